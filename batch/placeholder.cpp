@@ -1,0 +1,1 @@
+// placeholder until the batch library has sources

@@ -1,0 +1,22 @@
+// Fills the options of one report from a batch settings file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quillory {
+
+class IniFile;
+
+// Reads RunState.SettingsFile (section "Options") into the process-wide options
+// and run state. A missing file gives every default.
+void ReadBatchSettings();
+void ReadBatchSettings(const IniFile& ini);
+
+// "LFFileSize" rule: digits kept, leading zeros dropped, 5000000 when empty or
+// longer than 9 digits. Returns the digit string.
+std::string BatchFileSizeDigits(const std::string& value);
+// "TRDateFrom"/"TRDateTo" rule: YYYYMMDDhhmm as local time, else fallback.
+int64_t BatchDateTime(const std::string& value, int64_t fallback);
+
+}  // namespace quillory

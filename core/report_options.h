@@ -1,0 +1,135 @@
+// The options of every report kind, process-wide. A scanner and a writer read the
+// live record of the current kind; nothing is copied per report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quillory {
+
+enum class ReportKind : int32_t {
+    FileListing = 0,
+    DirectorySize = 1,
+    LargeFiles = 2,
+    DeletionCandidates = 3,
+    TimeRange = 4,
+};
+
+// Stored as plain 32-bit numbers (profile, settings file); out-of-range values are
+// kept as they are and every reader falls back the documented way.
+enum class SortKey : int32_t {
+    Name = 0,
+    Type = 1,
+    DateModified = 2,
+    Size = 3,
+    DateCreated = 4,
+    DateAccessed = 5,
+    Owner = 6,
+    NotSorted = 7,
+};
+
+enum class DirectorySortKey : int32_t { Name = 0, NotSorted = 1 };
+enum class SortOrder : int32_t { Ascending = 0, Descending = 1 };
+enum class ReportFormat : int32_t { Regular = 0, TabDelimited = 1 };
+enum class DateFormat : int32_t { MDY = 0, DMY = 1, YMD = 2, NotChosen = 9 };
+enum class DateType : int32_t { Modified = 0, Accessed = 1, Created = 2 };
+enum class DirectoryReportType : int32_t { Summary = 0, Detailed = 1 };
+
+inline constexpr const char* kDefaultBaseDirectory = "/";
+inline constexpr const char* kDefaultFileType = "All files (*.*)";
+inline constexpr const char* kDefaultFiletypes =
+    "All files,*;Batch files,bat;Data files,dat;DLL files,dll;Document files,doc;"
+    "Executable files,exe;INI files,ini;Log files,log;Project files,mpp;"
+    "PowerPoint files,ppt;Registration files,reg;System files,sys;Text files,txt;"
+    "Excel files,xls;";
+
+// Fields every kind's record has (a kind without a field simply never reads it).
+struct CommonReportOptions {
+    std::string BaseDirectory = kDefaultBaseDirectory;
+    std::string Notes;
+    bool IncludeSubdirectories = false;
+    bool ShowHidden = false;
+    bool ShowSystem = false;
+    bool ShowDirectories = false;
+    bool OutputName = true;
+    bool OutputDateModified = true;
+    bool OutputSize = true;
+    bool OutputAttributes = true;
+    bool OutputDateCreated = false;
+    bool OutputDateAccessed = false;
+    bool OutputCompressedSize = false;
+    bool OutputCompressionRatio = false;
+    bool OutputOwner = false;
+    bool OutputComputerName = false;
+    bool OutputSequenceNo = false;
+    quillory::ReportFormat ReportFormat = quillory::ReportFormat::Regular;
+    quillory::SortKey SortBy = quillory::SortKey::Name;
+    quillory::SortOrder SortOrder = quillory::SortOrder::Ascending;
+};
+
+struct FileListingOptions : CommonReportOptions {
+    std::string FileType = kDefaultFileType;
+    std::string Filetypes = kDefaultFiletypes;
+};
+
+struct DirectorySizeOptions : CommonReportOptions {
+    DirectorySizeOptions() { OutputDateModified = false; }
+    quillory::DirectoryReportType ReportType = quillory::DirectoryReportType::Summary;
+    // Directory Size sorts by path or not at all; this hides the file-report key.
+    quillory::DirectorySortKey SortBy = quillory::DirectorySortKey::Name;
+    bool OutputFileCount = true;
+    bool OutputPercentages = false;
+};
+
+struct LargeFilesOptions : CommonReportOptions {
+    std::string FileSize = "5,000,000";
+    uint32_t FileSizeBytes = 0;
+};
+
+struct DeletionCandidatesOptions : CommonReportOptions {
+    bool Tmp = true;
+    bool Tilde = true;
+    bool Gid = true;
+    bool Fts = true;
+    bool Bak = true;
+    bool Zip = true;
+};
+
+struct TimeRangeOptions : CommonReportOptions {
+    quillory::DateType DateType = quillory::DateType::Modified;
+    int64_t DateFrom = 0;  // seconds since 1970, local calendar time when shown
+    int64_t DateTo = 0;
+};
+
+struct GeneralOptions {
+    int32_t FontSize = 10;
+    quillory::DateFormat DateFormat = quillory::DateFormat::NotChosen;
+    bool ExtendedOwnerProcessing = false;
+    bool ShowRunningTimes = false;
+    bool DontGroupByDirectory = false;
+    int32_t LeftMargin = 720;
+    int32_t TopMargin = 720;
+    int32_t RightMargin = 720;
+    int32_t BottomMargin = 720;
+};
+
+struct ReportOptions {
+    FileListingOptions FileListing;
+    DirectorySizeOptions DirectorySize;
+    LargeFilesOptions LargeFiles;
+    DeletionCandidatesOptions DeletionCandidates;
+    TimeRangeOptions TimeRange;
+    GeneralOptions General;
+
+    // The record whose common fields the current report uses.
+    CommonReportOptions& Common(ReportKind kind);
+    // Every record's BaseDirectory, as one line of a base-directory list sets it.
+    void SetBaseDirectoryOfAll(const std::string& dir);
+};
+
+// Label of a kind, as report titles and new-report commands name it.
+const char* ReportTitle(ReportKind kind);
+// "FL", "DS", "LF", "DC", "TR".
+const char* BatchCode(ReportKind kind);
+
+}  // namespace quillory

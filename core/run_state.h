@@ -1,0 +1,47 @@
+// Run-time facts that are not options: the kind being produced, the mode, the
+// report work file, the system and locale facts, and the writers' flags.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "core/report_options.h"
+
+namespace quillory {
+
+struct MarginRect {
+    int32_t Left = 720;
+    int32_t Top = 720;
+    int32_t Right = 720;
+    int32_t Bottom = 720;
+};
+
+struct RunState {
+    quillory::ReportKind ReportKind = quillory::ReportKind::FileListing;
+    bool BatchMode = false;
+    std::string SettingsFile;
+    std::string BaseDirsList;
+    std::string ReportWorkFile;
+    std::string InstallPath;
+
+    std::string ComputerName;
+    int32_t OsFamily = 0;
+    std::string OsName = "unknown";
+    std::string OsProduct;
+    std::string OsVersion;
+    std::string OsBuild;
+    bool MetricUnits = false;
+    std::string DecimalSeparator = ".";
+    std::string ThousandsSeparator = ",";
+
+    quillory::MarginRect MarginRect;
+    // Paper width in twips that reports are laid out for (Letter without a printer).
+    int32_t PaperWidth = 12240;
+
+    bool TabHeaderPending = true;
+    // Set from the window's thread while a worker scans or writes.
+    std::atomic<bool> EscapePressed{false};
+};
+
+}  // namespace quillory

@@ -1,0 +1,26 @@
+// Reads values of INI files with the rules of the classic private-profile reader.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace quillory {
+
+class IniFile {
+public:
+    // A file that cannot be read behaves as an empty one.
+    static IniFile Load(const std::string& path);
+    static IniFile Parse(std::string_view text);
+
+    // Section and key compared without regard to letter case; the first matching
+    // key wins; the value is cut to 254 characters; defaultValue when missing.
+    std::string GetString(std::string_view section, std::string_view key,
+                          std::string_view defaultValue) const;
+
+private:
+    // lower-cased "section\nkey" -> value
+    std::unordered_map<std::string, std::string> values_;
+};
+
+}  // namespace quillory

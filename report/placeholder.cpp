@@ -1,0 +1,1 @@
+// placeholder until the report library has sources

@@ -1,0 +1,1 @@
+// placeholder until the scan library has sources
