@@ -1,1 +1,54 @@
-int main() { return 0; }
+// quillory: interactive disk reports, or one unattended run with -run SETTINGS.ini.
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/batch_driver.h"
+#include "batch/command_line.h"
+#include "batch/settings_file.h"
+#include "core/globals.h"
+#include "platform/system_info.h"
+
+#ifndef QUILLORY_VERSION
+#define QUILLORY_VERSION "0.0.0"
+#endif
+
+namespace {
+
+int RunUnattended(const std::string& settingsFile) {
+    using namespace quillory;
+    RunState& run = Run();
+    run.BatchMode = true;
+    run.SettingsFile = settingsFile;
+    TakeSeparators();
+    ReadBatchSettings();
+    TakeSystemFacts();
+    const GeneralOptions& general = Options().General;
+    run.MarginRect = {general.LeftMargin, general.TopMargin, general.RightMargin, general.BottomMargin};
+    TakeMeasurementSystem();
+    return RunBatch();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace quillory;
+    std::setlocale(LC_ALL, "");
+    CommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (commandLine.ShowHelp) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (commandLine.ShowVersion) {
+        std::printf("quillory %s\n", QUILLORY_VERSION);
+        return 0;
+    }
+    if (!commandLine.Error.empty()) {
+        std::fprintf(stderr, "quillory: %s\n%s", commandLine.Error.c_str(), UsageText().c_str());
+        return 2;
+    }
+    if (commandLine.BatchMode) return RunUnattended(commandLine.SettingsFile);
+    std::fputs("quillory: this build has no window yet; run a report with: quillory -run SETTINGS.ini\n", stderr);
+    return 2;
+}

@@ -23,3 +23,12 @@ void ResetProcessState() {
 }
 
 }  // namespace quillory
+
+#include "core/scan_progress.h"
+
+namespace quillory {
+ScanProgress& Progress() {
+    static ScanProgress progress;
+    return progress;
+}
+}  // namespace quillory

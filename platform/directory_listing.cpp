@@ -1,0 +1,94 @@
+#include "platform/directory_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quillory {
+
+namespace {
+
+struct LinuxDirent64 {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+constexpr size_t kListingBufferSize = 64 * 1024;
+
+FileTime ToFileTime(const statx_timestamp& ts) { return FileTimeFromSeconds(ts.tv_sec, ts.tv_nsec); }
+
+void FillFacts(const struct statx& sx, EntryFacts& facts) {
+    facts.Size = sx.stx_size;
+    facts.AllocatedSize = sx.stx_blocks * 512;
+    facts.DateModified = (sx.stx_mask & STATX_MTIME) ? ToFileTime(sx.stx_mtime) : kUnknownFileTime;
+    facts.DateAccessed = (sx.stx_mask & STATX_ATIME) ? ToFileTime(sx.stx_atime) : kUnknownFileTime;
+    facts.DateCreated = (sx.stx_mask & STATX_BTIME) ? ToFileTime(sx.stx_btime) : kUnknownFileTime;
+    facts.Mode = sx.stx_mode;
+    facts.Uid = sx.stx_uid;
+    facts.Device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    facts.Inode = sx.stx_ino;
+    facts.Compressed = (sx.stx_attributes_mask & STATX_ATTR_COMPRESSED) &&
+                       (sx.stx_attributes & STATX_ATTR_COMPRESSED);
+    facts.NoDump = (sx.stx_attributes_mask & STATX_ATTR_NODUMP) && (sx.stx_attributes & STATX_ATTR_NODUMP);
+}
+
+unsigned StatxMask(unsigned needs) {
+    unsigned mask = STATX_BASIC_STATS;
+    if (needs & kNeedBirthTime) mask |= STATX_BTIME;
+    return mask;
+}
+
+}  // namespace
+
+int OpenDirectoryAt(int parentFd, const char* name, bool followLink) {
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+    if (!followLink) flags |= O_NOFOLLOW;
+    return openat(parentFd, name, flags);
+}
+
+int ReadDirectory(int fd, DirectoryListing& listing) {
+    listing.Entries.clear();
+    listing.Names.clear();
+    static thread_local std::vector<char> buffer(kListingBufferSize);
+    for (;;) {
+        long n = syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        for (long pos = 0; pos < n;) {
+            auto* d = reinterpret_cast<LinuxDirent64*>(buffer.data() + pos);
+            size_t length = strlen(d->d_name);
+            listing.Entries.push_back({static_cast<uint32_t>(listing.Names.size()),
+                                       static_cast<uint16_t>(length), d->d_type});
+            listing.Names.append(d->d_name, length + 1);  // keep the NUL for the system calls
+            pos += d->d_reclen;
+        }
+    }
+}
+
+int ReadEntryFacts(int dirFd, const char* name, unsigned needs, EntryFacts& facts) {
+    struct statx sx;
+    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, StatxMask(needs), &sx) != 0) return errno;
+    FillFacts(sx, facts);
+    return 0;
+}
+
+int ReadOpenFileFacts(int fd, unsigned needs, EntryFacts& facts) {
+    struct statx sx;
+    if (statx(fd, "", AT_EMPTY_PATH, StatxMask(needs), &sx) != 0) return errno;
+    FillFacts(sx, facts);
+    return 0;
+}
+
+}  // namespace quillory

@@ -1,0 +1,31 @@
+// The Directory Size report: one line per directory with its file count, sizes,
+// shares of the whole, dates and owner.
+#pragma once
+
+#include "report/report_writer.h"
+#include "scan/directory_size_scan.h"
+
+namespace quillory {
+
+class DirectorySizeWriter : public ReportWriter {
+public:
+    explicit DirectorySizeWriter(const DirectorySizeScan& scan);
+
+    // "\Name" at the top levels, dots by depth below.
+    static std::string IndentedName(const DirectoryItem& item);
+
+private:
+    void ApplyMinimumWidths() override;
+    void WriteOwnHeaderLines(ReportOutput& out) override;
+    std::string RegularTitles(std::string& underline) override;
+    std::string TabTitles() override;
+    void WriteItem(ReportOutput& out, int64_t index) override;
+    void WriteTotals(ReportOutput& out) override;
+    void WriteNoItemsBanner(ReportOutput& out) override;
+
+    const DirectorySizeScan& dirs_;
+    const DirectorySizeOptions& ds_;
+    CellLine line_{"  "};
+};
+
+}  // namespace quillory

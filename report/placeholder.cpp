@@ -1,1 +1,0 @@
-// placeholder until the report library has sources

@@ -1,0 +1,60 @@
+#include "report/report_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace quillory {
+
+namespace {
+constexpr size_t kBufferSize = 256 * 1024;
+
+std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+}  // namespace
+
+ReportOutput::ReportOutput(const std::string& path) {
+    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) error_ = LastError();
+    buffer_.reserve(kBufferSize);
+}
+
+ReportOutput::~ReportOutput() { Close(); }
+
+void ReportOutput::WriteLine(std::string_view line) {
+    if (error_) return;
+    buffer_.append(line);
+    buffer_.append("\r\n");
+    if (buffer_.size() >= kBufferSize) Flush();
+}
+
+void ReportOutput::Flush() {
+    size_t done = 0;
+    while (!error_ && done < buffer_.size()) {
+        ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error_ = LastError();
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    buffer_.clear();
+}
+
+std::error_code ReportOutput::Close() {
+    if (fd_ < 0) return error_;
+    Flush();
+    if (close(fd_) != 0 && !error_) error_ = LastError();
+    fd_ = -1;
+    return error_;
+}
+
+std::error_code TruncateReportFile(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return LastError();
+    if (close(fd) != 0) return LastError();
+    return {};
+}
+
+}  // namespace quillory

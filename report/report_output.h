@@ -1,0 +1,36 @@
+// Appends report lines to a file through one buffer; every write is checked and the
+// first failure is kept, so that no report is taken as written when it is not.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace quillory {
+
+class ReportOutput {
+public:
+    // Opens path for appending (created when missing).
+    explicit ReportOutput(const std::string& path);
+    ~ReportOutput();
+    ReportOutput(const ReportOutput&) = delete;
+    ReportOutput& operator=(const ReportOutput&) = delete;
+
+    // The line's bytes followed by CR LF.
+    void WriteLine(std::string_view line);
+    // Flushes and closes; returns the first error of the whole life of the output.
+    std::error_code Close();
+    const std::error_code& Error() const { return error_; }
+
+private:
+    void Flush();
+
+    int fd_ = -1;
+    std::string buffer_;
+    std::error_code error_;
+};
+
+// Empties (or creates) the file. Returns the error when it cannot.
+std::error_code TruncateReportFile(const std::string& path);
+
+}  // namespace quillory

@@ -1,0 +1,28 @@
+// One report request: the scanner of the kind walks the tree, then the kind's
+// writer appends the report to the work file.
+#pragma once
+
+#include <memory>
+
+#include "core/report_options.h"
+#include "report/report_writer.h"
+#include "scan/scan_base.h"
+
+namespace quillory {
+
+// Scans with the live options of the kind; the whole scan runs here.
+std::unique_ptr<ScanBase> CreateScanner(ReportKind kind);
+
+// Writes the report of a finished scan and then releases the scanner, unless the
+// user declined to write it (the scanner then stays with its owner).
+WriteOutcome WriteReport(ReportKind kind, std::unique_ptr<ScanBase>& scanner);
+
+struct ReportResult {
+    WriteOutcome Write;
+    uint64_t UnreadableDirectories = 0;
+};
+
+// Scan and write for RunState.ReportKind.
+ReportResult ProduceReport();
+
+}  // namespace quillory

@@ -1,0 +1,139 @@
+#include "report/report_writer.h"
+
+#include "core/globals.h"
+#include "core/scan_statistics.h"
+#include "platform/clock.h"
+#include "report/text_format.h"
+#include "scan/scan_base.h"
+
+namespace quillory {
+
+InteractiveWriterHooks& WriterHooks() {
+    static InteractiveWriterHooks hooks;
+    return hooks;
+}
+
+const char* CancellationLine(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::DirectorySize: return "Directory Size Report cancelled.";
+    case ReportKind::LargeFiles: return "Large Files Report cancelled.";
+    case ReportKind::DeletionCandidates: return "Deletion Candidates Report cancelled.";
+    case ReportKind::TimeRange: return "Time Range Report cancelled.";
+    case ReportKind::FileListing: break;
+    }
+    return "File Listing cancelled.";
+}
+
+std::string SortDescription(SortKey key, SortOrder order) {
+    const char* label = nullptr;
+    switch (key) {
+    case SortKey::Name: label = "Name"; break;
+    case SortKey::Type: label = "Type"; break;
+    case SortKey::DateModified: label = "Date last modified"; break;
+    case SortKey::Size: label = "Size"; break;
+    case SortKey::DateCreated: label = "Date created"; break;
+    case SortKey::DateAccessed: label = "Date last accessed"; break;
+    case SortKey::Owner: label = "Owner"; break;
+    case SortKey::NotSorted: break;
+    }
+    if (!label) return "(Not sorted)";
+    return std::string(label) + " in " + (order == SortOrder::Descending ? "descending" : "ascending") + " order";
+}
+
+ReportWriter::ReportWriter(ReportKind kind, const CommonReportOptions& options, const ScanBase& scan, int64_t count)
+    : kind_(kind), options_(options), scan_(scan), count_(count), sequenceWidth_(SequenceWidthFor(count)) {}
+
+void ReportWriter::WriteSharedHeaderLines(ReportOutput& out, int64_t now) {
+    const RunState& run = Run();
+    out.WriteLine(ReportTitle(kind_));
+    out.WriteLine(FormatReportDate(now));
+    out.WriteLine("Computer (OS).... " + run.ComputerName + " (" + run.OsName + " " + run.OsProduct + " " +
+                  run.OsVersion + ")");
+    out.WriteLine("");
+    out.WriteLine("Volume searched.. " + scan_.GetVolumeLabel());
+    out.WriteLine("File system type. " + scan_.GetFileSystemName());
+    out.WriteLine("Base directory... " + AbbreviatePath(options_.BaseDirectory, true));
+}
+
+void ReportWriter::WriteNoItemsBanner(ReportOutput& out) {
+    const std::string stars(51, '*');
+    out.WriteLine("");
+    out.WriteLine(stars);
+    out.WriteLine("* Found no files that met your selection criteria *");
+    out.WriteLine(stars);
+}
+
+WriteOutcome ReportWriter::Write() {
+    RunState& run = Run();
+    const bool interactive = !run.BatchMode;
+    ApplyMinimumWidths();
+    auto& hooks = WriterHooks();
+    if (interactive && count_ > 50000 && hooks.ConfirmLargeReport && !hooks.ConfirmLargeReport(count_))
+        return {WriteStatus::Declined, {}};
+
+    const int64_t now = CurrentTime();
+    ReportOutput out(run.ReportWorkFile);
+    std::string underline;
+    if (Regular()) {
+        WriteSharedHeaderLines(out, now);
+        WriteOwnHeaderLines(out);
+        std::string titles = RegularTitles(underline);
+        out.WriteLine(titles);
+        out.WriteLine(underline);
+    } else if (run.TabHeaderPending) {
+        out.WriteLine(TabTitles());
+        run.TabHeaderPending = false;
+    }
+
+    if (count_ < 1) {
+        WriteNoItemsBanner(out);
+    } else {
+        run.EscapePressed = false;
+        const bool showsProgress = interactive && count_ > 500;
+        const int64_t step = count_ / 50;
+        int64_t mark = step;
+        if (showsProgress && hooks.BeginProgress) hooks.BeginProgress();
+        bool escaped = false;
+        for (int64_t i = 0; i < count_; ++i) {
+            if (showsProgress && i > mark) {
+                if (hooks.StepProgress) hooks.StepProgress();
+                mark += step;
+                if (run.EscapePressed) {
+                    escaped = true;
+                    break;
+                }
+            }
+            WriteItem(out, i);
+        }
+        if (showsProgress && hooks.EndProgress) hooks.EndProgress();
+        // Esc during the walk also ends the report this way, after what was found.
+        if (escaped || scan_.WasCancelled()) {
+            out.WriteLine("");
+            out.WriteLine(kEscapeLine);
+        }
+        if (Regular()) {
+            out.WriteLine(underline);
+            out.WriteLine("");
+            WriteTotals(out);
+        }
+    }
+    if (Options().General.ShowRunningTimes) WriteRunningTimes(out);
+    if (std::error_code error = out.Close()) return {WriteStatus::Failed, error};
+    return {WriteStatus::Written, {}};
+}
+
+void ReportWriter::WriteRunningTimes(ReportOutput& out) {
+    auto& stats = Statistics();
+    stats.ReportEndTime = CurrentTime();
+    out.WriteLine("");
+    out.WriteLine("----- Report Running Times -----");
+    out.WriteLine(FormatUnsignedCount(stats.EntriesSearched) + " Files and Directories Searched");
+    out.WriteLine("");
+    out.WriteLine("Search Time: " + FormatTimeSpan(stats.SortStartTime - stats.SearchStartTime));
+    out.WriteLine("  Sort Time: " + FormatTimeSpan(stats.SortEndTime - stats.SortStartTime));
+    out.WriteLine("Report Time: " + FormatTimeSpan(stats.ReportEndTime - stats.SortEndTime));
+    out.WriteLine(" Total Time: " + FormatTimeSpan(stats.ReportEndTime - stats.SearchStartTime));
+    out.WriteLine("--------------------------------");
+}
+
+}  // namespace quillory

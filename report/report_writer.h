@@ -1,0 +1,96 @@
+// The order of work every report writer follows: header, column titles, one line
+// per item, Esc handling, totals and the running-times footer, appended to the
+// report work file. Each kind supplies only its own lines.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <system_error>
+
+#include "core/report_options.h"
+#include "report/report_output.h"
+
+namespace quillory {
+
+class ScanBase;
+
+// What the window supplies while a report is written; batch runs leave these empty.
+struct InteractiveWriterHooks {
+    // Asked before a report of more than 50,000 items; false declines it.
+    std::function<bool(int64_t count)> ConfirmLargeReport;
+    std::function<void()> BeginProgress;
+    std::function<void()> StepProgress;
+    std::function<void()> EndProgress;
+};
+InteractiveWriterHooks& WriterHooks();
+
+enum class WriteStatus { Written, Declined, Failed };
+
+struct WriteOutcome {
+    WriteStatus Status = WriteStatus::Written;
+    std::error_code Error;  // Failed: why the work file could not be written
+};
+
+// The line shown in the window when the user declines a very large report.
+const char* CancellationLine(ReportKind kind);
+
+inline constexpr const char* kEscapeLine = "(Processing terminated by Esc key)";
+
+class ReportWriter {
+public:
+    virtual ~ReportWriter() = default;
+    WriteOutcome Write();
+
+protected:
+    ReportWriter(ReportKind kind, const CommonReportOptions& options, const ScanBase& scan, int64_t count);
+
+    bool Regular() const { return options_.ReportFormat != ReportFormat::TabDelimited; }
+
+    virtual void ApplyMinimumWidths() = 0;
+    // The kind's header lines after the shared ones, ending with an empty line.
+    virtual void WriteOwnHeaderLines(ReportOutput& out) = 0;
+    virtual std::string RegularTitles(std::string& underline) = 0;
+    virtual std::string TabTitles() = 0;
+    virtual void WriteItem(ReportOutput& out, int64_t index) = 0;
+    virtual void WriteTotals(ReportOutput& out) = 0;
+    virtual void WriteNoItemsBanner(ReportOutput& out);
+
+    ReportKind kind_;
+    const CommonReportOptions& options_;
+    const ScanBase& scan_;
+    int64_t count_;
+    int sequenceWidth_;
+
+private:
+    void WriteSharedHeaderLines(ReportOutput& out, int64_t now);
+    void WriteRunningTimes(ReportOutput& out);
+};
+
+// Joins cells with a separator, skipping the separator before the first cell.
+class CellLine {
+public:
+    explicit CellLine(const char* separator) : separator_(separator) {}
+    void Add(std::string_view cell) {
+        if (any_) text_ += separator_;
+        text_ += cell;
+        any_ = true;
+    }
+    // Glued to the previous cell, without a separator.
+    void Append(std::string_view text) { text_ += text; }
+    const std::string& Text() const { return text_; }
+    void Clear() {
+        text_.clear();
+        any_ = false;
+    }
+
+private:
+    const char* separator_;
+    std::string text_;
+    bool any_ = false;
+};
+
+// A cell of the Regular form's date columns, and the attribute cell.
+std::string SortDescription(SortKey key, SortOrder order);
+
+}  // namespace quillory

@@ -1,0 +1,42 @@
+#include "scan/deletion_candidates_scan.h"
+
+#include <ctime>
+
+#include "core/globals.h"
+#include "platform/clock.h"
+#include "scan/sorting.h"
+
+namespace quillory {
+
+int LocalDateKey(int64_t seconds) {
+    time_t t = static_cast<time_t>(seconds);
+    struct tm local;
+    if (!localtime_r(&t, &local)) return 0;
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+DeletionCandidatesScan::DeletionCandidatesScan()
+    : FileScan(ReportKind::DeletionCandidates, false), deletion_(Options().DeletionCandidates) {
+    Scan();
+}
+
+void DeletionCandidatesScan::OnListingStart() { today_ = LocalDateKey(CurrentTime()); }
+
+bool DeletionCandidatesScan::WantsFile(const WalkEntry& entry, std::string_view extension) {
+    auto is = [&](const char* ext) { return CiCompare(extension, ext) == 0; };
+    if ((deletion_.Bak && is("bak")) || (deletion_.Gid && is("gid")) || (deletion_.Fts && is("fts")) ||
+        (deletion_.Zip && is("zip"))) {
+        needsOldDate_ = false;
+        return true;
+    }
+    needsOldDate_ = true;
+    return (deletion_.Tilde && entry.Name.front() == '~') || (deletion_.Tmp && is("tmp"));
+}
+
+bool DeletionCandidatesScan::AcceptsFile(const EntryFacts& facts) {
+    if (!needsOldDate_) return true;
+    if (facts.DateModified == kUnknownFileTime) return true;
+    return LocalDateKey(FileTimeSeconds(facts.DateModified)) != today_;
+}
+
+}  // namespace quillory

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "scan/file_scan.h"
+
+namespace quillory {
+
+// Files that may be deletable: tilde names, *.tmp (both only when not written
+// today), *.bak, *.gid, *.fts and *.zip.
+class DeletionCandidatesScan : public FileScan {
+public:
+    DeletionCandidatesScan();
+
+private:
+    bool WantsFile(const WalkEntry& entry, std::string_view extension) override;
+    bool AcceptsFile(const EntryFacts& facts) override;
+    void OnListingStart() override;
+
+    const DeletionCandidatesOptions& deletion_;
+    bool needsOldDate_ = false;  // the file qualifies only if not last written today
+    int today_ = 0;              // local date as yyyymmdd, taken per directory
+};
+
+// Local calendar date of a time as yyyymmdd; 0 when it cannot be converted.
+int LocalDateKey(int64_t seconds);
+
+}  // namespace quillory

@@ -1,0 +1,106 @@
+#include "scan/directory_size_scan.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/scan_statistics.h"
+#include "platform/directory_listing.h"
+#include "scan/sorting.h"
+
+namespace quillory {
+
+DirectorySizeScan::DirectorySizeScan()
+    : ScanBase(Options().DirectorySize.BaseDirectory, Options().DirectorySize.OutputOwner),
+      options_(Options().DirectorySize),
+      detailed_(options_.ReportType != DirectoryReportType::Summary) {
+    items_.reserve(2000);
+    AddBaseItem();
+    RecordSearchStart();
+    outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_);
+    Statistics().UnreadableDirectories = outcome_.UnreadableDirectories;
+    ComputeWidthsAndPercentages();
+    RecordSortStart();
+    if (items_.size() > 1 && options_.SortBy == DirectorySortKey::Name)
+        std::sort(items_.begin(), items_.end(), [](const DirectoryItem& a, const DirectoryItem& b) {
+            return CiCompare(a.Path, b.Path) < 0;
+        });
+    RecordSortEnd();
+}
+
+void DirectorySizeScan::AddBaseItem() {
+    DirectoryItem& base = items_.emplace_back();
+    base.Path = options_.BaseDirectory;
+    EntryFacts facts;
+    bool known = ReadEntryFacts(AT_FDCWD, base.Path.c_str(), kNeedBirthTime, facts) == 0;
+    // A volume root reports no times of its own.
+    if (known && !isVolumeRoot_) {
+        base.DateCreated = facts.DateCreated;
+        base.DateModified = facts.DateModified;
+        base.DateAccessed = facts.DateAccessed;
+    }
+    if (known && OwnersWanted()) base.Owner = OwnerOf(AT_FDCWD, base.Path.c_str(), facts.Uid);
+}
+
+void DirectorySizeScan::OnDirectoryStart(const WalkDirectory& dir) {
+    itemStack_.push_back(dir.Depth == 0 ? 0 : nextItem_);
+}
+
+void DirectorySizeScan::OnDirectoryEnd(const WalkDirectory&) { itemStack_.pop_back(); }
+
+void DirectorySizeScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
+    EntryFacts facts;
+    if (ReadEntryFacts(dir.Fd, entry.Name.data(), kNeedBasics, facts) != 0) return;
+    uint64_t compressed = facts.Compressed ? facts.AllocatedSize : facts.Size;
+    DirectoryItem& item = items_[itemStack_.back()];
+    item.TotalSize += facts.Size;
+    item.TotalCompressedSize += compressed;
+    ++item.FileCount;
+    totalSize_ += facts.Size;
+    totalCompressedSize_ += compressed;
+    ++totalFiles_;
+}
+
+bool DirectorySizeScan::OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) {
+    if (!detailed_ && dir.Depth > 0) {
+        // Below the top level the whole subtree counts into its top-level item.
+        nextItem_ = itemStack_.back();
+        return true;
+    }
+    DirectoryItem item;
+    EntryFacts facts;
+    bool known = ReadEntryFacts(dir.Fd, entry.Name.data(), kNeedBirthTime, facts) == 0;
+    if (known) {
+        item.DateCreated = facts.DateCreated;
+        item.DateModified = facts.DateModified;
+        item.DateAccessed = facts.DateAccessed;
+        if (OwnersWanted()) item.Owner = OwnerOf(dir.Fd, entry.Name.data(), facts.Uid);
+    }
+    item.Depth = dir.Depth + 1;
+    item.Path = JoinPath(dir.Text, entry.Name);
+    item.Name = std::string(entry.Name);
+    nextItem_ = items_.size();
+    items_.push_back(std::move(item));
+    return true;
+}
+
+void DirectorySizeScan::ComputeWidthsAndPercentages() {
+    uint64_t maxCount = 0, maxSize = 0, maxCompressed = 0;
+    for (const DirectoryItem& item : items_) {
+        maxCount = std::max(maxCount, item.FileCount);
+        maxSize = std::max(maxSize, item.TotalSize);
+        maxCompressed = std::max(maxCompressed, item.TotalCompressedSize);
+    }
+    auto& stats = Statistics();
+    stats.FileCountWidth = FormattedWidth(maxCount);
+    stats.SizeWidth = FormattedWidth(maxSize);
+    stats.CompressedSizeWidth = FormattedWidth(maxCompressed);
+    if (!options_.OutputPercentages) return;
+    for (DirectoryItem& item : items_) {
+        if (totalFiles_ != 0) item.FilesPercent = double(item.FileCount) / double(totalFiles_) * 100.0;
+        if (totalSize_ > 0) item.SizePercent = double(item.TotalSize) / double(totalSize_) * 100.0;
+    }
+}
+
+}  // namespace quillory

@@ -1,0 +1,57 @@
+// Space taken per directory: one item for the base directory and one per top-level
+// subdirectory totalling its whole subtree (summary), or one per directory of the
+// tree totalling only its own files (detailed).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/report_options.h"
+#include "scan/scan_base.h"
+
+namespace quillory {
+
+struct DirectoryItem {
+    uint64_t TotalSize = 0;
+    uint64_t TotalCompressedSize = 0;
+    uint64_t FileCount = 0;
+    double FilesPercent = 0;
+    double SizePercent = 0;
+    FileTime DateCreated = kUnknownFileTime;
+    FileTime DateModified = kUnknownFileTime;
+    FileTime DateAccessed = kUnknownFileTime;
+    uint32_t Depth = 0;
+    std::string Path;
+    std::string Name;
+    std::string Owner;
+};
+
+class DirectorySizeScan : public ScanBase, private TreeWalkClient {
+public:
+    DirectorySizeScan();
+
+    int64_t GetItemCount() const { return static_cast<int64_t>(items_.size()); }
+    uint64_t GetTotalFiles() const { return totalFiles_; }
+    const DirectoryItem& Item(int64_t i) const { return items_[i]; }
+    double GetItemCompressionRatio(int64_t i) const {
+        return CompressionRatio(items_[i].TotalSize, items_[i].TotalCompressedSize);
+    }
+
+private:
+    void OnDirectoryStart(const WalkDirectory& dir) override;
+    void OnDirectoryEnd(const WalkDirectory& dir) override;
+    void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override;
+    bool OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) override;
+    void AddBaseItem();
+    void ComputeWidthsAndPercentages();
+
+    const DirectorySizeOptions& options_;
+    bool detailed_;
+    std::vector<DirectoryItem> items_;
+    std::vector<size_t> itemStack_;  // item counted into, per level being listed
+    size_t nextItem_ = 0;            // item of the directory about to be entered
+    uint64_t totalFiles_ = 0;
+};
+
+}  // namespace quillory

@@ -1,0 +1,93 @@
+// The scanner shared by the File Listing, Large Files, Deletion Candidates and Time
+// Range reports. The walk, the item table, totals, widths and the sort are here;
+// each kind adds only its filters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/report_options.h"
+#include "platform/directory_listing.h"
+#include "scan/file_item.h"
+#include "scan/scan_base.h"
+
+namespace quillory {
+
+class FileScan : public ScanBase, private TreeWalkClient {
+public:
+    int64_t GetItemCount() const { return static_cast<int64_t>(items_.size()); }
+    int64_t GetFilesListed() const { return filesListed_; }
+    int64_t GetDirectoriesListed() const { return directoriesListed_; }
+    // The kind's records carry "F"/"D" (File Listing, Time Range).
+    bool HasEntryKind() const { return hasEntryKind_; }
+
+    const FileItem& Item(int64_t i) const { return items_[i]; }
+    std::string_view GetItemName(int64_t i) const;
+    std::string_view GetItemExtension(int64_t i) const;
+    const std::string& GetItemDirectory(int64_t i) const { return directories_[items_[i].DirectoryIndex]; }
+    const char* GetItemKind(int64_t i) const { return items_[i].Has(FileItem::kDirectory) ? "D" : "F"; }
+    uint64_t GetItemSize(int64_t i) const { return items_[i].Size; }
+    uint64_t GetItemCompressedSize(int64_t i) const { return items_[i].CompressedSize; }
+    double GetItemCompressionRatio(int64_t i) const;
+    FileTime GetItemDateModified(int64_t i) const { return items_[i].DateModified; }
+    FileTime GetItemDateCreated(int64_t i) const { return items_[i].DateCreated; }
+    FileTime GetItemDateAccessed(int64_t i) const { return items_[i].DateAccessed; }
+    const std::string& GetItemOwner(int64_t i) const { return owners_[items_[i].OwnerIndex]; }
+    bool GetItemHidden(int64_t i) const { return items_[i].Has(FileItem::kHidden); }
+    bool GetItemSystem(int64_t i) const { return items_[i].Has(FileItem::kSystem); }
+    bool GetItemReadOnly(int64_t i) const { return items_[i].Has(FileItem::kReadOnly); }
+    bool GetItemArchive(int64_t i) const { return items_[i].Has(FileItem::kArchive); }
+
+protected:
+    FileScan(ReportKind kind, bool hasEntryKind);
+
+    // Runs the whole scan; the derived constructor calls it once its own state is set.
+    void Scan();
+
+    // Per-kind filters. The first runs on what the listing alone tells (name, type),
+    // so that dropped entries cost no stat call; the second sees the entry's facts.
+    virtual bool WantsFile(const WalkEntry& entry, std::string_view extension) = 0;
+    virtual bool AcceptsFile(const EntryFacts&) { return true; }
+    virtual bool WantsDirectory(const WalkEntry&) { return false; }
+    virtual bool AcceptsDirectory(const EntryFacts&) { return true; }
+    virtual void OnListingStart() {}
+    // Extra stat fields a kind needs (birth time).
+    virtual unsigned FactsNeeded() const;
+
+    const CommonReportOptions& options_;
+
+private:
+    void OnDirectoryStart(const WalkDirectory& dir) override;
+    void OnDirectoryEnd(const WalkDirectory& dir) override;
+    void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override;
+    bool OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) override;
+    void AddItem(const WalkDirectory& dir, const WalkEntry& entry, const EntryFacts& facts, bool isDirectory);
+    uint32_t InternOwner(std::string owner);
+    void Sort();
+
+    ReportKind kind_;
+    bool hasEntryKind_;
+    unsigned factsNeeded_ = 0;
+    std::vector<FileItem> items_;
+    std::string names_;
+    std::vector<std::string> directories_;
+    // Per level being listed: the index of its text in directories_, or -1 until an
+    // item of that directory needs it.
+    std::vector<int64_t> directoryStack_;
+    std::vector<std::string> owners_{std::string()};
+    std::unordered_map<std::string, uint32_t> ownerIndex_;
+    int64_t filesListed_ = 0;
+    int64_t directoriesListed_ = 0;
+    uint64_t maxSize_ = 0;
+    uint64_t maxCompressedSize_ = 0;
+
+    friend struct FileItemOrder;
+};
+
+// Extension of a name: the text after its last "."; empty without one.
+size_t ExtensionStart(std::string_view name);
+
+}  // namespace quillory

@@ -1,0 +1,17 @@
+#include "scan/large_files_scan.h"
+
+#include "core/globals.h"
+#include "scan/file_listing_scan.h"
+
+namespace quillory {
+
+LargeFilesScan::LargeFilesScan() : FileScan(ReportKind::LargeFiles, false), large_(Options().LargeFiles) { Scan(); }
+
+bool LargeFilesScan::WantsFile(const WalkEntry& entry, std::string_view) {
+    return PassesHiddenAndSystem(large_, entry);
+}
+
+// Whole 64-bit sizes: a 5 GiB file is large whatever its low 32 bits say.
+bool LargeFilesScan::AcceptsFile(const EntryFacts& facts) { return facts.Size >= large_.FileSizeBytes; }
+
+}  // namespace quillory

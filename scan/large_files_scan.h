@@ -1,0 +1,19 @@
+#pragma once
+
+#include "scan/file_scan.h"
+
+namespace quillory {
+
+// The files whose size is equal to or greater than the threshold.
+class LargeFilesScan : public FileScan {
+public:
+    LargeFilesScan();
+
+private:
+    bool WantsFile(const WalkEntry& entry, std::string_view extension) override;
+    bool AcceptsFile(const EntryFacts& facts) override;
+
+    const LargeFilesOptions& large_;
+};
+
+}  // namespace quillory

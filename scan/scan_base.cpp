@@ -1,0 +1,52 @@
+#include "scan/scan_base.h"
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/scan_progress.h"
+#include "core/scan_statistics.h"
+#include "platform/clock.h"
+#include "core/text_cells.h"
+
+namespace quillory {
+
+ScanBase::ScanBase(const std::string& baseDirectory, bool outputOwner)
+    : mounts_(MountTable::Load()), owners_(Options().General.ExtendedOwnerProcessing) {
+    auto& stats = Statistics();
+    stats = ScanStatistics{};
+    Progress().EntriesSeen.store(0);
+
+    VolumeFacts volume = QueryVolume(baseDirectory);
+    fileSystemName_ = volume.FsType;
+    volumeLabel_ = volume.Label.empty() ? "(no volume label)" : volume.Label;
+    isVolumeRoot_ = IsMountPoint(baseDirectory);
+    stats.VolumeComputerName = volume.IsNetwork ? ServerOfMountSource(volume.Source) : Run().ComputerName;
+    stats.ComputerNameWidth = CellCount(stats.VolumeComputerName);
+    ownersWanted_ = outputOwner && FsTypeStoresOwners(fileSystemName_);
+}
+
+std::string ScanBase::OwnerOf(int dirFd, const char* name, uid_t uid) {
+    if (!ownersWanted_) return {};
+    std::string owner = owners_.OwnerOf(dirFd, name, uid);
+    auto& stats = Statistics();
+    stats.OwnerWidth = std::max(stats.OwnerWidth, CellCount(owner));
+    return owner;
+}
+
+double ScanBase::CompressionRatio(uint64_t size, uint64_t compressed) {
+    if (size == 0) return 0.0;
+    return (static_cast<double>(static_cast<int64_t>(size)) - static_cast<double>(static_cast<int64_t>(compressed))) /
+           static_cast<double>(static_cast<int64_t>(size)) * 100.0;
+}
+
+void ScanBase::RecordSearchStart() { Statistics().SearchStartTime = CurrentTime(); }
+void ScanBase::RecordSortStart() { Statistics().SortStartTime = CurrentTime(); }
+void ScanBase::RecordSortEnd() { Statistics().SortEndTime = CurrentTime(); }
+
+size_t FormattedWidth(uint64_t value) {
+    size_t digits = 1;
+    for (uint64_t v = value; v >= 10; v /= 10) ++digits;
+    return digits + (digits - 1) / 3 * CellCount(Run().ThousandsSeparator);
+}
+
+}  // namespace quillory

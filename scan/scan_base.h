@@ -1,0 +1,60 @@
+// What every scanner shares besides the walk: the facts of the searched volume,
+// the owner column's look-ups, totals and the column widths left for the writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/file_time.h"
+#include "platform/owners.h"
+#include "platform/volumes.h"
+#include "scan/tree_walk.h"
+
+namespace quillory {
+
+class ScanBase {
+public:
+    virtual ~ScanBase() = default;
+
+    const std::string& GetVolumeLabel() const { return volumeLabel_; }
+    const std::string& GetFileSystemName() const { return fileSystemName_; }
+    uint64_t GetTotalSize() const { return totalSize_; }
+    uint64_t GetTotalCompressedSize() const { return totalCompressedSize_; }
+    double GetOverallCompressionRatio() const { return CompressionRatio(totalSize_, totalCompressedSize_); }
+    // Esc stopped the walk: the items are those found until then.
+    bool WasCancelled() const { return outcome_.Cancelled; }
+    uint64_t GetUnreadableDirectories() const { return outcome_.UnreadableDirectories; }
+
+    // (size - compressed) / size in percent; 0 for an empty size.
+    static double CompressionRatio(uint64_t size, uint64_t compressed);
+
+protected:
+    // Resets the statistics and settles the volume facts of baseDirectory.
+    ScanBase(const std::string& baseDirectory, bool outputOwner);
+
+    // Owner text for the owner column; empty when the column is off or the file
+    // system keeps no owners.
+    std::string OwnerOf(int dirFd, const char* name, uid_t uid);
+    bool OwnersWanted() const { return ownersWanted_; }
+
+    void RecordSearchStart();
+    void RecordSortStart();
+    void RecordSortEnd();
+
+    MountTable mounts_;
+    std::string volumeLabel_;
+    std::string fileSystemName_;
+    bool isVolumeRoot_ = false;
+    uint64_t totalSize_ = 0;
+    uint64_t totalCompressedSize_ = 0;
+    WalkOutcome outcome_;
+
+private:
+    bool ownersWanted_ = false;
+    OwnerLookup owners_;
+};
+
+// Characters of a number formatted with the thousands separator.
+size_t FormattedWidth(uint64_t value);
+
+}  // namespace quillory

@@ -1,0 +1,11 @@
+// Text comparison and the item orders of the reports.
+#pragma once
+
+#include <string_view>
+
+namespace quillory {
+
+// Byte by byte after folding A-Z to a-z; a prefix sorts first.
+int CiCompare(std::string_view a, std::string_view b);
+
+}  // namespace quillory

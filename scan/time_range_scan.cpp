@@ -1,0 +1,38 @@
+#include "scan/time_range_scan.h"
+
+#include "core/globals.h"
+#include "scan/file_listing_scan.h"
+
+namespace quillory {
+
+TimeRangeScan::TimeRangeScan() : FileScan(ReportKind::TimeRange, true), range_(Options().TimeRange) { Scan(); }
+
+bool TimeRangeScan::ValidDateType() const {
+    auto type = static_cast<int32_t>(range_.DateType);
+    return type >= 0 && type <= 2;
+}
+
+unsigned TimeRangeScan::FactsNeeded() const {
+    unsigned needs = FileScan::FactsNeeded();
+    if (range_.DateType == DateType::Created) needs |= kNeedBirthTime;
+    return needs;
+}
+
+bool TimeRangeScan::InRange(const EntryFacts& facts) const {
+    FileTime time = range_.DateType == DateType::Accessed  ? facts.DateAccessed
+                    : range_.DateType == DateType::Created ? facts.DateCreated
+                                                           : facts.DateModified;
+    if (time == kUnknownFileTime) return false;
+    int64_t seconds = FileTimeSeconds(time);
+    return range_.DateFrom <= seconds && seconds <= range_.DateTo;
+}
+
+bool TimeRangeScan::WantsFile(const WalkEntry& entry, std::string_view) {
+    return PassesHiddenAndSystem(range_, entry) && ValidDateType();
+}
+
+bool TimeRangeScan::AcceptsFile(const EntryFacts& facts) { return InRange(facts); }
+
+bool TimeRangeScan::WantsDirectory(const WalkEntry&) { return range_.ShowDirectories && ValidDateType(); }
+
+}  // namespace quillory

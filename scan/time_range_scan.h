@@ -1,0 +1,24 @@
+#pragma once
+
+#include "scan/file_scan.h"
+
+namespace quillory {
+
+// Files, and optionally directories, whose chosen time lies in [DateFrom, DateTo].
+class TimeRangeScan : public FileScan {
+public:
+    TimeRangeScan();
+
+private:
+    bool WantsFile(const WalkEntry& entry, std::string_view extension) override;
+    bool AcceptsFile(const EntryFacts& facts) override;
+    bool WantsDirectory(const WalkEntry&) override;
+    bool AcceptsDirectory(const EntryFacts& facts) override { return InRange(facts); }
+    unsigned FactsNeeded() const override;
+    bool InRange(const EntryFacts& facts) const;
+    bool ValidDateType() const;
+
+    const TimeRangeOptions& range_;
+};
+
+}  // namespace quillory

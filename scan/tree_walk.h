@@ -1,0 +1,53 @@
+// The one walk that every scanner uses: depth first, entries in the order the file
+// system returns them, each directory's contents walked before its next sibling.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillory {
+
+class MountTable;
+
+struct WalkDirectory {
+    int Fd;                    // open descriptor of the directory being listed
+    const std::string& Text;   // the directory as handed to the walk (base as configured)
+    uint32_t Depth;            // 0 for the base directory
+};
+
+struct WalkEntry {
+    std::string_view Name;     // NUL-terminated in its buffer
+    bool IsDirectory;
+    bool IsSystem;             // device node, FIFO or socket
+    bool IsHidden;             // name starts with "."
+};
+
+class TreeWalkClient {
+public:
+    virtual ~TreeWalkClient() = default;
+    virtual void OnDirectoryStart(const WalkDirectory&) {}
+    virtual void OnDirectoryEnd(const WalkDirectory&) {}
+    virtual void OnFile(const WalkDirectory& dir, const WalkEntry& entry) = 0;
+    // Returns true when the directory is to be walked.
+    virtual bool OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) = 0;
+};
+
+struct WalkOutcome {
+    bool BaseUnreadable = false;
+    bool Cancelled = false;     // Esc stopped the walk
+    uint64_t UnreadableDirectories = 0;
+};
+
+// Walks baseDirectory. Counts every entry but "." and ".." in
+// ScanStatistics.EntriesSearched and stops early when RunState.EscapePressed is set.
+// Symbolic links are never followed; pseudo file systems (per mounts) are not entered
+// unless the base lies in one.
+WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, const MountTable& mounts);
+
+// "dir" + "/" + name, without doubling a trailing "/".
+std::string JoinPath(const std::string& dir, std::string_view name);
+
+}  // namespace quillory
