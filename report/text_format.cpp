@@ -1,0 +1,283 @@
+#include "report/text_format.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "core/globals.h"
+
+namespace quillory {
+
+namespace {
+
+// Pads come out of one run of blanks, so no pad is ever longer than it.
+constexpr size_t kSpaceRunLength = 200;
+
+constexpr const char* kUnknownTimeCell = "(unknown)       ";
+
+// Label "Base directory... " that precedes an abbreviated path in the header.
+constexpr int kLabelCells = 18;
+
+// A fixed-pitch cell is 0.6 em: 12 twips for each point of the font size.
+constexpr int kTwipsPerCellPoint = 12;
+constexpr int kDefaultFontSize = 10;
+
+std::string GroupDigits(uint64_t magnitude, bool negative) {
+    const std::string digits = std::to_string(magnitude);
+    const std::string& separator = Run().ThousandsSeparator;
+    std::string out;
+    out.reserve(digits.size() + (digits.size() / 3) * separator.size() + 1);
+    if (negative) out += '-';
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string Padding(size_t length, size_t width) {
+    if (length >= width) return {};
+    static const std::string spaceRun(kSpaceRunLength, ' ');
+    return spaceRun.substr(0, std::min(width - length, kSpaceRunLength));
+}
+
+// Rounded decimal digits of a non-negative value with fractionDigits digits after
+// the point, and the position of the point within them (may be negative or past
+// the end). As the C runtime's fcvt does, the value is first written with 17
+// significant digits and that text is rounded half up, so an exact half always
+// goes up (printf would round it to even).
+struct RoundedDigits {
+    std::string digits;
+    int pointPosition = 0;
+};
+
+RoundedDigits RoundHalfUp(double value, int fractionDigits) {
+    RoundedDigits result;
+    if (!std::isfinite(value) || value <= 0.0) return result;
+
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.16e", value);
+    std::string significant;
+    const char* p = buffer;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.') significant += *p;
+    }
+    const int exponent = std::atoi(p + 1);
+    result.pointPosition = exponent + 1;
+
+    const int keep = result.pointPosition + fractionDigits;
+    if (keep < 0) return result;
+    if (keep >= static_cast<int>(significant.size())) {
+        result.digits = significant + std::string(keep - significant.size(), '0');
+        return result;
+    }
+    result.digits = significant.substr(0, keep);
+    if (significant[keep] >= '5') {
+        int i = keep - 1;
+        for (; i >= 0 && result.digits[i] == '9'; --i) result.digits[i] = '0';
+        if (i >= 0) {
+            ++result.digits[i];
+        } else {
+            result.digits.insert(result.digits.begin(), '1');
+            ++result.pointPosition;
+        }
+    }
+    return result;
+}
+
+std::string FormatLocalTime(int64_t seconds) {
+    const time_t t = static_cast<time_t>(seconds);
+    tm fields{};
+    if (localtime_r(&t, &fields) == nullptr) return kUnknownTimeCell;
+    // The cell has room for four year digits; tm_year is checked before adding
+    // 1900 so that a year near INT_MAX cannot overflow.
+    if (fields.tm_year < -1900 || fields.tm_year > 9999 - 1900) return kUnknownTimeCell;
+    const int year = fields.tm_year + 1900;
+
+    const int day = fields.tm_mday;
+    const int month = fields.tm_mon + 1;
+    char buffer[32];
+    switch (Options().General.DateFormat) {
+        case DateFormat::DMY:
+            std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d", day, month, year,
+                          fields.tm_hour, fields.tm_min);
+            break;
+        case DateFormat::YMD:
+            std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d", year, month, day,
+                          fields.tm_hour, fields.tm_min);
+            break;
+        default:
+            std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d", month, day, year,
+                          fields.tm_hour, fields.tm_min);
+            break;
+    }
+    return buffer;
+}
+
+// English day and month names whatever the user's locale.
+locale_t ClassicLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
+
+bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string FormatCount(int64_t value) {
+    // Negate in unsigned arithmetic so that the most negative value has a magnitude.
+    const uint64_t magnitude =
+        value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    return GroupDigits(magnitude, value < 0);
+}
+
+std::string FormatUnsignedCount(uint64_t value) { return GroupDigits(value, false); }
+
+std::string FormatSize64(int64_t value) { return FormatCount(value); }
+
+std::string FormatFileTime(FileTime time) {
+    if (time == kUnknownFileTime) return kUnknownTimeCell;
+    return FormatLocalTime(FileTimeSeconds(time));
+}
+
+std::string FormatRangeTime(int64_t seconds) { return FormatLocalTime(seconds); }
+
+std::string FormatWholePercent(double percent) {
+    const RoundedDigits rounded = RoundHalfUp(std::fabs(percent), 0);
+    if (rounded.digits.empty()) return " 0%";
+    return RightJustify(rounded.digits, 2) + "%";
+}
+
+std::string FormatDecimalPercent(double percent) {
+    const std::string& point = Run().DecimalSeparator;
+    if (!(percent >= 0.005)) return "   " + point + "00%";
+
+    RoundedDigits rounded = RoundHalfUp(percent, 2);
+    if (rounded.digits.size() == 1) {
+        rounded.digits.insert(rounded.digits.begin(), '0');
+        rounded.pointPosition = 0;
+    }
+    const size_t wholeLength = static_cast<size_t>(std::max(rounded.pointPosition, 0));
+    const std::string whole = rounded.digits.substr(0, wholeLength);
+    return RightJustify(whole, 3) + point + rounded.digits.substr(wholeLength) + "%";
+}
+
+std::string LeftJustify(std::string_view text, size_t width) {
+    std::string out(text);
+    out += Padding(text.size(), width);
+    return out;
+}
+
+std::string RightJustify(std::string_view text, size_t width) {
+    std::string out = Padding(text.size(), width);
+    out += text;
+    return out;
+}
+
+int SequenceWidthFor(int64_t count) {
+    // The length of the largest formatted number of each range with a
+    // one-character separator; 3 is the width of "SEQ".
+    if (count < 1000) return 3;
+    if (count <= 9999) return 5;
+    if (count <= 99999) return 6;
+    if (count <= 999999) return 7;
+    if (count <= 9999999) return 9;
+    return 10;
+}
+
+std::string FormatSequenceCell(int64_t number, int width) {
+    return RightJustify(FormatCount(number), static_cast<size_t>(std::max(width, 0)));
+}
+
+std::string SequenceTitle(int width) {
+    static const std::string kTitle = "       SEQ";
+    const size_t n = std::min(static_cast<size_t>(std::max(width, 0)), kTitle.size());
+    return kTitle.substr(kTitle.size() - n);
+}
+
+std::string SequenceUnderline(int width) {
+    static const std::string kUnderline = "----------";
+    const size_t n = std::min(static_cast<size_t>(std::max(width, 0)), kUnderline.size());
+    return kUnderline.substr(kUnderline.size() - n);
+}
+
+std::string FormatTimeSpan(int64_t seconds) {
+    // A span can only be negative when the clock was set back during the run.
+    if (seconds < 0) seconds = 0;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return buffer;
+}
+
+std::string FormatReportDate(int64_t seconds) {
+    const time_t t = static_cast<time_t>(seconds);
+    tm fields{};
+    const locale_t locale = ClassicLocale();
+    if (localtime_r(&t, &fields) == nullptr || locale == static_cast<locale_t>(0)) return {};
+    char buffer[128];
+    const size_t length = strftime_l(buffer, sizeof buffer, "%A, %B %d, %Y  %H:%M", &fields, locale);
+    return std::string(buffer, length);
+}
+
+int PrintableLineWidth() {
+    const RunState& run = Run();
+    int fontSize = Options().General.FontSize;
+    // A font size of zero or less cannot be shown; the view falls back to its
+    // default size, and so does the measure (it would otherwise divide by zero).
+    if (fontSize <= 0) fontSize = kDefaultFontSize;
+    const int64_t twips = int64_t{run.PaperWidth} - run.MarginRect.Left - run.MarginRect.Right;
+    return static_cast<int>(twips / (int64_t{kTwipsPerCellPoint} * fontSize));
+}
+
+size_t TextCells(std::string_view text) {
+    size_t cells = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = 1;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+        }
+        // A sequence cut short or a stray byte takes one cell per byte.
+        bool complete = i + length <= text.size();
+        for (size_t k = 1; complete && k < length; ++k) {
+            complete = IsContinuationByte(static_cast<unsigned char>(text[i + k]));
+        }
+        i += complete ? length : 1;
+        ++cells;
+    }
+    return cells;
+}
+
+std::string AbbreviatePath(const std::string& path, bool leaveRoomForLabel) {
+    int available = PrintableLineWidth();
+    if (leaveRoomForLabel) available -= kLabelCells;
+    const auto fits = [available](const std::string& text) {
+        return static_cast<int64_t>(TextCells(text)) <= available;
+    };
+    if (fits(path)) return path;
+
+    // Keep the last component and drop whole directories in front of it, one
+    // more each round, until the line fits or nothing is left to drop.
+    const size_t last = path.rfind('/');
+    std::string head = last == std::string::npos ? std::string() : path.substr(0, last);
+    const std::string tail = last == std::string::npos ? path : path.substr(last);
+    for (;;) {
+        const size_t cut = head.rfind('/');
+        const bool exhausted = cut == std::string::npos || cut <= 1;
+        head = exhausted ? std::string(" ") : head.substr(0, cut);
+        std::string candidate = head + "/..." + tail;
+        if (exhausted || fits(candidate)) return candidate;
+    }
+}
+
+}  // namespace quillory

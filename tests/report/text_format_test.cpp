@@ -1,0 +1,337 @@
+#include "report/text_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+
+namespace quillory {
+namespace {
+
+// 2026-12-14 10:05:00 UTC, a Monday.
+constexpr int64_t kMonday = 1797242700;
+
+// Switches the process time zone for one test and puts UTC back afterwards.
+class TimeZoneGuard {
+public:
+    explicit TimeZoneGuard(const char* tz) {
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~TimeZoneGuard() {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+};
+
+// Paper width that leaves exactly `cells` cells between the default margins
+// at the default 10-point font (120 twips a cell).
+int32_t PaperWidthForCells(int cells) { return 720 + 720 + 120 * cells; }
+
+TEST(NumberFormat, GroupsDigitsWithTheThousandsSeparator) {
+    struct Case {
+        const char* separator;
+        int64_t value;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {",", 0, "0"},
+        {",", 7, "7"},
+        {",", 999, "999"},
+        {",", 1000, "1,000"},
+        {",", 1234567, "1,234,567"},
+        {",", -999, "-999"},
+        {",", -1000, "-1,000"},
+        {",", -1234567, "-1,234,567"},
+        {",", 5368709120, "5,368,709,120"},
+        {",", std::numeric_limits<int64_t>::max(), "9,223,372,036,854,775,807"},
+        {",", std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"},
+        {".", 1234567, "1.234.567"},
+        {".", -12345, "-12.345"},
+        {" ", 1234567, "1 234 567"},
+        {" ", 100000, "100 000"},
+        {"\xE2\x80\x99", 1234567, "1\xE2\x80\x99" "234\xE2\x80\x99" "567"},
+    };
+    for (const Case& c : cases) {
+        quillory::Run().ThousandsSeparator = c.separator;
+        EXPECT_EQ(FormatCount(c.value), c.expected) << c.separator << " " << c.value;
+        EXPECT_EQ(FormatSize64(c.value), c.expected) << c.separator << " " << c.value;
+    }
+}
+
+TEST(NumberFormat, UnsignedCountCoversTheWholeRange) {
+    EXPECT_EQ(FormatUnsignedCount(0), "0");
+    EXPECT_EQ(FormatUnsignedCount(12345), "12,345");
+    EXPECT_EQ(FormatUnsignedCount(4294967295u), "4,294,967,295");
+    EXPECT_EQ(FormatUnsignedCount(std::numeric_limits<uint64_t>::max()),
+              "18,446,744,073,709,551,615");
+    quillory::Run().ThousandsSeparator = ".";
+    EXPECT_EQ(FormatUnsignedCount(1000000), "1.000.000");
+}
+
+TEST(FileTimeCell, FollowsTheChosenDateOrder) {
+    struct Case {
+        DateFormat format;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {DateFormat::MDY, "12/14/2026 10:05"},
+        {DateFormat::DMY, "14/12/2026 10:05"},
+        {DateFormat::YMD, "2026/12/14 10:05"},
+        {DateFormat::NotChosen, "12/14/2026 10:05"},
+        {static_cast<DateFormat>(7), "12/14/2026 10:05"},
+    };
+    for (const Case& c : cases) {
+        Options().General.DateFormat = c.format;
+        const std::string cell = FormatFileTime(FileTimeFromSeconds(kMonday, 999999999));
+        EXPECT_EQ(cell, c.expected) << static_cast<int>(c.format);
+        EXPECT_EQ(cell.size(), 16u);
+        EXPECT_EQ(FormatRangeTime(kMonday), c.expected) << static_cast<int>(c.format);
+    }
+}
+
+TEST(FileTimeCell, PrintsDatesOutsideTheUsualRange) {
+    Options().General.DateFormat = DateFormat::YMD;
+    // Before 1970; a fraction of a second before midnight stays on the old day.
+    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(-14182940)), "1969/07/20 20:17");
+    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(0, -500000000)), "1969/12/31 23:59");
+    EXPECT_EQ(FormatFileTime(0), "1970/01/01 00:00");
+    // After the 32-bit rollover of 2038.
+    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(2214172740)), "2040/02/29 23:59");
+    // The extremes of a nanosecond file time.
+    EXPECT_EQ(FormatFileTime(std::numeric_limits<int64_t>::max()), "2262/04/11 23:47");
+    EXPECT_EQ(FormatFileTime(std::numeric_limits<int64_t>::min() + 1), "1677/09/21 00:12");
+}
+
+TEST(FileTimeCell, UnknownOrUnrepresentableTimesKeepTheColumnWidth) {
+    const std::string unknown = "(unknown)       ";
+    ASSERT_EQ(unknown.size(), 16u);
+    EXPECT_EQ(FormatFileTime(kUnknownFileTime), unknown);
+
+    Options().General.DateFormat = DateFormat::MDY;
+    // Four year digits, padded below 1000; years past 9999 or before 0 do not fit.
+    EXPECT_EQ(FormatRangeTime(253402300799), "12/31/9999 23:59");
+    EXPECT_EQ(FormatRangeTime(253402300800), unknown);
+    EXPECT_EQ(FormatRangeTime(-30610224000), "01/01/1000 00:00");
+    EXPECT_EQ(FormatRangeTime(-30610224060), "12/31/0999 23:59");
+    EXPECT_EQ(FormatRangeTime(-62167219200), "01/01/0000 00:00");
+    EXPECT_EQ(FormatRangeTime(-62167219201), unknown);
+    // Beyond what the calendar conversion can represent at all.
+    EXPECT_EQ(FormatRangeTime(std::numeric_limits<int64_t>::max()), unknown);
+    EXPECT_EQ(FormatRangeTime(std::numeric_limits<int64_t>::min()), unknown);
+}
+
+TEST(FileTimeCell, EachEndOfARangeUsesItsOwnDaylightSavingOffset) {
+    TimeZoneGuard tz("EST5EDT,M3.2.0,M11.1.0");
+    Options().General.DateFormat = DateFormat::YMD;
+    // 2026-07-01 13:00 UTC is summer time (UTC-4), 2026-12-14 14:00 UTC is winter (UTC-5).
+    EXPECT_EQ(FormatRangeTime(1782910800), "2026/07/01 09:00");
+    EXPECT_EQ(FormatRangeTime(1797256800), "2026/12/14 09:00");
+}
+
+TEST(Percent, WholePercentRoundsHalvesUp) {
+    struct Case {
+        double percent;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {0.0, " 0%"},   {0.49, " 0%"},  {0.5, " 1%"},     {2.5, " 3%"},    {5.4, " 5%"},
+        {9.5, "10%"},   {45.5, "46%"},  {99.4, "99%"},    {99.5, "100%"},  {100.0, "100%"},
+        {-45.5, "46%"}, {-0.2, " 0%"},  {1234.5, "1235%"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatWholePercent(c.percent), c.expected) << c.percent;
+    }
+}
+
+TEST(Percent, DecimalPercentHasTwoRoundedDecimals) {
+    struct Case {
+        double percent;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {45.678, " 45.68%"}, {5.5, "  5.50%"},    {0.05, "   .05%"},  {100.0, "100.00%"},
+        {0.004, "   .00%"},  {0.005, "   .01%"},  {0.0, "   .00%"},  {-12.0, "   .00%"},
+        {0.125, "   .13%"},  // an exact half goes up, not to even
+        {0.995, "  1.00%"},  // reads as .995 although the double lies just below it
+        {0.0996, "   .10%"}, {9.999, " 10.00%"}, {999.999, "1000.00%"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatDecimalPercent(c.percent), c.expected) << c.percent;
+    }
+}
+
+TEST(Percent, DecimalPercentUsesTheDecimalSeparator) {
+    quillory::Run().DecimalSeparator = ",";
+    EXPECT_EQ(FormatDecimalPercent(45.678), " 45,68%");
+    EXPECT_EQ(FormatDecimalPercent(0.001), "   ,00%");
+    EXPECT_EQ(FormatDecimalPercent(0.05), "   ,05%");
+}
+
+TEST(Justify, PadsWithoutCuttingAndCapsThePad) {
+    EXPECT_EQ(LeftJustify("ab", 5), "ab   ");
+    EXPECT_EQ(RightJustify("ab", 5), "   ab");
+    EXPECT_EQ(LeftJustify("abcdef", 3), "abcdef");
+    EXPECT_EQ(RightJustify("abcdef", 3), "abcdef");
+    EXPECT_EQ(LeftJustify("abc", 3), "abc");
+    EXPECT_EQ(RightJustify("", 0), "");
+
+    EXPECT_EQ(LeftJustify("x", 201), "x" + std::string(200, ' '));
+    EXPECT_EQ(LeftJustify("x", 500), "x" + std::string(200, ' '));
+    EXPECT_EQ(RightJustify("x", 500), std::string(200, ' ') + "x");
+}
+
+TEST(Sequence, WidthGrowsWithTheCount) {
+    const std::vector<std::pair<int64_t, int>> cases = {
+        {0, 3},      {999, 3},     {1000, 5},     {9999, 5},      {10000, 6},
+        {99999, 6},  {100000, 7},  {999999, 7},   {1000000, 9},   {9999999, 9},
+        {10000000, 10}, {std::numeric_limits<int64_t>::max(), 10},
+    };
+    for (const auto& [count, width] : cases) {
+        EXPECT_EQ(SequenceWidthFor(count), width) << count;
+    }
+}
+
+TEST(Sequence, CellsTitlesAndUnderlinesShareTheWidth) {
+    EXPECT_EQ(FormatSequenceCell(7, 3), "  7");
+    EXPECT_EQ(FormatSequenceCell(1234, 5), "1,234");
+    EXPECT_EQ(FormatSequenceCell(12, 5), "   12");
+    EXPECT_EQ(SequenceTitle(3), "SEQ");
+    EXPECT_EQ(SequenceTitle(5), "  SEQ");
+    EXPECT_EQ(SequenceTitle(10), "       SEQ");
+    EXPECT_EQ(SequenceUnderline(3), "---");
+    EXPECT_EQ(SequenceUnderline(9), "---------");
+    EXPECT_EQ(SequenceUnderline(10), "----------");
+}
+
+TEST(TimeSpan, ShowsHoursWithinADay) {
+    EXPECT_EQ(FormatTimeSpan(0), "00:00:00");
+    EXPECT_EQ(FormatTimeSpan(67), "00:01:07");
+    EXPECT_EQ(FormatTimeSpan(45), "00:00:45");
+    EXPECT_EQ(FormatTimeSpan(23 * 3600 + 59 * 60 + 59), "23:59:59");
+    EXPECT_EQ(FormatTimeSpan(24 * 3600), "00:00:00");
+    EXPECT_EQ(FormatTimeSpan(2 * 86400 + 3 * 3600 + 4 * 60 + 5), "03:04:05");
+    EXPECT_EQ(FormatTimeSpan(-5), "00:00:00");
+}
+
+TEST(ReportDate, UsesEnglishNamesInLocalTime) {
+    EXPECT_EQ(FormatReportDate(kMonday), "Monday, December 14, 2026  10:05");
+    EXPECT_EQ(FormatReportDate(1772323200), "Sunday, March 01, 2026  00:00");
+    TimeZoneGuard tz("CET-1");
+    EXPECT_EQ(FormatReportDate(kMonday), "Monday, December 14, 2026  11:05");
+}
+
+TEST(PathWidth, CountsCellsOfTheFixedFont) {
+    EXPECT_EQ(PrintableLineWidth(), 90);  // Letter, half-inch margins, 10 points
+    Options().General.FontSize = 12;
+    EXPECT_EQ(PrintableLineWidth(), 75);
+    Options().General.FontSize = 10;
+    quillory::Run().MarginRect.Left = 1440;
+    quillory::Run().MarginRect.Right = 1440;
+    EXPECT_EQ(PrintableLineWidth(), 78);
+    Options().General.FontSize = 0;  // not a usable size: the default one is measured
+    EXPECT_EQ(PrintableLineWidth(), 78);
+}
+
+TEST(PathWidth, TextCellsCountsCodePoints) {
+    EXPECT_EQ(TextCells(""), 0u);
+    EXPECT_EQ(TextCells("abc"), 3u);
+    EXPECT_EQ(TextCells("caf\xC3\xA9"), 4u);         // é
+    EXPECT_EQ(TextCells("\xE6\x97\xA5\xE6\x9C\xAC"), 2u);  // two CJK characters
+    EXPECT_EQ(TextCells("\xF0\x9F\x98\x80"), 1u);    // one emoji
+    EXPECT_EQ(TextCells("caf\xE9"), 4u);             // Latin-1 byte
+    EXPECT_EQ(TextCells("\x80\x80"), 2u);            // stray continuation bytes
+    EXPECT_EQ(TextCells("a\xE6\x97"), 3u);           // sequence cut short
+}
+
+TEST(AbbreviatePath, DefaultPageFitsNinetyCellsOrSeventyTwoAfterTheLabel) {
+    const std::string fits90 = "/" + std::string(89, 'a');
+    const std::string fits72 = "/" + std::string(71, 'b');
+    EXPECT_EQ(AbbreviatePath(fits90, false), fits90);
+    EXPECT_EQ(AbbreviatePath(fits72, true), fits72);
+
+    const std::string long91 = "/srv/" + std::string(40, 'c') + "/" + std::string(45, 'd');
+    ASSERT_EQ(long91.size(), 91u);
+    EXPECT_EQ(AbbreviatePath(long91, false), "/srv/.../" + std::string(45, 'd'));
+
+    const std::string long73 = "/srv/" + std::string(30, 'c') + "/" + std::string(37, 'd');
+    ASSERT_EQ(long73.size(), 73u);
+    EXPECT_EQ(AbbreviatePath(long73, false), long73);
+    EXPECT_EQ(AbbreviatePath(long73, true), "/srv/.../" + std::string(37, 'd'));
+}
+
+TEST(AbbreviatePath, DropsOneMoreDirectoryEachRound) {
+    const std::string path = "/Projects/Reports/2026/December";  // 31 cells
+    struct Case {
+        int cells;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {31, "/Projects/Reports/2026/December"},
+        {30, "/Projects/Reports/.../December"},
+        {29, "/Projects/.../December"},
+        {22, "/Projects/.../December"},
+        {21, " /.../December"},
+        {14, " /.../December"},
+        {3, " /.../December"},  // the last candidate is taken even when too wide
+        {-10, " /.../December"},
+    };
+    for (const Case& c : cases) {
+        quillory::Run().PaperWidth = PaperWidthForCells(c.cells);
+        EXPECT_EQ(AbbreviatePath(path, false), c.expected) << c.cells;
+        quillory::Run().PaperWidth = PaperWidthForCells(c.cells + 18);
+        EXPECT_EQ(AbbreviatePath(path, true), c.expected) << c.cells << " with label";
+    }
+}
+
+TEST(AbbreviatePath, NarrowerPageFromFontAndMargins) {
+    const std::string path = "/Projects/Reports/2026/December";
+    Options().General.FontSize = 40;  // 10800 / 480: 22 cells
+    EXPECT_EQ(AbbreviatePath(path, false), "/Projects/.../December");
+    Options().General.FontSize = 10;
+    quillory::Run().MarginRect.Left = 5500;
+    quillory::Run().MarginRect.Right = 5500;  // 1240 / 120: 10 cells
+    EXPECT_EQ(AbbreviatePath(path, false), " /.../December");
+}
+
+TEST(AbbreviatePath, ShortHeadsBecomeOneBlank) {
+    quillory::Run().PaperWidth = PaperWidthForCells(11);
+    // The cut would leave a separator at position 1.
+    EXPECT_EQ(AbbreviatePath("x/yy/zz/file", false), " /.../file");
+    // A relative head is cut down to its first component before giving up.
+    EXPECT_EQ(AbbreviatePath("abc/dd/ee/ff", false), "abc/.../ff");
+    // No separator at all: a blank, "/..." and the whole path.
+    EXPECT_EQ(AbbreviatePath("BudgetForTheYear", false), " /...BudgetForTheYear");
+    EXPECT_EQ(AbbreviatePath("Budget", false), "Budget");
+    // Only a root separator in front of the name.
+    EXPECT_EQ(AbbreviatePath("/BudgetForTheYear", false), " /.../BudgetForTheYear");
+}
+
+TEST(AbbreviatePath, MeasuresUtf8NamesInCharacters) {
+    // 25 characters in 29 bytes.
+    const std::string path = "/donn\xC3\xA9" "es/\xC3\xA9t\xC3\xA9/2026/r\xC3\xA9union";
+    ASSERT_EQ(TextCells(path), 25u);
+    ASSERT_EQ(path.size(), 29u);
+    struct Case {
+        int cells;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {25, path},
+        {24, "/donn\xC3\xA9" "es/\xC3\xA9t\xC3\xA9/.../r\xC3\xA9union"},
+        {23, "/donn\xC3\xA9" "es/.../r\xC3\xA9union"},
+        {19, " /.../r\xC3\xA9union"},
+    };
+    for (const Case& c : cases) {
+        quillory::Run().PaperWidth = PaperWidthForCells(c.cells);
+        EXPECT_EQ(AbbreviatePath(path, false), c.expected) << c.cells;
+    }
+}
+
+}  // namespace
+}  // namespace quillory
