@@ -6,10 +6,31 @@
 
 namespace quillory {
 
-// UTF-8 continuation bytes take no cell of their own; every other byte takes one.
-inline size_t CellCount(std::string_view text) {
+inline bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// A whole UTF-8 sequence takes one cell; any byte that does not fit one takes one
+// cell of its own.
+inline size_t TextCells(std::string_view text) {
     size_t cells = 0;
-    for (unsigned char c : text) cells += (c & 0xC0) != 0x80;
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = 1;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+        }
+        // A sequence cut short or a stray byte takes one cell per byte.
+        bool complete = i + length <= text.size();
+        for (size_t k = 1; complete && k < length; ++k) {
+            complete = IsContinuationByte(static_cast<unsigned char>(text[i + k]));
+        }
+        i += complete ? length : 1;
+        ++cells;
+    }
     return cells;
 }
 

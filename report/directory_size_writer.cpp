@@ -106,7 +106,7 @@ std::string DirectorySizeWriter::TabTitles() {
 void DirectorySizeWriter::WriteItem(ReportOutput& out, int64_t i) {
     const auto& stats = Statistics();
     const DirectoryItem& item = dirs_.Item(i);
-    CellLine& cells = line_;
+    CellLine& cells = Regular() ? line_ : tabLine_;
     cells.Clear();
     const std::string size = FormatSize64(static_cast<int64_t>(item.TotalSize));
     const std::string compressed = FormatSize64(static_cast<int64_t>(item.TotalCompressedSize));

@@ -26,6 +26,7 @@ private:
     const DirectorySizeScan& dirs_;
     const DirectorySizeOptions& ds_;
     CellLine line_{"  "};
+    CellLine tabLine_{"\t"};
 };
 
 }  // namespace quillory

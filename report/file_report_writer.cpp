@@ -131,7 +131,7 @@ void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
     const CommonReportOptions& o = options_;
     const FileItem& item = files_.Item(i);
     if (!Regular()) {
-        CellLine& cells = line_;
+        CellLine& cells = tabLine_;
         cells.Clear();
         if (o.OutputSequenceNo) cells.Add(FormatCount(i + 1));
         if (!o.Notes.empty()) cells.Add(o.Notes);

@@ -29,6 +29,7 @@ private:
     std::string previousDirectory_;
     bool groupHeadings_;
     CellLine line_{"  "};
+    CellLine tabLine_{"\t"};
 };
 
 }  // namespace quillory

@@ -124,7 +124,6 @@ locale_t ClassicLocale() {
     return locale;
 }
 
-bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -168,12 +167,12 @@ std::string FormatDecimalPercent(double percent) {
 
 std::string LeftJustify(std::string_view text, size_t width) {
     std::string out(text);
-    out += Padding(text.size(), width);
+    out += Padding(TextCells(text), width);
     return out;
 }
 
 std::string RightJustify(std::string_view text, size_t width) {
-    std::string out = Padding(text.size(), width);
+    std::string out = Padding(TextCells(text), width);
     out += text;
     return out;
 }
@@ -234,29 +233,6 @@ int PrintableLineWidth() {
     return static_cast<int>(twips / (int64_t{kTwipsPerCellPoint} * fontSize));
 }
 
-size_t TextCells(std::string_view text) {
-    size_t cells = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t length = 1;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-        }
-        // A sequence cut short or a stray byte takes one cell per byte.
-        bool complete = i + length <= text.size();
-        for (size_t k = 1; complete && k < length; ++k) {
-            complete = IsContinuationByte(static_cast<unsigned char>(text[i + k]));
-        }
-        i += complete ? length : 1;
-        ++cells;
-    }
-    return cells;
-}
 
 std::string AbbreviatePath(const std::string& path, bool leaveRoomForLabel) {
     int available = PrintableLineWidth();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/file_time.h"
+#include "core/text_cells.h"
 
 namespace quillory {
 
@@ -48,7 +49,5 @@ std::string FormatReportDate(int64_t seconds);
 std::string AbbreviatePath(const std::string& path, bool leaveRoomForLabel);
 // Character cells of one printed line with the current paper, margins and font.
 int PrintableLineWidth();
-// Character cells a text takes (UTF-8 sequences count once).
-size_t TextCells(std::string_view text);
 
 }  // namespace quillory

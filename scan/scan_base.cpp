@@ -21,7 +21,7 @@ ScanBase::ScanBase(const std::string& baseDirectory, bool outputOwner)
     volumeLabel_ = volume.Label.empty() ? "(no volume label)" : volume.Label;
     isVolumeRoot_ = IsMountPoint(baseDirectory);
     stats.VolumeComputerName = volume.IsNetwork ? ServerOfMountSource(volume.Source) : Run().ComputerName;
-    stats.ComputerNameWidth = CellCount(stats.VolumeComputerName);
+    stats.ComputerNameWidth = TextCells(stats.VolumeComputerName);
     ownersWanted_ = outputOwner && FsTypeStoresOwners(fileSystemName_);
 }
 
@@ -29,7 +29,7 @@ std::string ScanBase::OwnerOf(int dirFd, const char* name, uid_t uid) {
     if (!ownersWanted_) return {};
     std::string owner = owners_.OwnerOf(dirFd, name, uid);
     auto& stats = Statistics();
-    stats.OwnerWidth = std::max(stats.OwnerWidth, CellCount(owner));
+    stats.OwnerWidth = std::max(stats.OwnerWidth, TextCells(owner));
     return owner;
 }
 
@@ -46,7 +46,7 @@ void ScanBase::RecordSortEnd() { Statistics().SortEndTime = CurrentTime(); }
 size_t FormattedWidth(uint64_t value) {
     size_t digits = 1;
     for (uint64_t v = value; v >= 10; v /= 10) ++digits;
-    return digits + (digits - 1) / 3 * CellCount(Run().ThousandsSeparator);
+    return digits + (digits - 1) / 3 * TextCells(Run().ThousandsSeparator);
 }
 
 }  // namespace quillory

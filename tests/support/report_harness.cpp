@@ -1,0 +1,66 @@
+#include "support/report_harness.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/globals.h"
+#include "platform/clock.h"
+#include "platform/temp_file.h"
+#include "platform/volumes.h"
+#include "report/report_pipeline.h"
+#include "support/temp_tree.h"
+
+namespace quillory::testing {
+
+int64_t FixedNow() { return UtcTime(2026, 12, 14, 10, 5); }
+
+ReportHarness::ReportHarness() {
+    RunState& run = Run();
+    run.BatchMode = true;
+    run.ComputerName = "PC1";
+    run.OsFamily = 6;
+    run.OsName = "Linux";
+    run.OsProduct = "Test 1";
+    run.OsVersion = "6.1";
+    Options().General.DateFormat = DateFormat::MDY;
+    SetClockForTesting([] { return FixedNow(); });
+    std::error_code error;
+    workFile_ = CreatePrivateWorkFile(error);
+    run.ReportWorkFile = workFile_;
+}
+
+ReportHarness::~ReportHarness() { unlink(workFile_.c_str()); }
+
+std::vector<std::string> ReportHarness::Produce(ReportKind kind) {
+    Run().ReportKind = kind;
+    ReportResult result = ProduceReport();
+    EXPECT_EQ(result.Write.Status, WriteStatus::Written) << result.Write.Error.message();
+    std::string text = ReadFile(workFile_);
+    std::string added = text.substr(consumed_);
+    consumed_ = text.size();
+    return ReportLines(added);
+}
+
+std::vector<std::string> SharedHeader(const std::string& title, const std::string& baseDirectory) {
+    VolumeFacts volume = QueryVolume(baseDirectory);
+    return {title,
+            "Monday, December 14, 2026  10:05",
+            "Computer (OS).... PC1 (Linux Test 1 6.1)",
+            "",
+            "Volume searched.. " + (volume.Label.empty() ? std::string("(no volume label)") : volume.Label),
+            "File system type. " + volume.FsType,
+            "Base directory... " + baseDirectory};
+}
+
+void ExpectLines(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
+    for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+        std::string e = i < expected.size() ? expected[i] : "<missing>";
+        std::string a = i < actual.size() ? actual[i] : "<missing>";
+        if (e != a) {
+            ADD_FAILURE() << "line " << i + 1 << " differs\n  expected: [" << e << "]\n  actual:   [" << a << "]";
+            return;
+        }
+    }
+}
+
+}  // namespace quillory::testing

@@ -1,0 +1,37 @@
+// Runs reports the way a batch run does, with the clock and the system facts fixed,
+// and hands back the text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/report_options.h"
+
+namespace quillory::testing {
+
+// Monday, December 14, 2026 10:05 UTC.
+int64_t FixedNow();
+
+// Computer "PC1", Linux "Test 1", kernel "6.1"; default separators; MDY dates;
+// clock at FixedNow(); batch mode with the work file in a private temp file.
+class ReportHarness {
+public:
+    ReportHarness();
+    ~ReportHarness();
+
+    // Scans and writes one report of kind; returns the lines it appended.
+    std::vector<std::string> Produce(ReportKind kind);
+    const std::string& WorkFile() const { return workFile_; }
+
+private:
+    std::string workFile_;
+    size_t consumed_ = 0;
+};
+
+// The header lines every report of this harness starts with.
+std::vector<std::string> SharedHeader(const std::string& title, const std::string& baseDirectory);
+
+// Expected-versus-actual comparison that names the first differing line.
+void ExpectLines(const std::vector<std::string>& expected, const std::vector<std::string>& actual);
+
+}  // namespace quillory::testing
