@@ -1,0 +1,118 @@
+// The order of items: directory groups, directories first, key and order, name tie-break.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "scan/directory_size_scan.h"
+#include "scan/file_listing_scan.h"
+#include "scan/sorting.h"
+#include "scan/time_range_scan.h"
+#include "support/temp_tree.h"
+
+namespace quillory {
+namespace {
+
+using testing::TempTree;
+
+std::vector<std::string> Order(const FileScan& scan) {
+    std::vector<std::string> names;
+    for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.emplace_back(scan.GetItemName(i));
+    return names;
+}
+
+TEST(CiCompare, FoldsAsciiLettersAndComparesBytesUnsigned) {
+    EXPECT_EQ(CiCompare("ABC", "abc"), 0);
+    EXPECT_LT(CiCompare("ab", "abc"), 0);
+    EXPECT_GT(CiCompare("b", "A"), 0);
+    EXPECT_LT(CiCompare("z", "\xc3\xa9"), 0);  // bytes above 0x7F sort after ASCII
+    EXPECT_GT(CiCompare("a_b", "a-b"), 0);
+}
+
+class FileListingOrder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.File("b.txt", 300, 3000).File("A.log", 100, 1000).File("c.dat", 300, 2000);
+        tree.File("zdir/inner.txt", 50, 500).Times("zdir", 4000, 4000);
+        tree.Dir("adir").Times("adir", 5000, 5000);
+        auto& o = Options().FileListing;
+        o.BaseDirectory = tree.Root();
+        o.ShowDirectories = true;
+        o.IncludeSubdirectories = true;
+    }
+    TempTree tree;
+};
+
+TEST_F(FileListingOrder, ByKeyWithinDirectoryGroupsDirectoriesFirst) {
+    struct Case {
+        SortKey key;
+        SortOrder order;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {SortKey::Name, SortOrder::Ascending, {"adir", "zdir", "A.log", "b.txt", "c.dat", "inner.txt"}},
+        {SortKey::Name, SortOrder::Descending, {"zdir", "adir", "c.dat", "b.txt", "A.log", "inner.txt"}},
+        {SortKey::Type, SortOrder::Ascending, {"adir", "zdir", "c.dat", "A.log", "b.txt", "inner.txt"}},
+        {SortKey::DateModified, SortOrder::Descending, {"adir", "zdir", "b.txt", "c.dat", "A.log", "inner.txt"}},
+        // Equal sizes fall back to the name, A to Z, in both orders.
+        {SortKey::Size, SortOrder::Descending, {"adir", "zdir", "b.txt", "c.dat", "A.log", "inner.txt"}},
+        {SortKey::Size, SortOrder::Ascending, {"adir", "zdir", "A.log", "b.txt", "c.dat", "inner.txt"}},
+    };
+    for (const Case& c : cases) {
+        Options().FileListing.SortBy = c.key;
+        Options().FileListing.SortOrder = c.order;
+        FileListingScan scan;
+        auto order = Order(scan);
+        // Directory sizes depend on the file system; they only have to come first.
+        if (c.key == SortKey::Size && order[0] == "zdir") std::swap(order[0], order[1]);
+        EXPECT_EQ(order, c.expected) << static_cast<int>(c.key) << "/" << static_cast<int>(c.order);
+    }
+}
+
+TEST_F(FileListingOrder, WithoutGroupingDirectoriesStillLeadButDirectoriesMix) {
+    Options().General.DontGroupByDirectory = true;
+    FileListingScan scan;
+    EXPECT_EQ(Order(scan), (std::vector<std::string>{"adir", "zdir", "A.log", "b.txt", "c.dat", "inner.txt"}));
+}
+
+TEST_F(FileListingOrder, NotSortedOrBadOrderKeepsWalkOrderDepthFirst) {
+    for (auto [key, order] : {std::pair{SortKey::NotSorted, SortOrder::Ascending},
+                              std::pair{SortKey::Name, static_cast<SortOrder>(2)}}) {
+        Options().FileListing.SortBy = key;
+        Options().FileListing.SortOrder = order;
+        FileListingScan scan;
+        auto names = Order(scan);
+        auto zdir = std::find(names.begin(), names.end(), "zdir");
+        ASSERT_NE(zdir, names.end());
+        EXPECT_EQ(*(zdir + 1), "inner.txt") << "a directory's contents follow its own item";
+    }
+}
+
+TEST(TimeRangeOrder, DatesInterleaveDirectoriesAndFiles) {
+    TempTree tree;
+    tree.File("early", 1, 1000).File("late", 1, 3000).Dir("middle").Times("middle", 2000, 2000);
+    auto& o = Options().TimeRange;
+    o.BaseDirectory = tree.Root();
+    o.ShowDirectories = true;
+    o.DateFrom = 0;
+    o.DateTo = 10000;
+    o.SortBy = SortKey::DateModified;
+    TimeRangeScan byDate;
+    EXPECT_EQ(Order(byDate), (std::vector<std::string>{"early", "middle", "late"}));
+    o.SortBy = SortKey::Name;
+    TimeRangeScan byName;
+    EXPECT_EQ(Order(byName), (std::vector<std::string>{"middle", "early", "late"}));
+}
+
+TEST(DirectorySizeOrder, WholePathsCompareAsText) {
+    TempTree tree;
+    tree.Dir("a/b").Dir("a-b").Dir("a.c");
+    auto& o = Options().DirectorySize;
+    o.BaseDirectory = tree.Root();
+    o.ReportType = DirectoryReportType::Detailed;
+    DirectorySizeScan scan;
+    std::vector<std::string> names;
+    for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.push_back(scan.Item(i).Name);
+    // "-" and "." sort below "/", so a-b and a.c come between a and a/b.
+    EXPECT_EQ(names, (std::vector<std::string>{"", "a", "a-b", "a.c", "b"}));
+}
+
+}  // namespace
+}  // namespace quillory
