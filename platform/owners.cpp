@@ -1,5 +1,6 @@
 #include "platform/owners.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/xattr.h>
@@ -140,11 +141,14 @@ const std::string& OwnerLookup::GroupName(gid_t gid) {
 
 std::string OwnerLookup::OwnerOf(int dirFd, const char* name, uid_t uid) {
     std::string owner = UserName(uid);
-    if (!extended_ || (owner != "root" && owner != kDeletedOwner)) return owner;
+    if (!extended_ || !name || (owner != "root" && owner != kDeletedOwner)) return owner;
 
     // Through the directory's descriptor, so that paths longer than PATH_MAX work;
-    // lgetxattr reads the entry itself, never what a symbolic link points to.
-    std::string path = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+    // lgetxattr reads the entry itself, never what a symbolic link points to. As
+    // with openat, an absolute name or AT_FDCWD needs no descriptor.
+    std::string path = dirFd == AT_FDCWD || name[0] == '/'
+                           ? std::string(name)
+                           : "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
     std::vector<unsigned char> acl = ReadAccessAcl(path);
     for (const AclFullRightsEntry& entry : FullRightsAclEntries(acl.data(), acl.size())) {
         // Only entries that name an existing account qualify; an id without one

@@ -14,7 +14,8 @@ public:
     // access ACL that holds read, write and execute.
     explicit OwnerLookup(bool extended) : extended_(extended) {}
 
-    // The entry "name" inside the open directory dirFd, whose owner is uid.
+    // The entry "name" inside the open directory dirFd, whose owner is uid. As with
+    // openat, an absolute name or AT_FDCWD is taken as a path of its own.
     std::string OwnerOf(int dirFd, const char* name, uid_t uid);
 
     // User name of uid; "(deleted)" when no account has it.

@@ -25,8 +25,8 @@ struct LocaleFacts {
 
 SystemFacts ReadSystemFacts();
 
-// Call after setlocale(LC_ALL, ""). Empty separators keep the defaults; a no-break
-// space becomes a blank.
+// Reads the calling thread's current locale (the user's after setlocale(LC_ALL, "")).
+// Empty separators keep the defaults; a no-break space becomes a blank.
 LocaleFacts ReadLocaleFacts();
 
 // Parsing helpers, exposed for tests.
@@ -35,7 +35,9 @@ std::string KernelMajorMinor(const std::string& release);
 DateFormat DateOrderFromPattern(const std::string& dFmt);  // "%d/%m/%Y" -> DMY
 std::string NormaliseSeparator(const std::string& sep, const std::string& fallback);
 
-// Fills the system and locale fields of the process-wide RunState.
+// Fills the system and locale fields of the process-wide RunState. The locale steps
+// read the user's locale from the environment themselves and leave the process's
+// locale as it is; a locale that cannot be loaded gives the defaults.
 void TakeSeparators();      // before options are read
 void TakeSystemFacts();     // after options are read
 void TakeMeasurementSystem();

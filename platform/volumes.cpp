@@ -266,23 +266,25 @@ std::string ServerOfMountSource(const std::string& source) {
         if (slash == std::string::npos || slash == 2) return {};
         return source.substr(2, slash - 2);
     }
-    // "server:/export", also "[fe80::1]:/export" for an IPv6 address.
-    size_t colon;
-    if (!source.empty() && source.front() == '[') {
-        size_t close = source.find(']');
-        if (close == std::string::npos || close + 1 >= source.size() || source[close + 1] != ':') {
-            return {};
-        }
-        colon = close + 1;
-    } else {
-        colon = source.find(':');
+    // "server:/export"; an IPv6 address comes in brackets ("[fe80::1]:/export").
+    size_t colon = source.find(':');
+    size_t open = source.find('[');
+    if (open != std::string::npos && open < colon) {
+        size_t close = source.find(']', open);
+        if (close == std::string::npos) return {};
+        colon = source.find(':', close);
     }
     if (colon == std::string::npos || colon == 0 || source.compare(colon + 1, 1, "/") != 0) {
         return {};
     }
     std::string server = source.substr(0, colon);
     if (server.find('/') != std::string::npos) return {};
-    if (server.front() == '[') server = server.substr(1, server.size() - 2);
+    // sshfs names the account too ("ann@host:/home"); the computer is the host.
+    size_t at = server.rfind('@');
+    if (at != std::string::npos) server.erase(0, at + 1);
+    if (server.size() >= 2 && server.front() == '[' && server.back() == ']') {
+        server = server.substr(1, server.size() - 2);
+    }
     return server;
 }
 

@@ -170,6 +170,9 @@ TEST_F(OwnerOfTest, ExtendedStageNamesTheFullRightsAccount) {
     EXPECT_EQ(extended.OwnerOf(dirFd_, "file", 4000000), groupName);
     // A symbolic link is looked at itself: it has no ACL.
     EXPECT_EQ(extended.OwnerOf(dirFd_, "link", 0), "root");
+    // A full path needs no directory descriptor.
+    EXPECT_EQ(extended.OwnerOf(AT_FDCWD, (dir_ + "/file").c_str(), 0), groupName);
+    EXPECT_EQ(extended.OwnerOf(dirFd_, (dir_ + "/file").c_str(), 0), groupName);
 
     OwnerLookup plain(false);
     EXPECT_EQ(plain.OwnerOf(dirFd_, "file", 0), "root");
