@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# Benchmark Quillory's reports against du, find, ncdu, gdu and a bare C walk
+# over a synthetic tree, warm cache, best of three runs each.
+#
+#   bench/run.sh [--large]
+#
+# Environment: BENCH_BUILD (build directory, default ../build-bench beside the
+# repository), BENCH_RUNS (runs per command, default 3), BENCH_TREE (tree root,
+# default /tmp/quillory-bench-tree or /tmp/quillory-bench-tree-large),
+# BENCH_ENTRIES (tree size, for a quick trial on a small tree).
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(dirname "$here")
+large=0
+for arg in "$@"; do
+  case "$arg" in
+    --large) large=1 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run.sh: unknown argument '$arg' (try --help)" >&2; exit 2 ;;
+  esac
+done
+
+build=${BENCH_BUILD:-$(dirname "$repo")/build-bench}
+runs=${BENCH_RUNS:-3}
+tree_args=()
+if (( large )); then
+  tree=${BENCH_TREE:-/tmp/quillory-bench-tree-large}
+  tree_args=(--large)
+else
+  tree=${BENCH_TREE:-/tmp/quillory-bench-tree}
+fi
+if [[ -n ${BENCH_ENTRIES:-} ]]; then
+  tree_args=(--entries "$BENCH_ENTRIES")
+fi
+
+work=$(mktemp -d /tmp/quillory-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+results=$work/results.tsv
+: >"$results"
+
+step() { printf '== %s\n' "$*" >&2; }
+group() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
+
+# --- build ------------------------------------------------------------------
+step "building quillory (Release) in $build"
+if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+       cmake --build "$build" -j2 --target quillory; } >"$work/build.log" 2>&1; then
+  tail -40 "$work/build.log" >&2
+  echo "run.sh: build failed" >&2
+  exit 1
+fi
+quillory=$build/quillory
+cc -O2 -o "$work/bare_walk" "$here/bare_walk.c"
+
+# --- tree -------------------------------------------------------------------
+step "tree $tree"
+python3 "$here/make_tree.py" "$tree" "${tree_args[@]}" >&2
+
+# --- tools compared against -------------------------------------------------
+ensure_tool() {
+  local tool=$1
+  command -v "$tool" >/dev/null 2>&1 && return 0
+  if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null 2>&1; then
+    step "installing $tool"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y "$tool" >"$work/apt.log" 2>&1 ||
+      { apt-get update >>"$work/apt.log" 2>&1 &&
+        apt-get install -y "$tool" >>"$work/apt.log" 2>&1; } || true
+  fi
+  if command -v "$tool" >/dev/null 2>&1; then return 0; fi
+  step "$tool is not available: skipped"
+  return 1
+}
+have_ncdu=0; ensure_tool ncdu && have_ncdu=1
+have_gdu=0; ensure_tool gdu && have_gdu=1
+
+# --- measuring --------------------------------------------------------------
+# record NAME ITEMS -- CMD...: best-of-N wall time and peak RSS into results.
+record() {
+  local name=$1 items=$2; shift 3
+  local line secs rss code
+  line=$(python3 "$here/measure.py" --runs "$runs" --allow-fail -- "$@")
+  read -r secs rss code <<<"$line"
+  if [[ $code != 0 ]]; then
+    step "$name failed (exit $code)"
+    printf '%s\tfailed\t0\t\n' "$name" >>"$results"
+  else
+    printf '%s\t%s\t%s\t%s\n' "$name" "$secs" "$rss" "$items" >>"$results"
+  fi
+}
+
+# quillory_ini FILE KIND BASE [KEY=VALUE...]: a settings file for one report.
+quillory_ini() {
+  local file=$1 kind=$2 base=$3; shift 3
+  {
+    echo "[Options]"
+    echo "ReportFile=$work/report-$kind.txt"
+    echo "ReportType=$kind"
+    echo "ShowRunningTimes=Yes"
+    echo "${kind}BaseDirectory=$base"
+    local kv
+    for kv in "$@"; do echo "$kind$kv"; done
+  } >"$file"
+}
+
+# Items listed in a report: the count on its FILES (or, for Directory Size,
+# DIRECTORIES PROCESSED) totals line; a report without totals listed none.
+report_items() {
+  local report=$1 label=$2 n
+  n=$(tr -d '\r' <"$report" | grep -E "^ +[0-9,]+ $label\$" | tail -1 | tr -dc '0-9' || true)
+  echo "${n:-0}"
+}
+
+# quillory_run NAME KIND BASE [KEY=VALUE...]
+quillory_run() {
+  local name=$1 kind=$2 base=$3; shift 3
+  local ini=$work/$kind.ini report=$work/report-$kind.txt label=FILES
+  [[ $kind == DS ]] && label="DIRECTORIES PROCESSED"
+  quillory_ini "$ini" "$kind" "$base" "$@"
+  # One run first to learn the item count (and to fail loudly if it fails).
+  if ! "$quillory" -run "$ini" >/dev/null 2>"$work/quillory.err"; then
+    cat "$work/quillory.err" >&2
+    echo "run.sh: quillory $kind report failed" >&2
+    exit 1
+  fi
+  [[ -s $report ]] || { echo "run.sh: quillory wrote no $kind report" >&2; exit 1; }
+  record "$name" "$(report_items "$report" "$label")" -- "$quillory" -run "$ini"
+  cp "$report" "$work/last-$kind.txt"
+}
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+step "warming the cache"
+"$work/bare_walk" "$tree" >"$work/walk.txt"
+find "$tree" >/dev/null
+read -r entries _ apparent _ <"$work/walk.txt"
+
+step "measuring ($runs runs each)"
+mkdir "$work/empty"
+quillory_run "quillory empty dir (baseline)" FL "$work/empty" \
+  IncludeSubdirectories=Yes ShowHidden=Yes
+quillory_run "quillory File Listing" FL "$tree" \
+  IncludeSubdirectories=Yes ShowHidden=Yes
+searched=$(tr -d '\r' <"$work/last-FL.txt" |
+           grep -E '^[0-9,]+ Files and Directories Searched$' | tr -dc '0-9' || true)
+quillory_run "quillory Directory Size (D)" DS "$tree" ReportType=D
+quillory_run "quillory Large Files 1 MB" LF "$tree" \
+  FileSize=1000000 IncludeSubdirectories=Yes ShowHidden=Yes
+quillory_run "quillory Time Range 365 d" TR "$tree" \
+  IncludeSubdirectories=Yes ShowHidden=Yes \
+  "DateFrom=$(date -d '365 days ago' +%Y%m%d%H%M)" "DateTo=$(date +%Y%m%d%H%M)"
+record "du -a" "" -- du -a "$tree"
+record "find -printf + sort" "" -- bash -o pipefail -c \
+  'find "$1" -printf "%TY-%Tm-%Td %TH:%TM %s %p\n" | sort' _ "$tree"
+if (( have_ncdu )); then
+  record "ncdu -o" "" -- ncdu -0 -o /dev/null "$tree"
+fi
+if (( have_gdu )); then
+  record "gdu -n" "" -- gdu -n -p "$tree"
+fi
+record "bare_walk (floor)" "" -- "$work/bare_walk" "$tree"
+
+# --- table ------------------------------------------------------------------
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true)
+fs=$(stat -f -c %T "$tree" 2>/dev/null || echo '?')
+printf '\nQuillory benchmark, %s\n' "$(date '+%Y-%m-%d %H:%M %Z')"
+printf 'Machine: %s cores, %s, %s GiB RAM, Linux %s, tree on %s\n' \
+  "$(nproc)" "${cpu:-unknown CPU}" \
+  "$(awk '/MemTotal/ {printf "%.0f", $2/1048576}' /proc/meminfo)" \
+  "$(uname -r)" "$fs"
+printf 'Tree: %s, %s entries (%s searched by quillory), %s bytes apparent\n' \
+  "$tree" "$(group "$entries")" "$(group "${searched:-0}")" "$(group "$apparent")"
+printf 'Warm cache, best of %s runs; peak RSS from wait4; load average before: %s.\n\n' \
+  "$runs" "$load_before"
+
+python3 - "$results" <<'EOF'
+import sys
+
+rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1], encoding="utf-8")]
+by_name = {r[0]: r for r in rows}
+
+def secs(name):
+    r = by_name.get(name)
+    return float(r[1]) if r and r[1] != "failed" else None
+
+du, floor = secs("du -a"), secs("bare_walk (floor)")
+base = by_name.get("quillory empty dir (baseline)")
+base_kib = int(base[2]) if base and base[1] != "failed" else None
+
+print("| command | seconds | x du -a | x floor | peak RSS MiB | items | bytes/item |")
+print("|---|---:|---:|---:|---:|---:|---:|")
+for name, s, rss, items in rows:
+    if s == "failed":
+        print(f"| {name} | failed | | | | | |")
+        continue
+    t, kib = float(s), int(rss)
+    ratio_du = f"{t / du:.2f}" if du else "-"
+    ratio_floor = f"{t / floor:.2f}" if floor else "-"
+    per_item = "-"
+    if items and int(items) > 0 and base_kib is not None and name != base[0]:
+        per_item = f"{(kib - base_kib) * 1024 / int(items):,.0f}"
+    shown_items = f"{int(items):,}" if items else "-"
+    print(f"| {name} | {t:.3f} | {ratio_du} | {ratio_floor} | {kib / 1024:.1f} "
+          f"| {shown_items} | {per_item} |")
+EOF
