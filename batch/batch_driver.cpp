@@ -26,6 +26,12 @@ bool OneReport(int& status) {
         status = kBatchFailed;
         return false;
     }
+    // The report skips what it could not read, as designed; the scheduler is told.
+    for (const UnreadableDirectory& dir : result.Unreadable)
+        std::fprintf(stderr, "quillory: cannot read %s: %s\n", dir.Path.c_str(), std::strerror(dir.Error));
+    if (result.UnreadableDirectories > result.Unreadable.size())
+        std::fprintf(stderr, "quillory: %llu more directories could not be read\n",
+                     static_cast<unsigned long long>(result.UnreadableDirectories - result.Unreadable.size()));
     if (result.UnreadableDirectories > 0 && status == kBatchOk) status = kBatchIncomplete;
     return true;
 }

@@ -38,6 +38,7 @@ ReportResult ProduceReport() {
     std::unique_ptr<ScanBase> scanner = CreateScanner(kind);
     ReportResult result;
     result.UnreadableDirectories = scanner->GetUnreadableDirectories();
+    result.Unreadable = scanner->GetUnreadable();
     result.Write = WriteReport(kind, scanner);
     return result;
 }

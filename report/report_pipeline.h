@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/report_options.h"
 #include "report/report_writer.h"
@@ -20,6 +21,7 @@ WriteOutcome WriteReport(ReportKind kind, std::unique_ptr<ScanBase>& scanner);
 struct ReportResult {
     WriteOutcome Write;
     uint64_t UnreadableDirectories = 0;
+    std::vector<UnreadableDirectory> Unreadable;  // the first of them, with reasons
 };
 
 // Scan and write for RunState.ReportKind.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/file_time.h"
 #include "platform/owners.h"
@@ -24,6 +25,7 @@ public:
     // Esc stopped the walk: the items are those found until then.
     bool WasCancelled() const { return outcome_.Cancelled; }
     uint64_t GetUnreadableDirectories() const { return outcome_.UnreadableDirectories; }
+    const std::vector<UnreadableDirectory>& GetUnreadable() const { return outcome_.Unreadable; }
 
     // (size - compressed) / size in percent; 0 for an empty size.
     static double CompressionRatio(uint64_t size, uint64_t compressed);

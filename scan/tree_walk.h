@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillory {
 
@@ -35,16 +36,27 @@ public:
     virtual bool OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) = 0;
 };
 
+struct UnreadableDirectory {
+    std::string Path;
+    int Error;  // errno
+};
+
 struct WalkOutcome {
     bool BaseUnreadable = false;
     bool Cancelled = false;     // Esc stopped the walk
     uint64_t UnreadableDirectories = 0;
+    // The first of them, with the reason, for the batch run's messages.
+    std::vector<UnreadableDirectory> Unreadable;
 };
+
+// At most this many directory descriptors are open at once, however deep the tree.
+inline constexpr size_t kMaxOpenLevels = 256;
 
 // Walks baseDirectory. Counts every entry but "." and ".." in
 // ScanStatistics.EntriesSearched and stops early when RunState.EscapePressed is set.
 // Symbolic links are never followed; pseudo file systems (per mounts) are not entered
-// unless the base lies in one.
+// unless the base lies in one; a directory already on the current path (reached again
+// through a bind mount) is not entered twice.
 WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, const MountTable& mounts);
 
 // "dir" + "/" + name, without doubling a trailing "/".

@@ -39,7 +39,8 @@ protected:
 TEST_F(BatchDriver, OneReportPerListLineWithTitlesOnce) {
     WriteList(tree.Path("one") + "\r\n\n" + tree.Path("two") + "\n");
     std::ofstream(tree.Path("report.txt")) << "stale text from an earlier run\r\n";
-    EXPECT_EQ(RunBatch(), kBatchOk);
+    // The empty line names no readable directory: the run is complete but not whole.
+    EXPECT_EQ(RunBatch(), kBatchIncomplete);
     auto lines = ReportLines(ReadFile(tree.Path("report.txt")));
     std::vector<std::string> expected = {
         "Directory\tFile Name\tSize",
