@@ -21,8 +21,8 @@ DirectorySizeWriter::DirectorySizeWriter(const DirectorySizeScan& scan)
       ds_(Options().DirectorySize) {}
 
 std::string DirectorySizeWriter::IndentedName(const DirectoryItem& item) {
-    if (item.Depth <= 1) return "/" + item.Name;
-    return " " + std::string(std::min<uint32_t>(item.Depth, 30), '.') + item.Name;
+    if (item.Depth <= 1) return "/" + EscapeControls(item.Name);
+    return " " + std::string(std::min<uint32_t>(item.Depth, 30), '.') + EscapeControls(item.Name);
 }
 
 void DirectorySizeWriter::ApplyMinimumWidths() {
@@ -42,7 +42,7 @@ void DirectorySizeWriter::WriteOwnHeaderLines(ReportOutput& out) {
     out.WriteLine(std::string("Sorted by........ ") +
                   (ds_.SortBy == DirectorySortKey::Name ? "Name in ascending order" : "(Not sorted)"));
     out.WriteLine("");
-    out.WriteLine(AbbreviatePath(ds_.BaseDirectory, false));
+    out.WriteLine(AbbreviatePath(EscapeControls(ds_.BaseDirectory), false));
     out.WriteLine("");
 }
 
@@ -113,10 +113,10 @@ void DirectorySizeWriter::WriteItem(ReportOutput& out, int64_t i) {
     const std::string files = FormatUnsignedCount(item.FileCount);
     if (!Regular()) {
         if (ds_.OutputSequenceNo) cells.Add(FormatCount(i + 1));
-        if (!ds_.Notes.empty()) cells.Add(ds_.Notes);
-        if (ds_.OutputComputerName) cells.Add(stats.VolumeComputerName);
-        if (ds_.OutputName) cells.Add(item.Path);
-        if (ds_.OutputOwner) cells.Add(item.Owner);
+        if (!ds_.Notes.empty()) cells.Add(TabTextCell(ds_.Notes));
+        if (ds_.OutputComputerName) cells.Add(TabTextCell(stats.VolumeComputerName));
+        if (ds_.OutputName) cells.Add(TabTextCell(item.Path));
+        if (ds_.OutputOwner) cells.Add(TabTextCell(item.Owner));
         if (ds_.OutputSize) {
             cells.Add(size);
             if (ds_.OutputPercentages) cells.Add(FormatDecimalPercent(item.SizePercent));
@@ -148,7 +148,7 @@ void DirectorySizeWriter::WriteItem(ReportOutput& out, int64_t i) {
     }
     if (ds_.OutputCompressedSize) cells.Add(RightJustify(compressed, stats.CompressedSizeWidth));
     if (ds_.OutputCompressionRatio) cells.Add(" " + FormatWholePercent(dirs_.GetItemCompressionRatio(i)) + " ");
-    if (ds_.OutputOwner) cells.Add(LeftJustify(item.Owner, stats.OwnerWidth));
+    if (ds_.OutputOwner) cells.Add(LeftJustify(EscapeControls(item.Owner), stats.OwnerWidth));
     if (ds_.OutputName) cells.Add(IndentedName(item));
     out.WriteLine(cells.Text());
 }

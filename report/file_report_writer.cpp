@@ -122,7 +122,7 @@ std::string FileReportWriter::TabTitles() {
 std::string FileReportWriter::NameCell(int64_t i) const {
     std::string cell;
     if (files_.HasEntryKind() && files_.Item(i).Has(FileItem::kDirectory)) cell = "<DIR> ";
-    cell += files_.GetItemName(i);
+    cell += EscapeControls(files_.GetItemName(i));
     return cell;
 }
 
@@ -134,13 +134,13 @@ void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
         CellLine& cells = tabLine_;
         cells.Clear();
         if (o.OutputSequenceNo) cells.Add(FormatCount(i + 1));
-        if (!o.Notes.empty()) cells.Add(o.Notes);
-        if (o.OutputComputerName) cells.Add(stats.VolumeComputerName);
+        if (!o.Notes.empty()) cells.Add(TabTextCell(o.Notes));
+        if (o.OutputComputerName) cells.Add(TabTextCell(stats.VolumeComputerName));
         if (o.OutputName) {
-            cells.Add(files_.GetItemDirectory(i));
-            cells.Add(NameCell(i));
+            cells.Add(TabTextCell(files_.GetItemDirectory(i)));
+            cells.Add(TabTextCell(NameCell(i)));
         }
-        if (o.OutputOwner) cells.Add(files_.GetItemOwner(i));
+        if (o.OutputOwner) cells.Add(TabTextCell(files_.GetItemOwner(i)));
         if (o.OutputSize) cells.Add(FormatUnsignedCount(item.Size));
         if (o.OutputCompressedSize) cells.Add(FormatUnsignedCount(item.CompressedSize));
         if (o.OutputCompressionRatio) cells.Add(FormatWholePercent(files_.GetItemCompressionRatio(i)));
@@ -161,7 +161,7 @@ void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
         const std::string& directory = files_.GetItemDirectory(i);
         if (i == 0 || directory != previousDirectory_) {
             out.WriteLine("");
-            out.WriteLine(AbbreviatePath(directory, false));
+            out.WriteLine(AbbreviatePath(EscapeControls(directory), false));
             previousDirectory_ = directory;
         }
     }
@@ -185,7 +185,7 @@ void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
                              ' '};
         cells.Add(std::string_view(attributes, sizeof attributes));
     }
-    if (o.OutputOwner) cells.Add(LeftJustify(files_.GetItemOwner(i), stats.OwnerWidth));
+    if (o.OutputOwner) cells.Add(LeftJustify(EscapeControls(files_.GetItemOwner(i)), stats.OwnerWidth));
     if (o.OutputName) cells.Add(NameCell(i));
     out.WriteLine(cells.Text());
 }

@@ -52,7 +52,7 @@ void ReportWriter::WriteSharedHeaderLines(ReportOutput& out, int64_t now) {
     out.WriteLine("");
     out.WriteLine("Volume searched.. " + scan_.GetVolumeLabel());
     out.WriteLine("File system type. " + scan_.GetFileSystemName());
-    out.WriteLine("Base directory... " + AbbreviatePath(options_.BaseDirectory, true));
+    out.WriteLine("Base directory... " + AbbreviatePath(EscapeControls(options_.BaseDirectory), true));
 }
 
 void ReportWriter::WriteNoItemsBanner(ReportOutput& out) {

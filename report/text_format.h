@@ -51,3 +51,15 @@ std::string AbbreviatePath(const std::string& path, bool leaveRoomForLabel);
 int PrintableLineWidth();
 
 }  // namespace quillory
+
+namespace quillory {
+
+// Control characters (below 0x20, and 0x7F) of a name or path written as C escapes
+// (\t, \r, \n, \x1b), so that one item is always one line and tabs only separate
+// cells. Other bytes, invalid UTF-8 included, pass unchanged.
+std::string EscapeControls(std::string_view text);
+// A Tab-Delimited text cell: escaped, and prefixed with "'" when it begins with "=",
+// "+", "-" or "@", so that a spreadsheet does not run it as a formula.
+std::string TabTextCell(std::string_view text);
+
+}  // namespace quillory

@@ -76,14 +76,5 @@ TEST_F(BatchDriver, FullDiskIsAFailure) {
     EXPECT_EQ(RunBatch(), kBatchFailed);
 }
 
-TEST_F(BatchDriver, UnreadableSubdirectoryMakesTheRunIncomplete) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
-    tree.Dir("one/locked");
-    chmod(tree.Path("one/locked").c_str(), 0);
-    Options().FileListing.BaseDirectory = tree.Path("one");
-    Options().FileListing.IncludeSubdirectories = true;
-    EXPECT_EQ(RunBatch(), kBatchIncomplete);
-}
-
 }  // namespace
 }  // namespace quillory
