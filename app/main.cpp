@@ -1,5 +1,6 @@
 // quillory: interactive disk reports, or one unattended run with -run SETTINGS.ini.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ int RunUnattended(const std::string& settingsFile) {
     RunState& run = Run();
     run.BatchMode = true;
     run.SettingsFile = settingsFile;
+    SettingsFileCheck check = CheckSettingsFile(settingsFile);
+    if (check.State != SettingsFileCheck::Usable) std::fprintf(stderr, "quillory: %s\n", check.Message.c_str());
+    if (check.State == SettingsFileCheck::Refused) return kBatchFailed;
+    // A file-size limit must show as a failed write, not kill the run half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     TakeSeparators();
     ReadBatchSettings();
     TakeSystemFacts();

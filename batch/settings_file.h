@@ -20,3 +20,18 @@ std::string BatchFileSizeDigits(const std::string& value);
 int64_t BatchDateTime(const std::string& value, int64_t fallback);
 
 }  // namespace quillory
+
+namespace quillory {
+
+// Whether a settings file can drive a batch run. A missing file still gives every
+// default, with a warning; a file that cannot be read, is larger than 1 MiB or
+// holds NUL bytes is refused rather than read as if it were empty.
+struct SettingsFileCheck {
+    enum State { Usable, Missing, Refused } State = Usable;
+    std::string Message;
+};
+SettingsFileCheck CheckSettingsFile(const std::string& path);
+
+inline constexpr size_t kMaxSettingsFileSize = 1 << 20;
+
+}  // namespace quillory

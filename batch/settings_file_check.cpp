@@ -1,0 +1,48 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "batch/settings_file.h"
+
+namespace quillory {
+
+SettingsFileCheck CheckSettingsFile(const std::string& path) {
+    SettingsFileCheck check;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            check.State = SettingsFileCheck::Missing;
+            check.Message = "settings file " + path + " not found; using the default options";
+        } else {
+            check.State = SettingsFileCheck::Refused;
+            check.Message = "cannot read settings file " + path + ": " + std::strerror(errno);
+        }
+        return check;
+    }
+    struct stat st;
+    auto refuse = [&](const std::string& why) {
+        check.State = SettingsFileCheck::Refused;
+        check.Message = "cannot use settings file " + path + ": " + why;
+    };
+    if (fstat(fd, &st) != 0) {
+        refuse(std::strerror(errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        refuse("not a regular file");
+    } else if (static_cast<uint64_t>(st.st_size) > kMaxSettingsFileSize) {
+        refuse("larger than 1 MiB");
+    } else {
+        std::string text(static_cast<size_t>(st.st_size), '\0');
+        ssize_t n = read(fd, text.data(), text.size());
+        if (n < 0)
+            refuse(std::strerror(errno));
+        else if (text.find('\0', 0) < static_cast<size_t>(n))
+            refuse("it holds NUL bytes (not a text file)");
+    }
+    close(fd);
+    return check;
+}
+
+}  // namespace quillory
