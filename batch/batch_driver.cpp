@@ -91,6 +91,16 @@ bool OneReport(LockedReportFile& file, int& status) {
 
 }  // namespace
 
+bool ForEachListLine(std::istream& list, const std::function<bool(const std::string&)>& onLine) {
+    std::string line;
+    for (bool first = true; std::getline(list, line); first = false) {
+        if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!onLine(line)) break;
+    }
+    return !list.bad();
+}
+
 int RunBatch() {
     RunState& run = Run();
     LockedReportFile file(run.ReportWorkFile);
@@ -111,14 +121,11 @@ int RunBatch() {
         Complain("cannot open BaseDirsList file " + run.BaseDirsList, listError);
         return kBatchFailed;
     }
-    std::string line;
-    for (bool first = true; std::getline(list, line); first = false) {
-        if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool read = ForEachListLine(list, [&](const std::string& line) {
         Options().SetBaseDirectoryOfAll(line);
-        if (!OneReport(file, status)) break;
-    }
-    if (list.bad()) {
+        return OneReport(file, status);
+    });
+    if (!read) {
         Complain("cannot read BaseDirsList file " + run.BaseDirsList, LastError());
         return kBatchFailed;
     }

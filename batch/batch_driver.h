@@ -2,6 +2,10 @@
 // appended to the report file.
 #pragma once
 
+#include <functional>
+#include <istream>
+#include <string>
+
 namespace quillory {
 
 // Exit statuses of a batch run.
@@ -10,6 +14,11 @@ enum BatchExitStatus {
     kBatchIncomplete = 1,   // some directories could not be read
     kBatchFailed = 2,       // the report file (or the list) could not be used
 };
+
+// Calls onLine for each line of a base-directory list: the line end (LF or CR LF)
+// and a leading UTF-8 byte-order mark dropped, empty lines included. Stops when
+// onLine returns false. Returns false when the stream failed while reading.
+bool ForEachListLine(std::istream& list, const std::function<bool(const std::string&)>& onLine);
 
 // Runs with the options already read from the settings file. Problems are told on
 // stderr; returns the process exit status.
