@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 PREFIX ?= /usr/local
 
-.PHONY: deps build test run bench clean
+.PHONY: deps build test run bench screenshots clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,6 +20,10 @@ run: build
 
 bench: build
 	@bash bench/run.sh
+
+# The main window with a report and the dialogs, rendered without a display.
+screenshots: build
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/quillory_screenshots $(BUILD)/screenshots
 
 clean:
 	rm -rf $(BUILD)

@@ -10,6 +10,7 @@
 #include "batch/settings_file.h"
 #include "core/globals.h"
 #include "platform/system_info.h"
+#include "ui/shell/quillory_app.h"
 
 #ifndef QUILLORY_VERSION
 #define QUILLORY_VERSION "0.0.0"
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillory: %s\n%s", commandLine.Error.c_str(), UsageText().c_str());
         return 2;
     }
+    // The mode is settled before any window exists: a batch run needs no display.
     if (commandLine.BatchMode) return RunUnattended(commandLine.SettingsFile);
-    std::fputs("quillory: this build has no window yet; run a report with: quillory -run SETTINGS.ini\n", stderr);
-    return 2;
+    return ui::RunInteractive(argc, argv, QString::fromLocal8Bit(commandLine.SettingsFile.c_str()));
 }

@@ -1,0 +1,64 @@
+#include "ui/shell/find_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace quillory::ui {
+
+FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(tr("Find"));
+    setObjectName(QStringLiteral("FindDialog"));
+    what_ = new QLineEdit;
+    auto* label = new QLabel(tr("Fi&nd what:"));
+    label->setBuddy(what_);
+    wholeWord_ = new QCheckBox(tr("Match &whole word only"));
+    matchCase_ = new QCheckBox(tr("Match &case"));
+    up_ = new QRadioButton(tr("&Up"));
+    auto* down = new QRadioButton(tr("&Down"));
+    down->setChecked(true);
+    auto* direction = new QGroupBox(tr("Direction"));
+    auto* directionLayout = new QHBoxLayout(direction);
+    directionLayout->addWidget(up_);
+    directionLayout->addWidget(down);
+
+    auto* findNext = new QPushButton(tr("&Find Next"));
+    findNext->setDefault(true);
+    auto* cancel = new QPushButton(tr("Cancel"));
+    connect(findNext, &QPushButton::clicked, this, &FindDialog::FindNextRequested);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(what_, &QLineEdit::textChanged, this, [findNext](const QString& text) { findNext->setEnabled(!text.isEmpty()); });
+    findNext->setEnabled(false);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(what_, 0, 1, 1, 2);
+    grid->addWidget(findNext, 0, 3);
+    grid->addWidget(wholeWord_, 1, 0, 1, 2);
+    grid->addWidget(cancel, 1, 3);
+    grid->addWidget(matchCase_, 2, 0, 1, 2);
+    grid->addWidget(direction, 1, 2, 2, 1);
+}
+
+QString FindDialog::Text() const { return what_->text(); }
+
+void FindDialog::SetText(const QString& text) {
+    what_->setText(text);
+    what_->selectAll();
+}
+
+QTextDocument::FindFlags FindDialog::Flags() const {
+    QTextDocument::FindFlags flags;
+    if (wholeWord_->isChecked()) flags |= QTextDocument::FindWholeWords;
+    if (matchCase_->isChecked()) flags |= QTextDocument::FindCaseSensitively;
+    if (up_->isChecked()) flags |= QTextDocument::FindBackward;
+    return flags;
+}
+
+}  // namespace quillory::ui

@@ -1,0 +1,33 @@
+// The modeless Find dialog of the report windows.
+#pragma once
+
+#include <QDialog>
+#include <QTextDocument>
+
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace quillory::ui {
+
+class FindDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit FindDialog(QWidget* parent = nullptr);
+
+    QString Text() const;
+    void SetText(const QString& text);
+    QTextDocument::FindFlags Flags() const;
+
+signals:
+    void FindNextRequested();
+
+private:
+    QLineEdit* what_;
+    QCheckBox* wholeWord_;
+    QCheckBox* matchCase_;
+    QRadioButton* up_;
+};
+
+}  // namespace quillory::ui

@@ -1,0 +1,65 @@
+#include "ui/shell/help_window.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "ui/shell/pictures.h"
+
+namespace quillory::ui {
+
+QUrl HelpContentsUrl() { return QUrl(QStringLiteral("qrc:/help/contents.html")); }
+
+QUrl HelpTopicUrl(int topic) {
+    const QString path = QStringLiteral(":/help/%1.html").arg(topic);
+    if (!QFile::exists(path)) return HelpContentsUrl();
+    return QUrl(QStringLiteral("qrc") + path);
+}
+
+HelpWindow* HelpWindow::Instance() {
+    static QPointer<HelpWindow> window;
+    if (!window) window = new HelpWindow;
+    return window;
+}
+
+HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(tr("Quillory Help"));
+    setWindowIcon(ProgramIcon());
+    browser_ = new QTextBrowser;
+    browser_->setOpenExternalLinks(true);
+    auto* bar = new QToolBar;
+    QAction* contents = bar->addAction(tr("&Contents"));
+    QAction* back = bar->addAction(tr("&Back"));
+    QAction* forward = bar->addAction(tr("&Forward"));
+    connect(contents, &QAction::triggered, this, [this] { ShowPage(HelpContentsUrl()); });
+    connect(back, &QAction::triggered, browser_, &QTextBrowser::backward);
+    connect(forward, &QAction::triggered, browser_, &QTextBrowser::forward);
+    connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(browser_);
+    resize(640, 560);
+}
+
+void HelpWindow::ShowPage(const QUrl& url) {
+    browser_->setSource(url);
+    show();
+    raise();
+    activateWindow();
+}
+
+QUrl HelpWindow::CurrentPage() const { return browser_->source(); }
+
+void ShowHelpTopic(int topic) { HelpWindow::Instance()->ShowPage(HelpTopicUrl(topic)); }
+void ShowHelpContents() { HelpWindow::Instance()->ShowPage(HelpContentsUrl()); }
+
+}  // namespace quillory::ui

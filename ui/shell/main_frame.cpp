@@ -1,0 +1,234 @@
+#include "ui/shell/main_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+
+#include "core/globals.h"
+#include "core/scan_progress.h"
+#include "report/text_format.h"
+#include "ui/shell/find_dialog.h"
+#include "ui/shell/pictures.h"
+#include "ui/shell/report_job.h"
+#include "ui/shell/report_view.h"
+
+namespace quillory::ui {
+
+namespace {
+constexpr int kProgressStep = 2;
+constexpr int kProgressMax = 100;
+// A scan steps the bar once every 501 entries it examined.
+constexpr uint64_t kEntriesPerScanStep = 501;
+constexpr int kScanPollMs = 200;
+}  // namespace
+
+CMainFrame::CMainFrame(AppCommands commands, RecentFiles& recent, QWidget* parent)
+    : QMainWindow(parent), commands_(std::move(commands)), recent_(recent) {
+    setObjectName(QStringLiteral("QuilloryMainFrame"));
+    qRegisterMetaType<CQuilloryView*>();
+    setWindowIcon(ProgramIcon());
+    mdiArea_ = new QMdiArea(this);
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiArea_);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CMainFrame::UpdateMenus);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    UpdateMenus();
+
+    scanPoll_.setInterval(kScanPollMs);
+    connect(&scanPoll_, &QTimer::timeout, this, [this] {
+        if (!progress_) return;
+        const uint64_t steps = Progress().EntriesSeen.load(std::memory_order_relaxed) / kEntriesPerScanStep;
+        progress_->setValue(static_cast<int>(steps % (kProgressMax / kProgressStep + 1)) * kProgressStep);
+    });
+    qApp->installEventFilter(this);
+}
+
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+    // A job still running holds this frame; wait for its worker before going.
+    delete job_;
+}
+
+CQuilloryView* CMainFrame::ActiveView() const {
+    QMdiSubWindow* sub = mdiArea_->activeSubWindow();
+    return sub ? qobject_cast<CQuilloryView*>(sub->widget()) : nullptr;
+}
+
+QList<CQuilloryView*> CMainFrame::Views() const {
+    QList<CQuilloryView*> views;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+        if (auto* view = qobject_cast<CQuilloryView*>(sub->widget())) views.append(view);
+    }
+    return views;
+}
+
+CQuilloryView* CMainFrame::CreateReportView(ReportKind kind) {
+    return ConnectView(new CQuilloryView(kind, ++untitledCount_));
+}
+
+CQuilloryView* CMainFrame::CreateFileView() { return ConnectView(new CQuilloryView(ReportKind::FileListing, 0)); }
+
+CQuilloryView* CMainFrame::ConnectView(CQuilloryView* view) {
+    connect(view, &CQuilloryView::FileSaved, this, [this](const QString& path) {
+        recent_.Add(path);
+        RefreshRecentFiles();
+        UpdateCaption();
+    });
+    connect(view, &QPlainTextEdit::copyAvailable, this, &CMainFrame::UpdateMenus);
+    connect(view, &QPlainTextEdit::undoAvailable, this, &CMainFrame::UpdateMenus);
+    return view;
+}
+
+QMdiSubWindow* CMainFrame::AddView(CQuilloryView* view) {
+    const bool maximised = mdiArea_->activeSubWindow() && mdiArea_->activeSubWindow()->isMaximized();
+    QMdiSubWindow* sub = mdiArea_->addSubWindow(view);
+    sub->setWindowIcon(ProgramIcon());
+    connect(view, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateCaption);
+    if (maximised) {
+        sub->showMaximized();
+    } else {
+        sub->show();
+    }
+    mdiArea_->setActiveSubWindow(sub);
+    view->setFocus();
+    UpdateMenus();
+    return sub;
+}
+
+CQuilloryView* CMainFrame::FindViewOfFile(const QString& path) const {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty()) return nullptr;
+    for (CQuilloryView* view : Views()) {
+        if (!view->IsUntitled() && QFileInfo(view->FilePath()).canonicalFilePath() == canonical) return view;
+    }
+    return nullptr;
+}
+
+bool CMainFrame::StartReport(ReportKind kind) {
+    if (job_) return false;
+    // Let the area under the closed dialog be drawn before the work starts.
+    repaint();
+    CQuilloryView* view = CreateReportView(kind);
+    job_ = new ReportJob(this, view, kind);
+    connect(job_, &ReportJob::Done, this, &CMainFrame::OnReportDone);
+    SetRunningState(true);
+    job_->Start();
+    return true;
+}
+
+void CMainFrame::OnReportDone(CQuilloryView* view) {
+    job_->deleteLater();
+    job_ = nullptr;
+    SetRunningState(false);
+    if (view) AddView(view);
+    emit ReportFinished(view);
+    if (closePending_) {
+        closePending_ = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void CMainFrame::StartScanPolling() { scanPoll_.start(); }
+void CMainFrame::StopScanPolling() { scanPoll_.stop(); }
+
+void CMainFrame::BeginProgress() {
+    if (!progress_) {
+        progress_ = new QProgressBar;
+        progress_->setObjectName(QStringLiteral("ReportProgress"));
+        progress_->setTextVisible(false);
+        progress_->setMaximumHeight(statusBar()->sizeHint().height());
+        statusBar()->addWidget(progress_, 1);
+    }
+    progress_->setRange(0, kProgressMax);
+    progress_->setValue(0);
+    progress_->show();
+}
+
+void CMainFrame::StepProgress() {
+    if (!progress_) return;
+    const int value = progress_->value();
+    progress_->setValue(value >= kProgressMax ? 0 : value + kProgressStep);
+}
+
+void CMainFrame::EndProgress() {
+    if (!progress_) return;
+    statusBar()->removeWidget(progress_);
+    delete progress_;
+    progress_ = nullptr;
+}
+
+bool CMainFrame::ConfirmLargeReport(int64_t count) {
+    const QString text = QStringLiteral(
+                             "%1 items were found that met your search criteria.\n"
+                             "This report could take several minutes to generate.\n\n"
+                             "Click OK to proceed.\n"
+                             "(You can terminate the report generation process\n"
+                             "at any time by pressing the Esc key.)\n\n"
+                             "Click Cancel to cancel this report now.")
+                             .arg(QString::fromStdString(FormatCount(count)));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quillory"), text, QMessageBox::Ok | QMessageBox::Cancel,
+                    this);
+    box.setObjectName(QStringLiteral("LargeReportQuestion"));
+    // The busy cursor would hide that the question waits for an answer.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool proceed = box.exec() == QMessageBox::Ok;
+    QApplication::restoreOverrideCursor();
+    return proceed;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (job_) {
+        // The worker cannot be abandoned: stop it as Esc does and close once its
+        // report is in its window (which then asks to be saved like any other).
+        Run().EscapePressed = true;
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    mdiArea_->closeAllSubWindows();
+    if (mdiArea_->currentSubWindow()) {
+        event->ignore();
+        return;
+    }
+    if (findDialog_) findDialog_->close();
+    event->accept();
+    emit Closed();
+}
+
+// The lock keys have no query on every platform Qt serves; the indicators follow
+// the presses seen while the program has the keyboard.
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A press that travels up to parent widgets is seen once per receiver.
+        static ulong lastPress = 0;
+        if (!key->isAutoRepeat() && key->timestamp() != lastPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == this) {
+            lastPress = key->timestamp();
+            UpdateKeyIndicators(key->key());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::UpdateKeyIndicators(int key) {
+    QLabel* label = nullptr;
+    if (key == Qt::Key_CapsLock) label = capsIndicator_;
+    if (key == Qt::Key_NumLock) label = numIndicator_;
+    if (key == Qt::Key_ScrollLock) label = scrollIndicator_;
+    if (label) label->setEnabled(!label->isEnabled());
+}
+
+}  // namespace quillory::ui

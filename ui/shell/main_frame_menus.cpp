@@ -1,0 +1,421 @@
+// The frame's commands: actions with their status texts and tooltips, the menus
+// (report-only menus and items appear while a report window is active), the
+// toolbar and the status bar.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include "ui/shell/find_dialog.h"
+#include "ui/shell/main_frame.h"
+#include "ui/shell/pictures.h"
+#include "ui/shell/report_view.h"
+
+namespace quillory::ui {
+
+namespace {
+
+// A string-table prompt: the status-bar text before "\n", the tooltip after it.
+void SetPrompt(QAction* action, const QString& prompt) {
+    const qsizetype split = prompt.indexOf(QLatin1Char('\n'));
+    action->setStatusTip(split < 0 ? prompt : prompt.left(split));
+    if (split >= 0) action->setToolTip(prompt.mid(split + 1));
+}
+
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+}
+
+constexpr ReportKind kKinds[] = {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
+                                 ReportKind::DeletionCandidates, ReportKind::TimeRange};
+
+const char* KindPrompt(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::DirectorySize: return "Create a new directory size report\nDirectory Size Report";
+    case ReportKind::LargeFiles: return "Create a new large files report\nLarge Files Report";
+    case ReportKind::DeletionCandidates:
+        return "Create a new deletion candidates report\nDeletion Candidates Report";
+    case ReportKind::TimeRange: return "Create a new time range report\nTime Range Report";
+    case ReportKind::FileListing: break;
+    }
+    return "Create a new file listing\nFile Listing";
+}
+
+void Call(const std::function<void()>& command) {
+    if (command) command();
+}
+
+}  // namespace
+
+void CMainFrame::CreateActions() {
+    auto make = [this](const QString& text, const QString& prompt, const QList<QKeySequence>& keys,
+                       std::function<void()> slot) {
+        auto* action = new QAction(text, this);
+        SetPrompt(action, prompt);
+        if (!keys.isEmpty()) action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, [slot = std::move(slot)] { Call(slot); });
+        addAction(action);
+        return action;
+    };
+    auto withView = [this](void (CQuilloryView::*member)()) {
+        return [this, member] {
+            if (CQuilloryView* view = ActiveView()) (view->*member)();
+        };
+    };
+
+    newAct_ = make(tr("&New..."), QStringLiteral("Create a new report\nNew"), {QKeySequence(Qt::CTRL | Qt::Key_N)},
+                   [this] { Call(commands_.FileNew); });
+    newAct_->setIcon(ThemeIcon("document-new", QStyle::SP_FileIcon));
+    openAct_ = make(tr("&Open..."), QStringLiteral("Open an existing document\nOpen"),
+                    {QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { Call(commands_.FileOpen); });
+    openAct_->setIcon(ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
+    closeAct_ = make(tr("&Close"), QStringLiteral("Close the active document\nClose"), {},
+                     [this] { mdiArea_->closeActiveSubWindow(); });
+    saveAct_ = make(tr("&Save"), QStringLiteral("Save the active document\nSave"),
+                    {QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] {
+                        if (CQuilloryView* view = ActiveView()) view->Save();
+                    });
+    saveAct_->setIcon(ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
+    saveAsAct_ = make(tr("Save &As..."), QStringLiteral("Save the active document with a new name\nSave As"), {},
+                      [this] {
+                          if (CQuilloryView* view = ActiveView()) view->SaveAs();
+                      });
+    pageSetupAct_ = make(tr("Page Set&up..."), QStringLiteral("Change the printing options\nPage Setup"), {},
+                         [this] { Call(commands_.PageSetup); });
+    printPreviewAct_ = make(tr("Print Pre&view"), QStringLiteral("Display full pages\nPrint Preview"), {}, {});
+    printPreviewAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"), PrintPreviewIcon()));
+    printAct_ = make(tr("&Print..."), QStringLiteral("Print the active document\nPrint"),
+                     {QKeySequence(Qt::CTRL | Qt::Key_P)}, {});
+    printAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), PrintIcon()));
+    recentEmptyAct_ = new QAction(tr("Recent File"), this);
+    recentEmptyAct_->setEnabled(false);
+    for (int i = 0; i < RecentFiles::kMaxEntries; ++i) {
+        auto* action = new QAction(this);
+        action->setStatusTip(QStringLiteral("Open this document"));
+        connect(action, &QAction::triggered, this, [this, action] {
+            if (commands_.OpenRecent) commands_.OpenRecent(action->data().toString());
+        });
+        recentActs_.append(action);
+    }
+    exitAct_ = make(tr("E&xit"), QStringLiteral("Quit the application; prompts to save documents\nExit"), {},
+                    [this] { close(); });
+
+    undoAct_ = make(tr("&Undo"), QStringLiteral("Undo the last action\nUndo"),
+                    {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+                    withView(&QPlainTextEdit::undo));
+    undoAct_->setIcon(ThemeIcon("edit-undo", QStyle::SP_ArrowBack));
+    cutAct_ = make(tr("Cu&t"), QStringLiteral("Cut the selection and put it on the Clipboard\nCut"),
+                   {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+                   withView(&QPlainTextEdit::cut));
+    cutAct_->setIcon(ThemeIcon("edit-cut", QStyle::SP_DialogDiscardButton));
+    copyAct_ = make(tr("&Copy"), QStringLiteral("Copy the selection and put it on the Clipboard\nCopy"),
+                    {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+                    withView(&QPlainTextEdit::copy));
+    copyAct_->setIcon(ThemeIcon("edit-copy", QStyle::SP_FileDialogDetailedView));
+    pasteAct_ = make(tr("&Paste"), QStringLiteral("Insert Clipboard contents\nPaste"),
+                     {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
+                     withView(&QPlainTextEdit::paste));
+    pasteAct_->setIcon(ThemeIcon("edit-paste", QStyle::SP_FileDialogListView));
+    deleteAct_ = make(tr("&Delete"), QStringLiteral("Erase the selection\nErase"), {QKeySequence(Qt::Key_Delete)},
+                      [this] {
+                          if (CQuilloryView* view = ActiveView()) view->textCursor().removeSelectedText();
+                      });
+    selectAllAct_ = make(tr("Select A&ll"), QStringLiteral("Select the entire document\nSelect All"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_A)}, withView(&QPlainTextEdit::selectAll));
+    findAct_ = make(tr("&Find..."), QStringLiteral("Find the specified text\nFind"),
+                    {QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { ShowFind(); });
+    findAct_->setIcon(ThemeIcon("edit-find", QStyle::SP_FileDialogContentsView));
+    findNextAct_ = make(tr("F&ind Next"), QStringLiteral("Repeat the last action\nRepeat"),
+                        {QKeySequence(Qt::Key_F3)}, [this] { FindNext(); });
+    findNextAct_->setIcon(ThemeIcon("go-down-search", QStyle::SP_ArrowDown));
+
+    toolbarAct_ = make(tr("&Toolbar"), QStringLiteral("Show or hide the toolbar\nToggle ToolBar"), {}, {});
+    toolbarAct_->setCheckable(true);
+    toolbarAct_->setChecked(true);
+    statusBarAct_ = make(tr("&Status Bar"), QStringLiteral("Show or hide the status bar\nToggle StatusBar"), {}, {});
+    statusBarAct_->setCheckable(true);
+    statusBarAct_->setChecked(true);
+    connect(statusBarAct_, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+
+    fontSizeAct_ = make(tr("&Font Size..."), QStringLiteral("Change the font size used for new reports\nFont Size"),
+                        {}, [this] { Call(commands_.FontSize); });
+    fontSizeAct_->setIcon(FontSizeIcon());
+    dateFormatAct_ = make(tr("&Date Format..."),
+                          QStringLiteral("Change the date format used for new reports\nDate Format"), {},
+                          [this] { Call(commands_.DateFormat); });
+    dateFormatAct_->setIcon(DateFormatIcon());
+    advancedAct_ = make(tr("&Advanced..."), QStringLiteral("Change advanced program settings\nAdvanced"), {},
+                        [this] { Call(commands_.Advanced); });
+
+    cascadeAct_ = make(tr("&Cascade"), QStringLiteral("Arrange windows so they overlap\nCascade Windows"), {},
+                       [this] { mdiArea_->cascadeSubWindows(); });
+    tileAct_ = make(tr("&Tile"), QStringLiteral("Arrange windows as non-overlapping tiles\nTile Windows"), {},
+                    [this] { mdiArea_->tileSubWindows(); });
+    arrangeAct_ = make(tr("&Arrange Icons"), QStringLiteral("Arrange icons at the bottom of the window\nArrange Icons"),
+                       {}, [this] { ArrangeIcons(); });
+    nextPaneAct_ = make(tr("Next Pane"), QStringLiteral("Switch to the next window pane\nNext Pane"),
+                        {QKeySequence(Qt::Key_F6)}, [this] { mdiArea_->activateNextSubWindow(); });
+    prevPaneAct_ = make(tr("Previous Pane"), QStringLiteral("Switch back to the previous window pane\nPrevious Pane"),
+                        {QKeySequence(Qt::SHIFT | Qt::Key_F6)}, [this] { mdiArea_->activatePreviousSubWindow(); });
+
+    for (ReportKind kind : kKinds) {
+        const QString prompt = QString::fromLatin1(KindPrompt(kind));
+        QAction* action = make(prompt.mid(prompt.indexOf(QLatin1Char('\n')) + 1), prompt, {},
+                               [this, kind] {
+                                   if (commands_.NewReport) commands_.NewReport(kind);
+                               });
+        action->setIcon(KindIcon(kind));
+        kindActs_[static_cast<int>(kind)] = action;
+    }
+
+    escapeAct_ = make(tr("Stop"), QString(), {QKeySequence(Qt::Key_Escape)}, [this] { Call(commands_.Escape); });
+    helpAct_ = make(tr("Help"), QStringLiteral("Display help for current task or command\nHelp"),
+                    {QKeySequence(Qt::Key_F1)}, [this] { Call(commands_.Help); });
+    contextHelpAct_ = make(tr("What's This?"),
+                           QStringLiteral("Display help for clicked on buttons, menus and windows\nHelp"),
+                           {QKeySequence(Qt::SHIFT | Qt::Key_F1)}, [this] { Call(commands_.ContextHelp); });
+    contextHelpAct_->setIcon(ThemeIcon("help-contextual", QStyle::SP_TitleBarContextHelpButton));
+}
+
+void CMainFrame::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    fileMenu_ = bar->addMenu(tr("&File"));
+    fileMenu_->addAction(newAct_);
+    fileMenu_->addAction(openAct_);
+    fileMenu_->addAction(closeAct_);
+    fileMenu_->addAction(saveAct_);
+    fileMenu_->addAction(saveAsAct_);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(pageSetupAct_);
+    fileMenu_->addAction(printPreviewAct_);
+    fileMenu_->addAction(printAct_);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(recentEmptyAct_);
+    for (QAction* action : recentActs_) fileMenu_->addAction(action);
+    recentSeparator_ = fileMenu_->addSeparator();
+    fileMenu_->addAction(exitAct_);
+    RefreshRecentFiles();
+
+    editMenu_ = bar->addMenu(tr("&Edit"));
+    editMenu_->addAction(undoAct_);
+    editMenu_->addSeparator();
+    editMenu_->addAction(cutAct_);
+    editMenu_->addAction(copyAct_);
+    editMenu_->addAction(pasteAct_);
+    editMenu_->addAction(deleteAct_);
+    editMenu_->addSeparator();
+    editMenu_->addAction(selectAllAct_);
+    editMenu_->addSeparator();
+    editMenu_->addAction(findAct_);
+    editMenu_->addAction(findNextAct_);
+
+    viewMenu_ = bar->addMenu(tr("&View"));
+    viewMenu_->addAction(toolbarAct_);
+    viewMenu_->addAction(statusBarAct_);
+
+    optionsMenu_ = bar->addMenu(tr("&Options"));
+    optionsMenu_->addAction(fontSizeAct_);
+    optionsMenu_->addAction(dateFormatAct_);
+    optionsMenu_->addAction(advancedAct_);
+
+    windowMenu_ = bar->addMenu(tr("&Window"));
+    connect(windowMenu_, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
+    UpdateWindowMenu();
+
+    helpMenu_ = bar->addMenu(tr("&Help"));
+    auto helpItem = [this](const QString& text, const QString& prompt, std::function<void()>* command) {
+        QAction* action = helpMenu_->addAction(text);
+        SetPrompt(action, prompt);
+        connect(action, &QAction::triggered, this, [command] { Call(*command); });
+        return action;
+    };
+    helpItem(tr("Quillory &Overview"), QStringLiteral("Display an overview of Quillory"), &commands_.HelpOverview);
+    helpItem(tr("&Help Topics"), QStringLiteral("Opens Help\nHelp Topics"), &commands_.HelpTopics);
+    helpItem(tr("&Contents and Index"), QStringLiteral("List Help topics\nHelp Topics"), &commands_.HelpIndex);
+    helpMenu_->addSeparator();
+    helpItem(tr("&What's New? (README.md)"), QStringLiteral("Open the README.md file"), &commands_.Readme);
+    helpMenu_->addSeparator();
+    helpItem(tr("&Technical Support"), QStringLiteral("How to obtain technical support for Quillory"),
+             &commands_.TechnicalSupport);
+    helpItem(tr("&Go to Quillory's Web Page"), QStringLiteral("Open Quillory's web page in your browser"),
+             &commands_.WebPage);
+    helpMenu_->addSeparator();
+    helpItem(tr("&About Quillory..."),
+             QStringLiteral("Display program information, version number and copyright\nAbout"), &commands_.About);
+}
+
+void CMainFrame::CreateToolBar() {
+    toolBar_ = addToolBar(tr("Toolbar"));
+    toolBar_->setObjectName(QStringLiteral("MainToolBar"));
+    toolBar_->setIconSize(QSize(16, 16));
+    toolBar_->addAction(newAct_);
+    toolBar_->addAction(openAct_);
+    toolBar_->addAction(saveAct_);
+    toolBar_->addSeparator();
+    toolBar_->addAction(printAct_);
+    toolBar_->addAction(printPreviewAct_);
+    toolBar_->addSeparator();
+    toolBar_->addAction(cutAct_);
+    toolBar_->addAction(copyAct_);
+    toolBar_->addAction(pasteAct_);
+    toolBar_->addAction(undoAct_);
+    toolBar_->addSeparator();
+    toolBar_->addAction(findAct_);
+    toolBar_->addAction(findNextAct_);
+    toolBar_->addSeparator();
+    toolBar_->addAction(fontSizeAct_);
+    toolBar_->addAction(dateFormatAct_);
+    toolBar_->addSeparator();
+    for (QAction* action : kindActs_) toolBar_->addAction(action);
+    toolBar_->addSeparator();
+    toolBar_->addAction(contextHelpAct_);
+    connect(toolbarAct_, &QAction::toggled, toolBar_, &QToolBar::setVisible);
+    connect(toolBar_, &QToolBar::visibilityChanged, toolbarAct_, [this](bool visible) {
+        // Hiding the whole window also hides the bar; only the user's choice counts.
+        if (isVisible()) toolbarAct_->setChecked(visible);
+    });
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    auto indicator = [bar](const QString& text) {
+        auto* label = new QLabel(text);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setEnabled(false);
+        bar->addPermanentWidget(label);
+        return label;
+    };
+    capsIndicator_ = indicator(QStringLiteral("CAP"));
+    numIndicator_ = indicator(QStringLiteral("NUM"));
+    scrollIndicator_ = indicator(QStringLiteral("SCRL"));
+    bar->showMessage(QStringLiteral("For Help, press F1"));
+    // The idle text comes back whenever no command's text is shown.
+    connect(bar, &QStatusBar::messageChanged, this, [bar](const QString& text) {
+        if (text.isEmpty()) bar->showMessage(QStringLiteral("For Help, press F1"));
+    });
+}
+
+void CMainFrame::RefreshRecentFiles() {
+    const QStringList& entries = recent_.Entries();
+    recentEmptyAct_->setVisible(entries.isEmpty());
+    for (int i = 0; i < recentActs_.size(); ++i) {
+        QAction* action = recentActs_[i];
+        const bool used = i < entries.size();
+        action->setVisible(used);
+        if (!used) continue;
+        action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(entries[i]).fileName()));
+        action->setData(entries[i]);
+        action->setStatusTip(entries[i]);
+    }
+}
+
+void CMainFrame::UpdateMenus() {
+    CQuilloryView* view = ActiveView();
+    const bool hasView = view != nullptr;
+    // The report-only menus and items of a report window.
+    editMenu_->menuAction()->setVisible(hasView);
+    windowMenu_->menuAction()->setVisible(hasView);
+    for (QAction* action : {closeAct_, saveAct_, saveAsAct_, printPreviewAct_, printAct_}) action->setVisible(hasView);
+    // The toolbar keeps every button; those of a report window are grey without one.
+    const bool selection = hasView && view->textCursor().hasSelection();
+    saveAct_->setEnabled(hasView);
+    saveAsAct_->setEnabled(hasView);
+    closeAct_->setEnabled(hasView);
+    // Printing arrives with its own dialogs; until then the commands stay grey.
+    printAct_->setEnabled(false);
+    printPreviewAct_->setEnabled(false);
+    pageSetupAct_->setEnabled(false);
+    cutAct_->setEnabled(selection);
+    copyAct_->setEnabled(selection);
+    deleteAct_->setEnabled(selection);
+    pasteAct_->setEnabled(hasView);
+    undoAct_->setEnabled(hasView && view->document()->isUndoAvailable());
+    selectAllAct_->setEnabled(hasView);
+    findAct_->setEnabled(hasView);
+    findNextAct_->setEnabled(hasView);
+    cascadeAct_->setEnabled(hasView);
+    tileAct_->setEnabled(hasView);
+    arrangeAct_->setEnabled(hasView);
+    nextPaneAct_->setEnabled(hasView);
+    prevPaneAct_->setEnabled(hasView);
+    UpdateCaption();
+}
+
+void CMainFrame::UpdateCaption() {
+    CQuilloryView* view = ActiveView();
+    setWindowTitle(view ? QStringLiteral("Quillory - %1").arg(view->Title()) : QStringLiteral("Quillory"));
+}
+
+void CMainFrame::UpdateWindowMenu() {
+    windowMenu_->clear();
+    windowMenu_->addAction(cascadeAct_);
+    windowMenu_->addAction(tileAct_);
+    windowMenu_->addAction(arrangeAct_);
+    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+    if (windows.isEmpty()) return;
+    windowMenu_->addSeparator();
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* sub = windows[i];
+        auto* view = qobject_cast<CQuilloryView*>(sub->widget());
+        const QString title = view ? view->Title() : sub->windowTitle();
+        QAction* action = windowMenu_->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : title);
+        action->setCheckable(true);
+        action->setChecked(sub == mdiArea_->activeSubWindow());
+        connect(action, &QAction::triggered, sub, [this, sub] { mdiArea_->setActiveSubWindow(sub); });
+    }
+}
+
+void CMainFrame::SetRunningState(bool running) {
+    // One report at a time, and its options stay as they were while it runs.
+    for (QAction* action : {newAct_, fontSizeAct_, dateFormatAct_, advancedAct_}) action->setEnabled(!running);
+    for (QAction* action : kindActs_) action->setEnabled(!running);
+}
+
+// Minimised report windows lined up along the bottom of the area.
+void CMainFrame::ArrangeIcons() {
+    int x = 0;
+    const int bottom = mdiArea_->viewport()->height();
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+        if (!sub->isMinimized()) continue;
+        sub->move(x, bottom - sub->height());
+        x += sub->width();
+    }
+}
+
+void CMainFrame::ShowFind() {
+    if (!findDialog_) {
+        findDialog_ = new FindDialog(this);
+        connect(findDialog_, &FindDialog::FindNextRequested, this, [this] {
+            if (CQuilloryView* view = ActiveView()) view->FindText(findDialog_->Text(), findDialog_->Flags());
+        });
+    }
+    if (CQuilloryView* view = ActiveView()) {
+        const QString selected = view->textCursor().selectedText();
+        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) findDialog_->SetText(selected);
+    }
+    findDialog_->show();
+    findDialog_->raise();
+    findDialog_->activateWindow();
+}
+
+void CMainFrame::FindNext() {
+    CQuilloryView* view = ActiveView();
+    if (!view) return;
+    if (!findDialog_ || findDialog_->Text().isEmpty()) {
+        ShowFind();
+        return;
+    }
+    view->FindText(findDialog_->Text(), findDialog_->Flags());
+}
+
+}  // namespace quillory::ui

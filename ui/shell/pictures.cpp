@@ -1,0 +1,272 @@
+#include "ui/shell/pictures.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <functional>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quillory::ui {
+
+namespace {
+
+const QColor kInk(0x1f, 0x3b, 0x5c);
+const QColor kAmber(0xd9, 0x9a, 0x2b);
+const QColor kPaper(0xfb, 0xf8, 0xf0);
+const QColor kRed(0xb8, 0x3b, 0x32);
+
+// A sheet of paper with a folded corner, in r.
+void DrawSheet(QPainter& p, const QRectF& r, const QColor& fill = kPaper) {
+    const qreal fold = r.width() * 0.28;
+    QPainterPath sheet;
+    sheet.moveTo(r.topLeft());
+    sheet.lineTo(r.right() - fold, r.top());
+    sheet.lineTo(r.right(), r.top() + fold);
+    sheet.lineTo(r.bottomRight());
+    sheet.lineTo(r.bottomLeft());
+    sheet.closeSubpath();
+    p.setBrush(fill);
+    p.drawPath(sheet);
+    p.drawLine(QPointF(r.right() - fold, r.top()), QPointF(r.right() - fold, r.top() + fold));
+    p.drawLine(QPointF(r.right() - fold, r.top() + fold), QPointF(r.right(), r.top() + fold));
+}
+
+// The quill: a curved feather with its shaft, from bottom left to top right of r.
+void DrawQuill(QPainter& p, const QRectF& r) {
+    QPainterPath vane;
+    vane.moveTo(r.left(), r.bottom());
+    vane.cubicTo(r.left() + r.width() * 0.2, r.top() + r.height() * 0.5, r.left() + r.width() * 0.5,
+                 r.top(), r.right(), r.top());
+    vane.cubicTo(r.right() - r.width() * 0.15, r.top() + r.height() * 0.45, r.left() + r.width() * 0.45,
+                 r.bottom() - r.height() * 0.2, r.left(), r.bottom());
+    p.setBrush(kAmber);
+    p.drawPath(vane);
+    p.drawLine(QPointF(r.left(), r.bottom()), QPointF(r.right(), r.top()));
+}
+
+void DrawKindGlyph(QPainter& p, const QRectF& r, ReportKind kind) {
+    QPen pen(kInk, std::max<qreal>(1.0, r.width() / 20.0));
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    const qreal w = r.width();
+    const qreal h = r.height();
+    switch (kind) {
+    case ReportKind::FileListing: {
+        const QRectF sheet(r.left() + w * 0.18, r.top() + h * 0.05, w * 0.64, h * 0.9);
+        DrawSheet(p, sheet);
+        for (int i = 0; i < 4; ++i) {
+            const qreal y = sheet.top() + sheet.height() * (0.38 + 0.15 * i);
+            p.drawLine(QPointF(sheet.left() + sheet.width() * 0.15, y), QPointF(sheet.right() - sheet.width() * 0.15, y));
+        }
+        break;
+    }
+    case ReportKind::DirectorySize: {
+        QPainterPath folder;
+        folder.moveTo(r.left() + w * 0.05, r.top() + h * 0.2);
+        folder.lineTo(r.left() + w * 0.38, r.top() + h * 0.2);
+        folder.lineTo(r.left() + w * 0.46, r.top() + h * 0.3);
+        folder.lineTo(r.right() - w * 0.05, r.top() + h * 0.3);
+        folder.lineTo(r.right() - w * 0.05, r.bottom() - h * 0.1);
+        folder.lineTo(r.left() + w * 0.05, r.bottom() - h * 0.1);
+        folder.closeSubpath();
+        p.setBrush(kAmber);
+        p.drawPath(folder);
+        p.setBrush(kInk);
+        const qreal heights[] = {0.2, 0.35, 0.5};
+        for (int i = 0; i < 3; ++i) {
+            const qreal barHeight = h * heights[i];
+            p.drawRect(QRectF(r.left() + w * (0.22 + 0.2 * i), r.bottom() - h * 0.18 - barHeight, w * 0.12, barHeight));
+        }
+        break;
+    }
+    case ReportKind::LargeFiles: {
+        DrawSheet(p, QRectF(r.left() + w * 0.05, r.top() + h * 0.45, w * 0.3, h * 0.45));
+        DrawSheet(p, QRectF(r.left() + w * 0.42, r.top() + h * 0.05, w * 0.53, h * 0.85), kAmber.lighter(150));
+        break;
+    }
+    case ReportKind::DeletionCandidates: {
+        p.setBrush(kPaper);
+        QPainterPath bin;
+        bin.moveTo(r.left() + w * 0.22, r.top() + h * 0.28);
+        bin.lineTo(r.right() - w * 0.22, r.top() + h * 0.28);
+        bin.lineTo(r.right() - w * 0.28, r.bottom() - h * 0.05);
+        bin.lineTo(r.left() + w * 0.28, r.bottom() - h * 0.05);
+        bin.closeSubpath();
+        p.drawPath(bin);
+        p.drawLine(QPointF(r.left() + w * 0.14, r.top() + h * 0.2), QPointF(r.right() - w * 0.14, r.top() + h * 0.2));
+        p.drawLine(QPointF(r.left() + w * 0.42, r.top() + h * 0.1), QPointF(r.right() - w * 0.42, r.top() + h * 0.1));
+        QPen red(kRed, pen.widthF());
+        p.setPen(red);
+        for (int i = 0; i < 3; ++i) {
+            const qreal x = r.left() + w * (0.38 + 0.12 * i);
+            p.drawLine(QPointF(x, r.top() + h * 0.38), QPointF(x, r.bottom() - h * 0.15));
+        }
+        break;
+    }
+    case ReportKind::TimeRange: {
+        const QRectF face(r.left() + w * 0.1, r.top() + h * 0.1, w * 0.8, h * 0.8);
+        p.setBrush(kPaper);
+        p.drawEllipse(face);
+        p.drawLine(face.center(), QPointF(face.center().x(), face.top() + face.height() * 0.18));
+        p.drawLine(face.center(), QPointF(face.right() - face.width() * 0.25, face.center().y()));
+        QPen amber(kAmber, pen.widthF() * 1.5);
+        p.setPen(amber);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(face.adjusted(-w * 0.06, -h * 0.06, w * 0.06, h * 0.06), 30 * 16, 120 * 16);
+        break;
+    }
+    }
+}
+
+QPixmap Render(int size, const std::function<void(QPainter&, const QRectF&)>& draw) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, QRectF(0.5, 0.5, size - 1.0, size - 1.0));
+    return pixmap;
+}
+
+QIcon IconOf(const std::function<void(QPainter&, const QRectF&)>& draw) {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64}) icon.addPixmap(Render(size, draw));
+    return icon;
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    return IconOf([](QPainter& p, const QRectF& r) {
+        p.setPen(QPen(kInk, std::max<qreal>(1.0, r.width() / 24.0)));
+        DrawSheet(p, QRectF(r.left() + r.width() * 0.12, r.top() + r.height() * 0.06, r.width() * 0.6, r.height() * 0.88));
+        DrawQuill(p, QRectF(r.left() + r.width() * 0.3, r.top(), r.width() * 0.68, r.height() * 0.75));
+    });
+}
+
+QPixmap SplashPicture() {
+    const QSize size(480, 280);
+    QPixmap pixmap(size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, kInk.lighter(130));
+    sky.setColorAt(1, kInk.darker(140));
+    p.fillRect(pixmap.rect(), sky);
+    p.setPen(QPen(kPaper, 2));
+    DrawSheet(p, QRectF(40, 50, 120, 170), kPaper);
+    p.setPen(QPen(kInk, 2));
+    for (int i = 0; i < 6; ++i) p.drawLine(QPointF(58, 110 + 18 * i), QPointF(140, 110 + 18 * i));
+    p.setPen(QPen(kInk.darker(150), 2));
+    DrawQuill(p, QRectF(100, 30, 110, 150));
+
+    QFont title = p.font();
+    title.setPointSize(34);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(kPaper);
+    p.drawText(QRectF(200, 80, 270, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quillory"));
+    QFont subtitle = p.font();
+    subtitle.setPointSize(12);
+    subtitle.setBold(false);
+    p.setFont(subtitle);
+    p.setPen(kAmber.lighter(120));
+    p.drawText(QRectF(204, 140, 270, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Reports on your disks"));
+    p.setPen(kPaper);
+    p.drawText(QRectF(204, 210, 270, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Version 5.0"));
+    p.setPen(QPen(kAmber, 3));
+    p.drawRect(QRectF(1.5, 1.5, size.width() - 3.0, size.height() - 3.0));
+    return pixmap;
+}
+
+QPixmap KindPicture(ReportKind kind, const QString& label) {
+    const QSize size(270, 44);
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawKindGlyph(p, QRectF(6, 4, 36, 36), kind);
+    const QRectF textArea(50, 0, size.width() - 54, size.height());
+    QFont font = p.font();
+    font.setBold(true);
+    // The longest name must fit as well as the shortest.
+    for (int points = 11; points > 6; --points) {
+        font.setPointSize(points);
+        if (QFontMetricsF(font).horizontalAdvance(label) <= textArea.width()) break;
+    }
+    p.setFont(font);
+    p.setPen(kInk);
+    p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, label);
+    return pixmap;
+}
+
+QIcon KindIcon(ReportKind kind) {
+    return IconOf([kind](QPainter& p, const QRectF& r) { DrawKindGlyph(p, r, kind); });
+}
+
+QIcon FontSizeIcon() {
+    return IconOf([](QPainter& p, const QRectF& r) {
+        p.setPen(kInk);
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(std::max(6, static_cast<int>(r.height() * 0.9)));
+        p.setFont(font);
+        p.drawText(r.adjusted(r.width() * 0.35, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("A"));
+        font.setPixelSize(std::max(4, static_cast<int>(r.height() * 0.55)));
+        p.setFont(font);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("A"));
+    });
+}
+
+QIcon DateFormatIcon() {
+    return IconOf([](QPainter& p, const QRectF& r) {
+        const qreal w = r.width();
+        const qreal h = r.height();
+        p.setPen(QPen(kInk, std::max<qreal>(1.0, w / 16.0)));
+        p.setBrush(kPaper);
+        const QRectF page(r.left() + w * 0.06, r.top() + h * 0.14, w * 0.88, h * 0.8);
+        p.drawRect(page);
+        p.fillRect(QRectF(page.left(), page.top(), page.width(), page.height() * 0.25), kRed);
+        p.setBrush(kInk);
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                p.drawRect(QRectF(page.left() + page.width() * (0.15 + 0.27 * col),
+                                  page.top() + page.height() * (0.42 + 0.28 * row), page.width() * 0.14,
+                                  page.height() * 0.12));
+            }
+        }
+    });
+}
+
+namespace {
+
+void DrawPrinter(QPainter& p, const QRectF& r) {
+    const qreal w = r.width();
+    const qreal h = r.height();
+    p.setPen(QPen(kInk, std::max<qreal>(1.0, w / 16.0)));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(r.left() + w * 0.25, r.top() + h * 0.05, w * 0.5, h * 0.35));
+    p.setBrush(kInk.lighter(160));
+    p.drawRect(QRectF(r.left() + w * 0.05, r.top() + h * 0.38, w * 0.9, h * 0.35));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(r.left() + w * 0.25, r.top() + h * 0.6, w * 0.5, h * 0.35));
+}
+
+}  // namespace
+
+QIcon PrintIcon() { return IconOf(DrawPrinter); }
+
+QIcon PrintPreviewIcon() {
+    return IconOf([](QPainter& p, const QRectF& r) {
+        const qreal w = r.width();
+        const qreal h = r.height();
+        p.setPen(QPen(kInk, std::max<qreal>(1.0, w / 16.0)));
+        DrawSheet(p, QRectF(r.left() + w * 0.08, r.top() + h * 0.05, w * 0.6, h * 0.85));
+        p.setBrush(Qt::NoBrush);
+        const QRectF lens(r.left() + w * 0.4, r.top() + h * 0.4, w * 0.38, h * 0.38);
+        p.drawEllipse(lens);
+        p.drawLine(lens.bottomRight() - QPointF(w * 0.05, h * 0.05), QPointF(r.right() - w * 0.02, r.bottom() - h * 0.02));
+    });
+}
+
+}  // namespace quillory::ui

@@ -1,0 +1,23 @@
+// The program's own pictures, drawn in code so that every size stays sharp: the
+// icon, the splash screen, the Report Selection buttons and the toolbar glyphs.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+#include "core/report_options.h"
+
+namespace quillory::ui {
+
+QIcon ProgramIcon();
+QPixmap SplashPicture();
+// A Report Selection button's picture: the kind's glyph and its name.
+QPixmap KindPicture(ReportKind kind, const QString& label);
+QIcon KindIcon(ReportKind kind);
+QIcon FontSizeIcon();
+QIcon DateFormatIcon();
+// Fallbacks where the desktop's icon theme has no printer pictures.
+QIcon PrintIcon();
+QIcon PrintPreviewIcon();
+
+}  // namespace quillory::ui

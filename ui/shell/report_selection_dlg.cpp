@@ -1,0 +1,76 @@
+#include "ui/shell/report_selection_dlg.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "core/globals.h"
+#include "ui/shell/help_window.h"
+#include "ui/shell/pictures.h"
+
+namespace quillory::ui {
+
+namespace {
+
+struct Choice {
+    ReportKind Kind;
+    const char* Text;
+    const char* Explanation;
+    const char* WhatsThis;
+};
+
+constexpr Choice kChoices[] = {
+    {ReportKind::FileListing, "File Listing", "<-- Generate a listing of files based on your specifications.",
+     "Lists the files of a directory (and, if you like, its subdirectories) that match a file type you "
+     "choose, with the columns you choose."},
+    {ReportKind::DirectorySize, "Directory Size Report", "<-- Find out how much disk space each directory is occupying.",
+     "Shows the space each directory takes, either one line per top-level directory with everything below "
+     "it, or one line for every directory of the tree."},
+    {ReportKind::LargeFiles, "Large Files Report", "<-- List all files larger than a given size.",
+     "Lists the files whose size is equal to or greater than a size you give."},
+    {ReportKind::DeletionCandidates, "Deletion Candidates Report", "<-- Find out which files you may be able to delete.",
+     "Lists temporary files, backups and other files that you may be able to delete."},
+    {ReportKind::TimeRange, "Time Range Report", "<-- List files within a given date/time range.",
+     "Lists the files whose last-modified, last-accessed or creation time lies between two dates and times."},
+};
+
+}  // namespace
+
+CReportSelectionDlg::CReportSelectionDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ReportSelectionDlg"));
+    setWindowTitle(QStringLiteral("Report Selection"));
+    auto* grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(14);
+    grid->addWidget(new QLabel(QStringLiteral("Choose the type of report you wish to create...")), 0, 0, 1, 2);
+    int row = 1;
+    for (const Choice& choice : kChoices) {
+        const QString text = QString::fromLatin1(choice.Text);
+        auto* button = new QPushButton;
+        const QPixmap picture = KindPicture(choice.Kind, text);
+        // The picture carries the name; the text stays for screen readers.
+        button->setIcon(QIcon(picture));
+        button->setIconSize(picture.size());
+        button->setAccessibleName(text);
+        button->setToolTip(text);
+        button->setWhatsThis(QString::fromLatin1(choice.WhatsThis));
+        button->setAutoDefault(false);
+        buttons_[static_cast<int>(choice.Kind)] = button;
+        const ReportKind kind = choice.Kind;
+        connect(button, &QPushButton::clicked, this, [this, kind] {
+            chosen_ = kind;
+            Run().ReportKind = kind;
+            accept();
+        });
+        auto* explanation = new QLabel(QString::fromLatin1(choice.Explanation));
+        explanation->setBuddy(button);
+        grid->addWidget(button, row, 0);
+        grid->addWidget(explanation, row, 1);
+        ++row;
+    }
+    // No OK or Cancel button: Esc or the close box cancels.
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [] { ShowHelpTopic(kHelpReportSelection); });
+}
+
+}  // namespace quillory::ui

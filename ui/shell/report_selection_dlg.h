@@ -1,0 +1,27 @@
+// The first choice of a new report: five picture buttons, one per report kind.
+#pragma once
+
+#include <QDialog>
+
+#include "core/report_options.h"
+
+class QPushButton;
+
+namespace quillory::ui {
+
+class CReportSelectionDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CReportSelectionDlg(QWidget* parent = nullptr);
+
+    // The kind of the button that closed the dialog with OK (also in RunState).
+    ReportKind ChosenKind() const { return chosen_; }
+    QPushButton* Button(ReportKind kind) const { return buttons_[static_cast<int>(kind)]; }
+
+private:
+    ReportKind chosen_ = ReportKind::FileListing;
+    QPushButton* buttons_[5] = {};
+};
+
+}  // namespace quillory::ui

@@ -1,0 +1,186 @@
+#include "ui/shell/report_view.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QScrollBar>
+
+#include "core/globals.h"
+
+namespace quillory::ui {
+
+namespace {
+
+constexpr int kTwipsPerInch = 1440;
+
+// The document's text with its blocks joined by "\n". toPlainText() would also turn
+// no-break spaces into plain ones, which would change names in a saved report.
+QString DocumentText(const QTextDocument& document) {
+    QString text = document.toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace
+
+double ReportFontPointSize(int fontSize) {
+    // Tenths of a point, as the report font was always sized; 11 points were 11.3.
+    const int tenths = fontSize == 11 ? 113 : fontSize * 10;
+    return tenths / 10.0;
+}
+
+QString ReportTextFromBytes(const QByteArray& bytes) {
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+QByteArray ReportBytesFromText(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    bytes.replace("\r\n", "\n");
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
+CQuilloryView::CQuilloryView(ReportKind kind, int untitledNumber, QWidget* parent)
+    : QPlainTextEdit(parent), kind_(kind), untitledNumber_(untitledNumber) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    const int size = Options().General.FontSize;
+    // A size that cannot be shown keeps the system's fixed font size.
+    if (size > 0) font.setPointSizeF(ReportFontPointSize(size));
+    setFont(font);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWindowTitle(Title() + QStringLiteral("[*]"));
+    connect(document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
+}
+
+CQuilloryView::~CQuilloryView() = default;
+
+QString CQuilloryView::Title() const {
+    if (filePath_.isEmpty()) return QStringLiteral("Report%1").arg(untitledNumber_);
+    return QFileInfo(filePath_).fileName();
+}
+
+void CQuilloryView::SetFilePath(const QString& path) {
+    filePath_ = QFileInfo(path).absoluteFilePath();
+    setWindowTitle(Title() + QStringLiteral("[*]"));
+}
+
+bool CQuilloryView::OpenDocument(const QString& path, bool quiet) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!quiet) {
+            QMessageBox::warning(this, QStringLiteral("Quillory"),
+                                 tr("Cannot read file %1:\n%2.").arg(QDir::toNativeSeparators(path), file.errorString()));
+        }
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    setPlainText(ReportTextFromBytes(bytes));
+    loadedFromFile_ = true;
+    document()->setModified(false);
+    return true;
+}
+
+bool CQuilloryView::LoadReport(const QString& workFile) {
+    const bool loaded = OpenDocument(workFile);
+    // The finished report lives only in this window now: closing it asks to save.
+    document()->setModified(loaded);
+    return loaded;
+}
+
+void CQuilloryView::ShowCancellation(const QString& line) {
+    setPlainText(line);
+    document()->setModified(false);
+}
+
+bool CQuilloryView::Save() {
+    if (IsUntitled()) return SaveAs();
+    return SaveFile(filePath_);
+}
+
+bool CQuilloryView::SaveAs() {
+    const QString proposed = IsUntitled() ? Title() + QStringLiteral(".txt") : filePath_;
+    QFileDialog dialog(this, tr("Save As"), proposed, tr("Text Documents (*.txt);;All Files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    return SaveFile(dialog.selectedFiles().constFirst());
+}
+
+bool CQuilloryView::SaveFile(const QString& path) {
+    QSaveFile file(path);
+    bool saved = file.open(QIODevice::WriteOnly);
+    if (saved) {
+        const QByteArray bytes = ReportBytesFromText(DocumentText(*document()));
+        saved = file.write(bytes) == bytes.size();
+        saved = file.commit() && saved;
+    }
+    if (!saved) {
+        QMessageBox::warning(this, QStringLiteral("Quillory"),
+                             tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return false;
+    }
+    SetFilePath(path);
+    document()->setModified(false);
+    emit FileSaved(filePath_);
+    return true;
+}
+
+bool CQuilloryView::FindText(const QString& text, QTextDocument::FindFlags flags) {
+    if (text.isEmpty()) return false;
+    if (find(text, flags)) return true;
+    OnTextNotFound(text);
+    return false;
+}
+
+void CQuilloryView::OnTextNotFound(const QString&) {
+    QApplication::beep();
+    QMessageBox::information(this, QStringLiteral("Quillory"),
+                             QStringLiteral("Quillory has finished searching the report."));
+}
+
+bool CQuilloryView::MaybeSave() {
+    if (!document()->isModified()) return true;
+    const auto answer = QMessageBox::warning(this, QStringLiteral("Quillory"),
+                                             tr("Save changes to %1?").arg(Title()),
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) return Save();
+    return answer == QMessageBox::No;
+}
+
+void CQuilloryView::closeEvent(QCloseEvent* event) {
+    if (MaybeSave()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CQuilloryView::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    ApplyPaperWrap();
+}
+
+// Lines wrap where the printed page wraps them: at the paper width less the left
+// and right margins. A window wider than that keeps the rest of its width empty.
+void CQuilloryView::ApplyPaperWrap() {
+    const RunState& run = Run();
+    const int64_t twips = int64_t{run.PaperWidth} - run.MarginRect.Left - run.MarginRect.Right;
+    const int wrapPixels = static_cast<int>(std::max<int64_t>(twips, kTwipsPerInch) * logicalDpiX() / kTwipsPerInch);
+    int available = contentsRect().width();
+    if (verticalScrollBar()->isVisible()) available -= verticalScrollBar()->width();
+    const int extra = std::max(0, available - wrapPixels);
+    if (viewportMargins().right() != extra) setViewportMargins(0, 0, extra, 0);
+}
+
+}  // namespace quillory::ui

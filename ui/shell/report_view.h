@@ -1,0 +1,84 @@
+// A report window's text: a plain-text editor in the fixed-pitch report font that
+// also plays the document (kind, scanner, file), as in Qt's MDI example.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <memory>
+
+#include "core/report_options.h"
+#include "scan/scan_base.h"
+
+namespace quillory::ui {
+
+// "Courier New" of FontSize points, except that 11 gives 11.3 points.
+double ReportFontPointSize(int fontSize);
+
+// The text of a report work file or a saved report: UTF-8 with invalid bytes shown as
+// replacement characters; CR LF (and a lone LF) end lines.
+QString ReportTextFromBytes(const QByteArray& bytes);
+// The other way, for saving: UTF-8, lines ending in CR LF.
+QByteArray ReportBytesFromText(const QString& text);
+
+class CQuilloryView : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    // A new report window, untitled ("Report1", "Report2"...).
+    CQuilloryView(ReportKind kind, int untitledNumber, QWidget* parent = nullptr);
+    ~CQuilloryView() override;
+
+    ReportKind Kind() const { return kind_; }
+    bool LoadedFromFile() const { return loadedFromFile_; }
+    bool IsUntitled() const { return filePath_.isEmpty(); }
+    const QString& FilePath() const { return filePath_; }
+    // "Report1" for a new report, the file's name for one opened or saved.
+    QString Title() const;
+
+    // The scanner of a report the writer did not finish (declined), kept until the
+    // window closes.
+    void KeepScanner(std::unique_ptr<ScanBase> scanner) { scanner_ = std::move(scanner); }
+    bool HoldsScanner() const { return scanner_ != nullptr; }
+
+    // The document's open operation: replaces the text with the file's, as plain text.
+    // Reports a failure with a message box unless quiet; returns whether it loaded.
+    bool OpenDocument(const QString& path, bool quiet = false);
+    // A finished report handed over from the work file: loaded, and modified so that
+    // closing asks whether to save it. The window keeps its "ReportN" title.
+    bool LoadReport(const QString& workFile);
+    // A declined report: only the cancellation line, not modified.
+    void ShowCancellation(const QString& line);
+
+    // The window now stands for path (opened or saved): titled by its name.
+    void SetFilePath(const QString& path);
+
+    bool Save();
+    bool SaveAs();
+    bool SaveFile(const QString& path);
+
+    // Searches forward from the cursor; at the end of the text without a further
+    // match, tells the user (OnTextNotFound). Returns whether it found one.
+    bool FindText(const QString& text, QTextDocument::FindFlags flags);
+    void OnTextNotFound(const QString& text);
+
+    // Asks whether to save a modified report; false when the user cancelled.
+    bool MaybeSave();
+
+signals:
+    void FileSaved(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplyPaperWrap();
+
+    ReportKind kind_;
+    int untitledNumber_;
+    std::unique_ptr<ScanBase> scanner_;
+    bool loadedFromFile_ = false;
+    QString filePath_;
+};
+
+}  // namespace quillory::ui
