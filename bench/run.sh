@@ -162,7 +162,7 @@ record "bare_walk (floor)" "" -- "$work/bare_walk" "$tree"
 
 # --- table ------------------------------------------------------------------
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true)
-fs=$(stat -f -c %T "$tree" 2>/dev/null || echo '?')
+fs=$(findmnt -no FSTYPE -T "$tree" 2>/dev/null || stat -f -c %T "$tree" 2>/dev/null || echo '?')
 printf '\nQuillory benchmark, %s\n' "$(date '+%Y-%m-%d %H:%M %Z')"
 printf 'Machine: %s cores, %s, %s GiB RAM, Linux %s, tree on %s\n' \
   "$(nproc)" "${cpu:-unknown CPU}" \
