@@ -1,0 +1,94 @@
+#include "support/gui_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include "core/globals.h"
+#include "platform/clock.h"
+
+namespace quillory::guitest {
+
+namespace {
+
+// The offscreen platform says so for every window it cannot size by hints.
+QtMessageHandler gDefaultHandler = nullptr;
+void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("does not support propagateSizeHints"))) return;
+    gDefaultHandler(type, context, message);
+}
+void InstallQuietHandler() { gDefaultHandler = qInstallMessageHandler(QuietOffscreenNotes); }
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallQuietHandler)
+
+int64_t FixedNow() { return 1797242700; }
+
+CleanState::CleanState() {
+    ResetProcessState();
+    SetClockForTesting([] { return FixedNow(); });
+}
+
+CleanState::~CleanState() { SetClockForTesting({}); }
+
+QString CleanState::ProfilePath() const { return dir_.filePath(QStringLiteral("Quillory.conf")); }
+
+std::unique_ptr<QSettings> CleanState::NewProfile() const {
+    return std::make_unique<QSettings>(ProfilePath(), QSettings::IniFormat);
+}
+
+void MakeFiles(const QString& root, const QList<QPair<QString, QByteArray>>& files) {
+    for (const auto& [relative, content] : files) {
+        const QString path = QDir(root).filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(content);
+    }
+}
+
+void MakeManyFiles(const QString& dir, int count) {
+    QDir().mkpath(dir);
+    for (int i = 0; i < count; ++i) {
+        QFile file(QDir(dir).filePath(QStringLiteral("f%1").arg(i, 5, 10, QLatin1Char('0'))));
+        (void)file.open(QIODevice::WriteOnly);
+    }
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+ModalAnswerer::ModalAnswerer(std::function<void(QWidget*)> act) : act_(std::move(act)) {
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::Poll);
+    timer_.start();
+}
+
+void ModalAnswerer::Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal == answering_) return;
+    answering_ = modal;
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    seen_ << (box ? box->text() : modal->windowTitle());
+    act_(modal);
+    answering_ = nullptr;
+}
+
+std::function<void(QWidget*)> ModalAnswerer::Press(QMessageBox::StandardButton button) {
+    return [button](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (QAbstractButton* b = box->button(button)) {
+                b->click();
+                return;
+            }
+        }
+        modal->close();
+    };
+}
+
+}  // namespace quillory::guitest
