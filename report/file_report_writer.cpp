@@ -142,7 +142,7 @@ void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
         }
         if (o.OutputOwner) cells.Add(TabTextCell(files_.GetItemOwner(i)));
         if (o.OutputSize) cells.Add(FormatUnsignedCount(item.Size));
-        if (o.OutputCompressedSize) cells.Add(FormatUnsignedCount(item.CompressedSize));
+        if (o.OutputCompressedSize) cells.Add(FormatUnsignedCount(files_.GetItemCompressedSize(i)));
         if (o.OutputCompressionRatio) cells.Add(FormatWholePercent(files_.GetItemCompressionRatio(i)));
         if (o.OutputDateCreated) cells.Add(FormatFileTime(item.DateCreated));
         if (o.OutputDateModified) cells.Add(FormatFileTime(item.DateModified));
@@ -174,7 +174,7 @@ void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
     if (o.OutputDateAccessed) cells.Add(FormatFileTime(item.DateAccessed));
     if (o.OutputSize) cells.Add(RightJustify(FormatUnsignedCount(item.Size), stats.SizeWidth));
     if (o.OutputCompressedSize)
-        cells.Add(RightJustify(FormatUnsignedCount(item.CompressedSize), stats.CompressedSizeWidth));
+        cells.Add(RightJustify(FormatUnsignedCount(files_.GetItemCompressedSize(i)), stats.CompressedSizeWidth));
     if (o.OutputCompressionRatio) cells.Add(" " + FormatWholePercent(files_.GetItemCompressionRatio(i)) + " ");
     if (o.OutputAttributes) {
         char attributes[] = {' ',

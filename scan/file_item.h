@@ -18,8 +18,7 @@ struct FileItem {
         kCompressed = 1 << 5,
     };
 
-    uint64_t Size = 0;
-    uint64_t CompressedSize = 0;
+    uint64_t Size = 0;  // the compressed size of a kCompressed item is kept beside the table
     FileTime DateModified = kUnknownFileTime;
     FileTime DateCreated = kUnknownFileTime;
     FileTime DateAccessed = kUnknownFileTime;
@@ -32,5 +31,7 @@ struct FileItem {
 
     bool Has(Flag f) const { return (Flags & f) != 0; }
 };
+
+static_assert(sizeof(FileItem) <= 56, "one item record per listed entry: keep it small");
 
 }  // namespace quillory

@@ -84,7 +84,7 @@ void FileScan::AddItem(const WalkDirectory& dir, const WalkEntry& entry, const E
     item.NameOffset = names_.size();
     item.NameLength = static_cast<uint16_t>(entry.Name.size());
     item.ExtensionStart = static_cast<uint16_t>(ExtensionStart(entry.Name));
-    names_.append(entry.Name);
+    names_.append(entry.Name.data(), entry.Name.size());
     item.DirectoryIndex = static_cast<uint32_t>(directory);
     item.Size = facts.Size;
     item.DateModified = facts.DateModified;
@@ -99,11 +99,12 @@ void FileScan::AddItem(const WalkDirectory& dir, const WalkEntry& entry, const E
     if (!facts.NoDump) flags |= FileItem::kArchive;
     if (facts.Compressed) flags |= FileItem::kCompressed;
     item.Flags = flags;
-    item.CompressedSize = facts.Compressed ? facts.AllocatedSize : facts.Size;
+    const uint64_t compressed = facts.Compressed ? facts.AllocatedSize : facts.Size;
+    if (facts.Compressed) compressedSizes_[item.NameOffset] = compressed;
     maxSize_ = std::max(maxSize_, item.Size);
-    maxCompressedSize_ = std::max(maxCompressedSize_, item.CompressedSize);
+    maxCompressedSize_ = std::max(maxCompressedSize_, compressed);
     totalSize_ += item.Size;
-    totalCompressedSize_ += item.CompressedSize;
+    totalCompressedSize_ += compressed;
     if (isDirectory)
         ++directoriesListed_;
     else
@@ -122,9 +123,14 @@ std::string_view FileScan::GetItemExtension(int64_t i) const {
             static_cast<size_t>(item.NameLength - item.ExtensionStart)};
 }
 
+uint64_t FileScan::GetItemCompressedSize(int64_t i) const {
+    const FileItem& item = items_[i];
+    return item.Has(FileItem::kCompressed) ? compressedSizes_.at(item.NameOffset) : item.Size;
+}
+
 double FileScan::GetItemCompressionRatio(int64_t i) const {
     const FileItem& item = items_[i];
-    return item.Has(FileItem::kCompressed) ? CompressionRatio(item.Size, item.CompressedSize) : 0.0;
+    return item.Has(FileItem::kCompressed) ? CompressionRatio(item.Size, GetItemCompressedSize(i)) : 0.0;
 }
 
 // The order of a file report: directory group, then directories before files, then

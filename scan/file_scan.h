@@ -12,6 +12,7 @@
 #include "core/report_options.h"
 #include "platform/directory_listing.h"
 #include "scan/file_item.h"
+#include "scan/pod_array.h"
 #include "scan/scan_base.h"
 
 namespace quillory {
@@ -30,7 +31,7 @@ public:
     const std::string& GetItemDirectory(int64_t i) const { return directories_[items_[i].DirectoryIndex]; }
     const char* GetItemKind(int64_t i) const { return items_[i].Has(FileItem::kDirectory) ? "D" : "F"; }
     uint64_t GetItemSize(int64_t i) const { return items_[i].Size; }
-    uint64_t GetItemCompressedSize(int64_t i) const { return items_[i].CompressedSize; }
+    uint64_t GetItemCompressedSize(int64_t i) const;
     double GetItemCompressionRatio(int64_t i) const;
     FileTime GetItemDateModified(int64_t i) const { return items_[i].DateModified; }
     FileTime GetItemDateCreated(int64_t i) const { return items_[i].DateCreated; }
@@ -71,14 +72,17 @@ private:
     ReportKind kind_;
     bool hasEntryKind_;
     unsigned factsNeeded_ = 0;
-    std::vector<FileItem> items_;
-    std::string names_;
+    PodArray<FileItem> items_;
+    PodArray<char> names_;
     std::vector<std::string> directories_;
     // Per level being listed: the index of its text in directories_, or -1 until an
     // item of that directory needs it.
     std::vector<int64_t> directoryStack_;
     std::vector<std::string> owners_{std::string()};
     std::unordered_map<std::string, uint32_t> ownerIndex_;
+    // Allocated sizes of compressed items, by their NameOffset (unique, and kept by
+    // the sort); few files are compressed, so the item record does without a field.
+    std::unordered_map<uint64_t, uint64_t> compressedSizes_;
     int64_t filesListed_ = 0;
     int64_t directoriesListed_ = 0;
     uint64_t maxSize_ = 0;
