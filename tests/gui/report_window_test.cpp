@@ -314,6 +314,9 @@ void ReportWindowTest::reportMenusFollowTheActiveWindow() {
     frame->AddView(view);
     QCOMPARE(menuTitles(), (QStringList{"&File", "&Edit", "&View", "&Options", "&Window", "&Help"}));
     QCOMPARE(frame->windowTitle(), QStringLiteral("Quillory - Report1"));
+    // A maximised report window keeps the same caption.
+    view->parentWidget()->showMaximized();
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Quillory - Report1"));
     view->parentWidget()->close();
     QTRY_COMPARE(menuTitles(), (QStringList{"&File", "&View", "&Options", "&Help"}));
 }

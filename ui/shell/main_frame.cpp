@@ -57,6 +57,9 @@ CMainFrame::CMainFrame(AppCommands commands, RecentFiles& recent, QWidget* paren
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    // The area hides its windows while the base class is destroyed; this part of the
+    // frame is gone by then and must hear nothing of it.
+    mdiArea_->disconnect(this);
     // A job still running holds this frame; wait for its worker before going.
     delete job_;
 }
@@ -198,13 +201,23 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     mdiArea_->closeAllSubWindows();
-    if (mdiArea_->currentSubWindow()) {
-        event->ignore();
-        return;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+        // A window whose save question was cancelled keeps the program open.
+        if (sub->isVisible()) {
+            event->ignore();
+            return;
+        }
     }
     if (findDialog_) findDialog_->close();
     event->accept();
     emit Closed();
+}
+
+// A maximised report window would add its own title in brackets; the caption
+// stays "Quillory - Report1" in every state.
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && windowTitle() != caption_) setWindowTitle(caption_);
 }
 
 // The lock keys have no query on every platform Qt serves; the indicators follow

@@ -93,6 +93,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -129,6 +130,7 @@ private:
     QLabel* scrollIndicator_ = nullptr;
     ReportJob* job_ = nullptr;
     bool closePending_ = false;
+    QString caption_ = QStringLiteral("Quillory");
     int untitledCount_ = 0;
     QPointer<FindDialog> findDialog_;
 

@@ -353,7 +353,8 @@ void CMainFrame::UpdateMenus() {
 
 void CMainFrame::UpdateCaption() {
     CQuilloryView* view = ActiveView();
-    setWindowTitle(view ? QStringLiteral("Quillory - %1").arg(view->Title()) : QStringLiteral("Quillory"));
+    caption_ = view ? QStringLiteral("Quillory - %1").arg(view->Title()) : QStringLiteral("Quillory");
+    setWindowTitle(caption_);
 }
 
 void CMainFrame::UpdateWindowMenu() {
