@@ -92,6 +92,10 @@ private slots:
     void fontSizeGivesPoints_data();
     void fontSizeGivesPoints();
     void largeReportAsksAndCancelLeavesCancellationLine();
+    void progressBarForScanAndForLongReports_data();
+    void progressBarForScanAndForLongReports();
+    void escapePressedBeforeAReportDoesNotStopIt();
+    void closingAFinishedReportAsksToSave();
     void openedFileIsNotModifiedAndRunsNoWriter();
     void reportMenusFollowTheActiveWindow();
     void escapeCommandSetsTheFlag();
@@ -269,6 +273,67 @@ void ReportWindowTest::largeReportAsksAndCancelLeavesCancellationLine() {
     QVERIFY(view->document()->isModified());
     QVERIFY(view->toPlainText().contains(QStringLiteral("50,000 FILES")));
     QCOMPARE(view->Title(), QStringLiteral("Report2"));
+}
+
+void ReportWindowTest::progressBarForScanAndForLongReports_data() {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("bars");
+    QTest::newRow("500 items: the scan only") << 500 << 1;
+    QTest::newRow("501 items: the scan and the writing") << 501 << 2;
+}
+
+void ReportWindowTest::progressBarForScanAndForLongReports() {
+    QFETCH(int, files);
+    QFETCH(int, bars);
+    guitest::CleanState state;
+    Program program(state);
+    QVERIFY(program.started);
+    const QString tree = state.Path(QStringLiteral("tree"));
+    guitest::MakeManyFiles(tree, files);
+    SetFileListing(tree, ReportFormat::Regular);
+    QSignalSpy begun(program.Frame(), &CMainFrame::ProgressBegun);
+    CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.OnNewReport(ReportKind::FileListing); });
+    QVERIFY(view);
+    QCOMPARE(begun.size(), bars);
+    // Gone once the report is in its window.
+    QVERIFY(!program.Frame()->ProgressBar());
+}
+
+void ReportWindowTest::escapePressedBeforeAReportDoesNotStopIt() {
+    guitest::CleanState state;
+    Program program(state);
+    QVERIFY(program.started);
+    const QString tree = state.Path(QStringLiteral("tree"));
+    guitest::MakeManyFiles(tree, 3);
+    SetFileListing(tree, ReportFormat::Regular);
+    Run().EscapePressed = true;
+    CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.OnNewReport(ReportKind::FileListing); });
+    QVERIFY(view);
+    QVERIFY(view->toPlainText().contains(QStringLiteral("3 FILES")));
+    QVERIFY(!view->toPlainText().contains(QStringLiteral("(Processing terminated by Esc key)")));
+}
+
+void ReportWindowTest::closingAFinishedReportAsksToSave() {
+    guitest::CleanState state;
+    Program program(state);
+    QVERIFY(program.started);
+    const QString tree = state.Path(QStringLiteral("tree"));
+    guitest::MakeManyFiles(tree, 2);
+    SetFileListing(tree, ReportFormat::Regular);
+    CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.OnNewReport(ReportKind::FileListing); });
+    QVERIFY(view);
+    QPointer<QWidget> window = view->parentWidget();
+    {
+        ModalAnswerer answerer(ModalAnswerer::Press(QMessageBox::Cancel));
+        QVERIFY(!window->close());
+        QCOMPARE(answerer.Seen(), QStringList{QStringLiteral("Save changes to Report1?")});
+        QVERIFY(window && window->isVisible());
+    }
+    ModalAnswerer answerer(ModalAnswerer::Press(QMessageBox::No));
+    QVERIFY(window->close());
+    QCOMPARE(answerer.Seen().size(), 1);
+    QTRY_VERIFY(!window);
+    QVERIFY(program.Frame()->Views().isEmpty());
 }
 
 void ReportWindowTest::openedFileIsNotModifiedAndRunsNoWriter() {

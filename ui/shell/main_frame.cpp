@@ -157,6 +157,7 @@ void CMainFrame::BeginProgress() {
     progress_->setRange(0, kProgressMax);
     progress_->setValue(0);
     progress_->show();
+    emit ProgressBegun();
 }
 
 void CMainFrame::StepProgress() {

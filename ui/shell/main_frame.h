@@ -88,6 +88,9 @@ signals:
     // A report finished (written, declined or failed); view is null when no window
     // was shown.
     void ReportFinished(quillory::ui::CQuilloryView* view);
+    // The status-bar progress bar was created (a scan, or a writer of more than 500
+    // items).
+    void ProgressBegun();
     // The frame accepted its close: the program ends.
     void Closed();
 
