@@ -3,7 +3,8 @@ BUILD ?= build
 JOBS ?= 2
 PREFIX ?= /usr/local
 
-.PHONY: deps build test run bench screenshots clean
+.PHONY: deps build test sanitize-test run bench screenshots clean
+SANITIZE_BUILD ?= build-san
 
 deps:
 	@bash scripts/install-deps.sh
@@ -14,6 +15,17 @@ build: deps
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	@$(MAKE) --no-print-directory sanitize-test
+
+# The same tests built with clang under AddressSanitizer and UndefinedBehaviorSanitizer,
+# plus the fuzz targets for a bounded time. The window tests run in the first tree only.
+sanitize-test: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+		-DQUILLORY_SANITIZE=ON -DQUILLORY_FUZZ=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+	@cd $(SANITIZE_BUILD) && \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt \
+		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS) -LE gui
 
 run: build
 	@bash scripts/run.sh $(BUILD)
