@@ -89,7 +89,11 @@ RoundedDigits RoundHalfUp(double value, int fractionDigits) {
     return result;
 }
 
-std::string FormatLocalTime(int64_t seconds) {
+void PutDigits(char* out, int value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+}
+
+std::string FormatLocalTimeUncached(int64_t seconds, DateFormat format) {
     const time_t t = static_cast<time_t>(seconds);
     tm fields{};
     if (localtime_r(&t, &fields) == nullptr) return kUnknownTimeCell;
@@ -97,25 +101,47 @@ std::string FormatLocalTime(int64_t seconds) {
     // 1900 so that a year near INT_MAX cannot overflow.
     if (fields.tm_year < -1900 || fields.tm_year > 9999 - 1900) return kUnknownTimeCell;
     const int year = fields.tm_year + 1900;
-
     const int day = fields.tm_mday;
     const int month = fields.tm_mon + 1;
-    char buffer[32];
-    switch (Options().General.DateFormat) {
-        case DateFormat::DMY:
-            std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d", day, month, year,
-                          fields.tm_hour, fields.tm_min);
-            break;
-        case DateFormat::YMD:
-            std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d", year, month, day,
-                          fields.tm_hour, fields.tm_min);
-            break;
-        default:
-            std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d", month, day, year,
-                          fields.tm_hour, fields.tm_min);
-            break;
+    char cell[] = "00/00/0000 00:00";
+    switch (format) {
+    case DateFormat::DMY:
+        PutDigits(cell, day, 2), PutDigits(cell + 3, month, 2), PutDigits(cell + 6, year, 4);
+        break;
+    case DateFormat::YMD:
+        // "yyyy/MM/dd HH:mm"
+        PutDigits(cell, year, 4), cell[4] = '/', PutDigits(cell + 5, month, 2), cell[7] = '/';
+        PutDigits(cell + 8, day, 2);
+        break;
+    default:
+        PutDigits(cell, month, 2), PutDigits(cell + 3, day, 2), PutDigits(cell + 6, year, 4);
+        break;
     }
-    return buffer;
+    PutDigits(cell + 11, fields.tm_hour, 2);
+    PutDigits(cell + 14, fields.tm_min, 2);
+    return std::string(cell, 16);
+}
+
+// Items of one directory often share their minute: the last cell is kept.
+std::string FormatLocalTime(int64_t seconds) {
+    struct Cache {
+        int64_t minute = INT64_MIN;
+        DateFormat format = DateFormat::NotChosen;
+        std::string timeZone;
+        std::string cell;
+    };
+    static thread_local Cache cache;
+    const int64_t minute = seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60);
+    const DateFormat format = Options().General.DateFormat;
+    const char* tz = std::getenv("TZ");
+    const std::string_view timeZone = tz ? tz : "";
+    if (minute != cache.minute || format != cache.format || timeZone != cache.timeZone) {
+        cache.cell = FormatLocalTimeUncached(seconds, format);
+        cache.minute = minute;
+        cache.format = format;
+        cache.timeZone = timeZone;
+    }
+    return cache.cell;
 }
 
 // English day and month names whatever the user's locale.

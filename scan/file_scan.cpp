@@ -137,7 +137,7 @@ double FileScan::GetItemCompressionRatio(int64_t i) const {
 // the chosen key, then the name.
 struct FileItemOrder {
     const FileScan& scan;
-    bool group;
+    const std::vector<uint32_t>* directoryRank;  // null when items are not grouped
     bool kindStage;
     SortKey key;
     bool descending;
@@ -166,9 +166,9 @@ struct FileItemOrder {
     }
 
     bool operator()(const FileItem& a, const FileItem& b) const {
-        if (group && a.DirectoryIndex != b.DirectoryIndex) {
-            int c = CiCompare(scan.directories_[a.DirectoryIndex], scan.directories_[b.DirectoryIndex]);
-            if (c != 0) return c < 0;
+        if (directoryRank && a.DirectoryIndex != b.DirectoryIndex) {
+            uint32_t ra = (*directoryRank)[a.DirectoryIndex], rb = (*directoryRank)[b.DirectoryIndex];
+            if (ra != rb) return ra < rb;
         }
         if (kindStage) {
             bool da = a.Has(FileItem::kDirectory), db = b.Has(FileItem::kDirectory);
@@ -189,8 +189,23 @@ void FileScan::Sort() {
     bool kindStage = false;
     if (kind_ == ReportKind::FileListing) kindStage = true;
     if (kind_ == ReportKind::TimeRange) kindStage = key == 0 || key == 1;
+    // Directory texts are compared once here, not in every comparison of their items;
+    // texts that differ only in letter case share a rank, as they compare equal.
+    std::vector<uint32_t> rank;
+    if (group) {
+        std::vector<uint32_t> byText(directories_.size());
+        for (uint32_t i = 0; i < byText.size(); ++i) byText[i] = i;
+        std::sort(byText.begin(), byText.end(),
+                  [&](uint32_t a, uint32_t b) { return CiCompare(directories_[a], directories_[b]) < 0; });
+        rank.resize(directories_.size());
+        uint32_t next = 0;
+        for (size_t i = 0; i < byText.size(); ++i) {
+            if (i > 0 && CiCompare(directories_[byText[i - 1]], directories_[byText[i]]) != 0) ++next;
+            rank[byText[i]] = next;
+        }
+    }
     std::sort(items_.begin(), items_.end(),
-              FileItemOrder{*this, group, kindStage, static_cast<SortKey>(key), order == 1});
+              FileItemOrder{*this, group ? &rank : nullptr, kindStage, static_cast<SortKey>(key), order == 1});
 }
 
 }  // namespace quillory
