@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include "core/globals.h"
@@ -171,16 +172,25 @@ void CQuilloryView::resizeEvent(QResizeEvent* event) {
     ApplyPaperWrap();
 }
 
+int CQuilloryView::PaperWrapWidth() const {
+    const RunState& run = Run();
+    const int64_t twips = int64_t{run.PaperWidth} - run.MarginRect.Left - run.MarginRect.Right;
+    return static_cast<int>(std::max<int64_t>(twips, kTwipsPerInch) * logicalDpiX() / kTwipsPerInch);
+}
+
 // Lines wrap where the printed page wraps them: at the paper width less the left
 // and right margins. A window wider than that keeps the rest of its width empty.
 void CQuilloryView::ApplyPaperWrap() {
-    const RunState& run = Run();
-    const int64_t twips = int64_t{run.PaperWidth} - run.MarginRect.Left - run.MarginRect.Right;
-    const int wrapPixels = static_cast<int>(std::max<int64_t>(twips, kTwipsPerInch) * logicalDpiX() / kTwipsPerInch);
+    const int wrapPixels = PaperWrapWidth();
     int available = contentsRect().width();
     if (verticalScrollBar()->isVisible()) available -= verticalScrollBar()->width();
     const int extra = std::max(0, available - wrapPixels);
-    if (viewportMargins().right() != extra) setViewportMargins(0, 0, extra, 0);
+    if (viewportMargins().right() == extra) return;
+    setViewportMargins(0, 0, extra, 0);
+    // The editor lays its text out again only when it sees its own width change,
+    // which a narrower viewport alone does not tell it before the window is shown.
+    QResizeEvent relayout(size(), QSize());
+    QPlainTextEdit::resizeEvent(&relayout);
 }
 
 }  // namespace quillory::ui

@@ -64,6 +64,10 @@ public:
     // Asks whether to save a modified report; false when the user cancelled.
     bool MaybeSave();
 
+    // The width in pixels the text wraps at: the paper width less the left and
+    // right margins (at least an inch). Printing wraps at the same width.
+    int PaperWrapWidth() const;
+
 signals:
     void FileSaved(const QString& path);
 
