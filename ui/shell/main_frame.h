@@ -36,6 +36,8 @@ struct AppCommands {
     std::function<void()> DateFormat;
     std::function<void()> Advanced;
     std::function<void()> PageSetup;
+    std::function<void()> Print;
+    std::function<void()> PrintPreview;
     std::function<void()> HelpOverview;
     std::function<void()> HelpTopics;
     std::function<void()> HelpIndex;

@@ -89,10 +89,11 @@ void CMainFrame::CreateActions() {
                       });
     pageSetupAct_ = make(tr("Page Set&up..."), QStringLiteral("Change the printing options\nPage Setup"), {},
                          [this] { Call(commands_.PageSetup); });
-    printPreviewAct_ = make(tr("Print Pre&view"), QStringLiteral("Display full pages\nPrint Preview"), {}, {});
+    printPreviewAct_ = make(tr("Print Pre&view"), QStringLiteral("Display full pages\nPrint Preview"), {},
+                            [this] { Call(commands_.PrintPreview); });
     printPreviewAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"), PrintPreviewIcon()));
     printAct_ = make(tr("&Print..."), QStringLiteral("Print the active document\nPrint"),
-                     {QKeySequence(Qt::CTRL | Qt::Key_P)}, {});
+                     {QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { Call(commands_.Print); });
     printAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), PrintIcon()));
     recentEmptyAct_ = new QAction(tr("Recent File"), this);
     recentEmptyAct_->setEnabled(false);
@@ -331,10 +332,10 @@ void CMainFrame::UpdateMenus() {
     saveAct_->setEnabled(hasView);
     saveAsAct_->setEnabled(hasView);
     closeAct_->setEnabled(hasView);
-    // Printing arrives with its own dialogs; until then the commands stay grey.
-    printAct_->setEnabled(false);
-    printPreviewAct_->setEnabled(false);
-    pageSetupAct_->setEnabled(false);
+    printAct_->setEnabled(hasView);
+    printPreviewAct_->setEnabled(hasView);
+    // The margins and paper are read by a report being written.
+    pageSetupAct_->setEnabled(!ReportRunning());
     cutAct_->setEnabled(selection);
     copyAct_->setEnabled(selection);
     deleteAct_->setEnabled(selection);
@@ -378,7 +379,8 @@ void CMainFrame::UpdateWindowMenu() {
 
 void CMainFrame::SetRunningState(bool running) {
     // One report at a time, and its options stay as they were while it runs.
-    for (QAction* action : {newAct_, fontSizeAct_, dateFormatAct_, advancedAct_}) action->setEnabled(!running);
+    for (QAction* action : {newAct_, fontSizeAct_, dateFormatAct_, advancedAct_, pageSetupAct_})
+        action->setEnabled(!running);
     for (QAction* action : kindActs_) action->setEnabled(!running);
 }
 

@@ -27,6 +27,7 @@
 #include "ui/shell/help_window.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/pictures.h"
+#include "ui/shell/print_commands.h"
 #include "ui/shell/report_selection_dlg.h"
 #include "ui/shell/report_view.h"
 #include "ui/shell/settings_store.h"
@@ -65,7 +66,8 @@ void PrepareOptionsWithoutDialog(ReportKind kind) {
 
 }  // namespace
 
-CQuilloryApp::CQuilloryApp(std::unique_ptr<QSettings> profile) : profile_(std::move(profile)) {
+CQuilloryApp::CQuilloryApp(std::unique_ptr<QSettings> profile)
+    : profile_(std::move(profile)), printing_(std::make_unique<PrintCommands>(*profile_)) {
     InitHelpResources();
 }
 
@@ -127,6 +129,11 @@ bool CQuilloryApp::InitInstance(const StartOptions& options) {
     commands.FontSize = [this] { OnFontSize(); };
     commands.DateFormat = [this] { OnDateFormat(); };
     commands.Advanced = [this] { OnAdvancedOptions(); };
+    commands.PageSetup = [this] {
+        if (!frame_->ReportRunning()) printing_->PageSetup(frame_.get());
+    };
+    commands.Print = [this] { printing_->Print(frame_->ActiveView(), frame_.get()); };
+    commands.PrintPreview = [this] { printing_->Preview(frame_->ActiveView(), frame_.get()); };
     commands.HelpOverview = [] { ShowHelpTopic(kHelpOverview); };
     commands.HelpTopics = [] { ShowHelpContents(); };
     commands.HelpIndex = [] { ShowHelpContents(); };

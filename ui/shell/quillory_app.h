@@ -13,6 +13,7 @@
 namespace quillory::ui {
 
 class CMainFrame;
+class PrintCommands;
 class SingleInstance;
 
 struct StartOptions {
@@ -44,6 +45,8 @@ public:
     CMainFrame* MainFrame() const { return frame_.get(); }
     QSettings& Profile() { return *profile_; }
     RecentFiles& Recent() { return recent_; }
+    // The application's printer and Page Setup, Print and Print Preview.
+    PrintCommands& Printing() { return *printing_; }
 
     // Commands.
     void OnFileNew();
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<QSettings> profile_;
     RecentFiles recent_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<PrintCommands> printing_;
     bool workFileCreated_ = false;
 };
 
