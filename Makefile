@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 PREFIX ?= /usr/local
 
-.PHONY: deps build test sanitize-test run bench screenshots clean
+.PHONY: deps build test sanitize-test run bench screenshots install package clean
 SANITIZE_BUILD ?= build-san
 
 deps:
@@ -36,6 +36,14 @@ bench: build
 # The main window with a report and the dialogs, rendered without a display.
 screenshots: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/quillory_screenshots $(BUILD)/screenshots
+
+# Installs under PREFIX (bin/, share/...); DESTDIR stages the files elsewhere.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the build: $(BUILD)/quillory_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

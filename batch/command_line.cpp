@@ -26,19 +26,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return "Usage:\n"
-           "  quillory                      start the interactive program\n"
-           "  quillory FILE.txt             open a saved report\n"
-           "  quillory -run SETTINGS.ini    write the report that SETTINGS.ini describes\n"
-           "                                (\"/run\" works too) and exit\n"
+           "  quillory                      start the window and choose a report\n"
+           "  quillory FILE.txt             start the window with a saved report open\n"
+           "  quillory -run SETTINGS.ini    write the report that SETTINGS.ini describes and\n"
+           "                                exit; no window, no display needed (\"/run\" too)\n"
            "  quillory --help, -h           show this message\n"
            "  quillory --version            show the version\n"
            "\n"
-           "The keys of a settings file are described in the README.\n"
+           "Settings file: section [Options], KEY=VALUE lines; a flag is on only for \"Yes\".\n"
+           "  General keys: ReportFile, BaseDirsList, ReportType (FL, DS, LF, DC, TR),\n"
+           "  DateFormat (MDY, DMY, YMD), ExtendedOwnerProcessing, ShowRunningTimes,\n"
+           "  DontGroupByDirectory. The keys of the chosen kind start with its code:\n"
+           "  FLBaseDirectory, FLFileType, DSReportType, LFFileSize, DCTmp, TRDateFrom...\n"
+           "  Every key, code and default: man quillory, or the README.\n"
+           "  Each options dialog writes such a file with \"Save as Batch File...\".\n"
            "\n"
            "Exit status:\n"
            "  0  every report was written\n"
            "  1  reports were written, but some directories could not be read\n"
-           "  2  the report could not be written, or the command line was wrong\n";
+           "  2  the report file or the base-directory list could not be used, the\n"
+           "     settings file was refused, or the command line was wrong\n";
 }
 
 }  // namespace quillory

@@ -3,7 +3,8 @@
 # all of them are present already.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core poppler-utils)
+packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core poppler-utils
+          librsvg2-bin desktop-file-utils man-db dpkg-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -66,9 +66,14 @@ TEST(CommandLine, Arguments) {
 TEST(CommandLine, UsageNamesEveryFormAndExitStatus) {
     const std::string usage = UsageText();
     for (const char* part : {"quillory FILE.txt", "quillory -run SETTINGS.ini", "--help",
-                             "--version", "README", "0  ", "1  ", "2  "}) {
+                             "--version", "README", "man quillory", "[Options]", "ReportFile",
+                             "BaseDirsList", "ReportType", "DateFormat", "0  ", "1  ", "2  "}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     }
+    // It fits a terminal of 80 columns.
+    size_t lineStart = 0;
+    for (size_t end; (end = usage.find('\n', lineStart)) != std::string::npos; lineStart = end + 1)
+        EXPECT_LE(end - lineStart, 80u) << usage.substr(lineStart, end - lineStart);
 }
 
 }  // namespace
