@@ -10,6 +10,15 @@ namespace quillory::ui {
 
 namespace {
 
+std::function<void(const QString&)>& WriteObserver() {
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+void NoteWrite(const QSettings& profile, const char* key) {
+    if (WriteObserver()) WriteObserver()(profile.group() + QLatin1Char('/') + QString::fromLatin1(key));
+}
+
 // One routine per section serves both directions, so that what is loaded and what
 // is written can never name different keys or defaults.
 class SectionExchange {
@@ -23,6 +32,7 @@ public:
     void Int(const char* key, int32_t& field, int32_t fallback) {
         if (saving_) {
             profile_.setValue(QString::fromLatin1(key), field);
+            NoteWrite(profile_, key);
         } else {
             // Taken as stored, without range tests.
             field = profile_.value(QString::fromLatin1(key), fallback).toInt();
@@ -42,6 +52,7 @@ public:
     void Text(const char* key, std::string& field, const std::string& fallback) {
         if (saving_) {
             profile_.setValue(QString::fromLatin1(key), QString::fromStdString(field));
+            NoteWrite(profile_, key);
         } else {
             field = profile_.value(QString::fromLatin1(key), QString::fromStdString(fallback))
                         .toString()
@@ -259,6 +270,10 @@ void WriteFiletypesProfile(QSettings& profile) {
     std::string& list = Options().FileListing.Filetypes;
     x.Text("Filetypes", list, list);
     profile.sync();
+}
+
+void SetProfileWriteObserver(std::function<void(const QString& key)> observer) {
+    WriteObserver() = std::move(observer);
 }
 
 void WriteFontSizeProfile(QSettings& profile) { WriteGeneral(profile, ExchangeFontSize); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QSettings>
+#include <functional>
 
 #include "core/report_options.h"
 
@@ -30,5 +31,9 @@ void WriteFontSizeProfile(QSettings& profile);
 void WriteDateFormatProfile(QSettings& profile);
 void WriteAdvancedProfile(QSettings& profile);
 void WriteMarginsProfile(QSettings& profile);
+
+// Called with "Section/Key" for every key written, in order (tests watch the order,
+// which the INI file itself does not keep). An empty function stops the calls.
+void SetProfileWriteObserver(std::function<void(const QString& key)> observer);
 
 }  // namespace quillory::ui
