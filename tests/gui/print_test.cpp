@@ -10,6 +10,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -501,9 +502,12 @@ void PrintTest::fileMenuPrintsAndPreviewsTheActiveReport() {
     QVERIFY(print->isEnabled());
     QVERIFY(preview->isEnabled());
     QPrinter& printer = program.app.Printing().Printer();
-    // No printer is installed here: jobs go to PDF files on Letter paper.
-    QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
-    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::Letter);
+    // Without an installed printer jobs go to PDF files on Letter paper.
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
+        QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::Letter);
+    }
+    printer.setOutputFormat(QPrinter::PdfFormat);
     const int perPage = LinesPerPage(*view, printer);
     view->setPlainText(NumberedLines(perPage + 1));
 
