@@ -2,6 +2,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "batch/settings_file.h"
 #include "core/globals.h"
 #include "platform/system_info.h"
+#include "scan/tree_walk.h"
 #include "ui/shell/quillory_app.h"
 
 #ifndef QUILLORY_VERSION
@@ -28,6 +30,8 @@ int RunUnattended(const std::string& settingsFile) {
     if (check.State == SettingsFileCheck::Refused) return kBatchFailed;
     // A file-size limit must show as a failed write, not kill the run half-way.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The benchmark compares the walk with and without its read-ahead thread.
+    if (const char* readAhead = std::getenv("QUILLORY_READ_AHEAD")) SetWalkReadAhead(std::string(readAhead) != "0");
     TakeSeparators();
     ReadBatchSettings();
     TakeSystemFacts();

@@ -51,7 +51,7 @@ void DirectorySizeScan::OnDirectoryEnd(const WalkDirectory&) { itemStack_.pop_ba
 
 void DirectorySizeScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     EntryFacts facts;
-    if (ReadEntryFacts(dir.Fd, entry.Name.data(), kNeedBasics, facts) != 0) return;
+    if (FactsOf(dir, entry, kNeedBasics, facts) != 0) return;
     uint64_t compressed = facts.Compressed ? facts.AllocatedSize : facts.Size;
     DirectoryItem& item = items_[itemStack_.back()];
     item.TotalSize += facts.Size;
@@ -70,7 +70,7 @@ bool DirectorySizeScan::OnDirectory(const WalkDirectory& dir, const WalkEntry& e
     }
     DirectoryItem item;
     EntryFacts facts;
-    bool known = ReadEntryFacts(dir.Fd, entry.Name.data(), kNeedBirthTime, facts) == 0;
+    bool known = FactsOf(dir, entry, kNeedBirthTime, facts) == 0;
     if (known) {
         item.DateCreated = facts.DateCreated;
         item.DateModified = facts.DateModified;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/report_options.h"
+#include "platform/directory_listing.h"
 #include "scan/scan_base.h"
 
 namespace quillory {
@@ -43,6 +44,9 @@ private:
     void OnDirectoryEnd(const WalkDirectory& dir) override;
     void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override;
     bool OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) override;
+    bool WalksSubdirectories() const override { return true; }
+    // Directories show their birth time; files share the one read of facts.
+    unsigned FactsNeeded() const override { return kNeedBirthTime; }
     void AddBaseItem();
     void ComputeWidthsAndPercentages();
 

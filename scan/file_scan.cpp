@@ -53,7 +53,7 @@ void FileScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     if (!WantsFile(entry, extension)) return;
     EntryFacts facts;
     // An entry that vanished since the listing is left out.
-    if (ReadEntryFacts(dir.Fd, entry.Name.data(), factsNeeded_, facts) != 0) return;
+    if (FactsOf(dir, entry, factsNeeded_, facts) != 0) return;
     if (!AcceptsFile(facts)) return;
     AddItem(dir, entry, facts, false);
 }
@@ -61,7 +61,7 @@ void FileScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
 bool FileScan::OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) {
     if (WantsDirectory(entry)) {
         EntryFacts facts;
-        if (ReadEntryFacts(dir.Fd, entry.Name.data(), factsNeeded_, facts) == 0 && AcceptsDirectory(facts))
+        if (FactsOf(dir, entry, factsNeeded_, facts) == 0 && AcceptsDirectory(facts))
             AddItem(dir, entry, facts, true);
     }
     return options_.IncludeSubdirectories;

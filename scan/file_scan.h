@@ -56,7 +56,7 @@ protected:
     virtual bool AcceptsDirectory(const EntryFacts&) { return true; }
     virtual void OnListingStart() {}
     // Extra stat fields a kind needs (birth time).
-    virtual unsigned FactsNeeded() const;
+    unsigned FactsNeeded() const override;
 
     const CommonReportOptions& options_;
 
@@ -65,6 +65,7 @@ private:
     void OnDirectoryEnd(const WalkDirectory& dir) override;
     void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override;
     bool OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) override;
+    bool WalksSubdirectories() const override { return options_.IncludeSubdirectories; }
     void AddItem(const WalkDirectory& dir, const WalkEntry& entry, const EntryFacts& facts, bool isDirectory);
     uint32_t InternOwner(std::string owner);
     void Sort();

@@ -7,9 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <cstring>
 #include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "core/globals.h"
@@ -39,6 +45,110 @@ unsigned char TypeFromStat(int dirFd, const char* name) {
     return DT_REG;
 }
 
+std::atomic<bool> gReadAhead{std::thread::hardware_concurrency() > 1};
+
+// One subdirectory read ahead: its listing and the facts of its entries.
+struct ReadAheadJob {
+    int Fd = -1;          // opened (and checked) by the walk, read by the worker
+    struct stat Stat {};
+    unsigned Needs = 0;
+    uint32_t Depth = 0;   // the walk needs deeper jobs, then earlier siblings, first
+    uint64_t Sequence = 0;
+    bool Done = false;
+    int Error = 0;
+    DirectoryListing Listing;
+    std::vector<EntryFacts> Facts;
+    std::vector<int> FactsError;
+};
+
+// The second thread: lists directories and reads their entries' facts while the
+// walk is busy elsewhere. The walk still takes every directory in its own order.
+class ReadAheadWorker {
+public:
+    ReadAheadWorker() : thread_([this] { Loop(); }) {}
+    ~ReadAheadWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void Submit(const std::shared_ptr<ReadAheadJob>& job) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.emplace(Key{~job->Depth, job->Sequence}, job);
+        }
+        wake_.notify_all();
+    }
+
+    // Waits for the job. A job still queued is taken back: done by the caller when
+    // it wants the result, else dropped.
+    void Finish(ReadAheadJob& job, bool wanted = true) {
+        std::unique_lock lock(mutex_);
+        auto queued = queue_.find(Key{~job.Depth, job.Sequence});
+        if (queued != queue_.end()) {
+            queue_.erase(queued);
+            lock.unlock();
+            if (wanted) Read(job);
+            return;
+        }
+        done_.wait(lock, [&] { return job.Done; });
+    }
+
+    static void Read(ReadAheadJob& job) {
+        job.Error = ReadDirectory(job.Fd, job.Listing);
+        if (job.Error == 0) {
+            job.Facts.resize(job.Listing.Entries.size());
+            job.FactsError.resize(job.Listing.Entries.size());
+            for (size_t i = 0; i < job.Listing.Entries.size(); ++i) {
+                std::string_view name = job.Listing.NameOf(job.Listing.Entries[i]);
+                if (name == "." || name == "..") continue;
+                job.FactsError[i] = ReadEntryFacts(job.Fd, name.data(), job.Needs, job.Facts[i]);
+            }
+        }
+        job.Done = true;
+    }
+
+private:
+    using Key = std::pair<uint32_t, uint64_t>;
+
+    void Loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            auto next = queue_.begin();
+            std::shared_ptr<ReadAheadJob> job = next->second;
+            queue_.erase(next);
+            lock.unlock();
+            ReadAheadJob local;
+            local.Fd = job->Fd;
+            local.Needs = job->Needs;
+            Read(local);
+            lock.lock();
+            job->Listing = std::move(local.Listing);
+            job->Facts = std::move(local.Facts);
+            job->FactsError = std::move(local.FactsError);
+            job->Error = local.Error;
+            job->Done = true;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::map<Key, std::shared_ptr<ReadAheadJob>> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// Subdirectories read ahead per level, and descriptors they may hold at once.
+constexpr size_t kReadAheadPerLevel = 4;
+constexpr size_t kMaxReadAheadOpen = 64;
+
 class Walk {
 public:
     Walk(TreeWalkClient& client, const MountTable& mounts) : client_(client), mounts_(mounts) {}
@@ -55,6 +165,7 @@ public:
         }
         const MountEntry* mount = mounts_.Find(st.st_dev, base);
         baseInPseudo_ = mount && IsPseudoFsType(mount->FsType);
+        if (gReadAhead && client_.WalksSubdirectories()) worker_ = std::make_unique<ReadAheadWorker>();
         levels_.push_back({fd, st.st_dev, st.st_ino});
         onPath_.insert({st.st_dev, st.st_ino});
         ++openLevels_;
@@ -80,11 +191,69 @@ private:
         if (outcome_.Unreadable.size() < kMaxUnreadableKept) outcome_.Unreadable.push_back({path, error});
     }
 
-    // Lists the deepest level and walks it; closes its descriptor at the end.
-    bool WalkLevel(const std::string& text) {
+    // Subdirectories of one level read ahead, by their position in its listing.
+    struct LevelReadAhead {
+        std::map<size_t, std::shared_ptr<ReadAheadJob>> Jobs;
+        size_t NextCandidate = 0;
+    };
+
+    // Opens the next subdirectories of the listing that the walk will enter and hands
+    // them to the worker, keeping a few ahead of position.
+    void ReadAhead(const DirectoryListing& listing, size_t position, LevelReadAhead& ahead, uint32_t depth) {
+        if (!worker_) return;
+        size_t& i = ahead.NextCandidate;
+        if (i < position) i = position;
+        const int parentFd = levels_.back().Fd;
+        size_t pending = 0;
+        for (const auto& job : ahead.Jobs) pending += job.first >= position;
+        for (; i < listing.Entries.size() && pending < kReadAheadPerLevel && readAheadOpen_ < kMaxReadAheadOpen &&
+               openLevels_ + readAheadOpen_ + 8 < kMaxOpenLevels;
+             ++i) {
+            const RawEntry& raw = listing.Entries[i];
+            std::string_view name = listing.NameOf(raw);
+            if (raw.Type != DT_DIR || IsDots(name)) continue;
+            auto job = std::make_shared<ReadAheadJob>();
+            job->Fd = OpenDirectoryAt(parentFd, name.data());
+            if (job->Fd < 0) continue;  // the walk will meet and report it itself
+            if (fstat(job->Fd, &job->Stat) != 0 || !MayEnter(job->Stat, levels_.back().Device) ||
+                onPath_.count({job->Stat.st_dev, job->Stat.st_ino})) {
+                close(job->Fd);
+                continue;
+            }
+            job->Needs = client_.FactsNeeded();
+            job->Depth = depth + 1;
+            job->Sequence = nextSequence_++;
+            ++readAheadOpen_;
+            ++pending;
+            ahead.Jobs.emplace(i, job);
+            worker_->Submit(job);
+        }
+    }
+
+    // Jobs the walk did not take (Esc, a level left early) are finished and closed.
+    void DropReadAhead(LevelReadAhead& ahead) {
+        for (auto& [index, job] : ahead.Jobs) {
+            worker_->Finish(*job, false);
+            close(job->Fd);
+            --readAheadOpen_;
+        }
+        ahead.Jobs.clear();
+    }
+
+    bool MayEnter(const struct stat& st, dev_t parentDevice) const {
+        if (st.st_dev == parentDevice || baseInPseudo_) return true;
+        const MountEntry* mount = mounts_.FindByDevice(st.st_dev);
+        return !(mount && IsPseudoFsType(mount->FsType));
+    }
+
+    // Lists the deepest level (or takes what was read ahead for it) and walks it;
+    // closes its descriptor at the end.
+    bool WalkLevel(const std::string& text, ReadAheadJob* readAhead = nullptr) {
         const uint32_t depth = static_cast<uint32_t>(levels_.size() - 1);
-        DirectoryListing listing;
-        if (int error = ReadDirectory(levels_.back().Fd, listing)) {
+        DirectoryListing ownListing;
+        const DirectoryListing& listing = readAhead ? readAhead->Listing : ownListing;
+        int error = readAhead ? readAhead->Error : ReadDirectory(levels_.back().Fd, ownListing);
+        if (error) {
             NoteUnreadable(text, error);
             CloseDeepest();
             return false;
@@ -92,7 +261,10 @@ private:
         Progress().EntriesSeen.fetch_add(listing.Entries.size(), std::memory_order_relaxed);
         client_.OnDirectoryStart(WalkDirectory{levels_.back().Fd, text, depth});
         auto& stats = Statistics();
-        for (const RawEntry& raw : listing.Entries) {
+        LevelReadAhead ahead;
+        ReadAhead(listing, 0, ahead, depth);
+        for (size_t index = 0; index < listing.Entries.size(); ++index) {
+            const RawEntry& raw = listing.Entries[index];
             std::string_view name = listing.NameOf(raw);
             if (IsDots(name)) continue;
             if (Cancelled()) break;
@@ -108,13 +280,29 @@ private:
             WalkEntry entry{name, type == DT_DIR,
                             type == DT_CHR || type == DT_BLK || type == DT_FIFO || type == DT_SOCK,
                             name.front() == '.'};
+            if (readAhead && readAhead->FactsError[index] == 0) {
+                entry.Facts = &readAhead->Facts[index];
+                entry.FactsCover = readAhead->Needs;
+            }
             const WalkDirectory dir{fd, text, depth};
             if (!entry.IsDirectory) {
                 client_.OnFile(dir, entry);
                 continue;
             }
-            if (client_.OnDirectory(dir, entry)) Descend(text, name);
+            if (!client_.OnDirectory(dir, entry)) continue;
+            auto job = ahead.Jobs.find(index);
+            if (job == ahead.Jobs.end()) {
+                Descend(text, name);
+                continue;
+            }
+            std::shared_ptr<ReadAheadJob> taken = job->second;
+            ahead.Jobs.erase(job);
+            ReadAhead(listing, index + 1, ahead, depth);
+            worker_->Finish(*taken);
+            --readAheadOpen_;
+            Enter(text, name, taken->Fd, taken->Stat, taken.get());
         }
+        if (worker_) DropReadAhead(ahead);
         client_.OnDirectoryEnd(WalkDirectory{levels_.back().Fd, text, depth});
         CloseDeepest();
         return true;
@@ -129,13 +317,16 @@ private:
             if (fd >= 0) close(fd);
             return;
         }
-        if (st.st_dev != parent.Device && !baseInPseudo_) {
-            const MountEntry* mount = mounts_.FindByDevice(st.st_dev);
-            if (mount && IsPseudoFsType(mount->FsType)) {
-                close(fd);
-                return;
-            }
+        if (!MayEnter(st, parent.Device)) {
+            close(fd);
+            return;
         }
+        Enter(parentText, name, fd, st, nullptr);
+    }
+
+    // Takes ownership of fd, an open subdirectory that may be entered.
+    void Enter(const std::string& parentText, std::string_view name, int fd, const struct stat& st,
+               ReadAheadJob* readAhead) {
         // A bind mount can show a directory inside itself: never enter it twice.
         if (!onPath_.insert({st.st_dev, st.st_ino}).second) {
             close(fd);
@@ -144,7 +335,7 @@ private:
         if (openLevels_ >= kMaxOpenLevels) GiveBackOneDescriptor();
         levels_.push_back({fd, st.st_dev, st.st_ino});
         ++openLevels_;
-        WalkLevel(JoinPath(parentText, name));
+        WalkLevel(JoinPath(parentText, name), readAhead);
         onPath_.erase({st.st_dev, st.st_ino});
     }
 
@@ -188,6 +379,9 @@ private:
     std::set<std::pair<dev_t, ino_t>> onPath_;
     size_t openLevels_ = 0;
     size_t closedEnd_ = 1;
+    std::unique_ptr<ReadAheadWorker> worker_;
+    size_t readAheadOpen_ = 0;
+    uint64_t nextSequence_ = 0;
     WalkOutcome outcome_;
 };
 
@@ -202,6 +396,16 @@ void RaiseDescriptorLimit() {
 }
 
 }  // namespace
+
+void SetWalkReadAhead(bool enabled) { gReadAhead = enabled; }
+
+int FactsOf(const WalkDirectory& dir, const WalkEntry& entry, unsigned needs, EntryFacts& facts) {
+    if (entry.Facts && (needs & ~entry.FactsCover) == 0) {
+        facts = *entry.Facts;
+        return 0;
+    }
+    return ReadEntryFacts(dir.Fd, entry.Name.data(), needs, facts);
+}
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
     std::string path;

@@ -19,12 +19,22 @@ struct WalkDirectory {
     uint32_t Depth;            // 0 for the base directory
 };
 
+struct EntryFacts;
+
 struct WalkEntry {
     std::string_view Name;     // NUL-terminated in its buffer
     bool IsDirectory;
     bool IsSystem;             // device node, FIFO or socket
     bool IsHidden;             // name starts with "."
+    // Facts read ahead by the walk's second thread, with the needs they cover; null
+    // when the entry was not read ahead (or could not be).
+    const EntryFacts* Facts = nullptr;
+    unsigned FactsCover = 0;
 };
+
+// The entry's facts: those read ahead when they cover needs, else from the file
+// system now. Returns 0 or an errno value.
+int FactsOf(const WalkDirectory& dir, const WalkEntry& entry, unsigned needs, EntryFacts& facts);
 
 class TreeWalkClient {
 public:
@@ -34,7 +44,15 @@ public:
     virtual void OnFile(const WalkDirectory& dir, const WalkEntry& entry) = 0;
     // Returns true when the directory is to be walked.
     virtual bool OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) = 0;
+    // Whether OnDirectory will walk subdirectories, and the entry facts it will ask
+    // for: the walk reads subdirectories ahead on a second thread only when it will.
+    virtual bool WalksSubdirectories() const { return false; }
+    virtual unsigned FactsNeeded() const { return 0; }
 };
+
+// Reading ahead on a second thread is on by default where there are two cores; the
+// items and their order are the same either way.
+void SetWalkReadAhead(bool enabled);
 
 struct UnreadableDirectory {
     std::string Path;

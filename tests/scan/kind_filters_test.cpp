@@ -118,8 +118,9 @@ TEST(DeletionCandidatesScanFilters, EachRuleAndTheFilesOfToday) {
     }
     Options().DeletionCandidates.BaseDirectory = tree.Root();
     DeletionCandidatesScan scan;
-    for (int64_t i = 0; i < scan.GetItemCount(); ++i)
+    for (int64_t i = 0; i < scan.GetItemCount(); ++i) {
         if (scan.GetItemName(i) == "REPORT.TMP") EXPECT_EQ(scan.GetItemExtension(i), "TMP");
+    }
 }
 
 TEST(TimeRangeScanFilters, BoundsAreInclusiveAndDirectoriesAreTestedOnTheirOwnTime) {

@@ -1,0 +1,76 @@
+// The walk with its read-ahead thread and the walk on one thread give the same
+// reports, byte for byte, for every kind.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/globals.h"
+#include "scan/tree_walk.h"
+#include "support/report_harness.h"
+#include "support/temp_tree.h"
+
+namespace quillory {
+namespace {
+
+using testing::ReportHarness;
+using testing::TempTree;
+
+// A seeded tree of a few thousand entries: wide and deep directories, files of
+// many sizes and times, hidden names, links.
+void MakeTree(TempTree& tree) {
+    std::mt19937 random(42);
+    std::vector<std::string> dirs = {"root"};
+    tree.Dir("root");
+    for (int i = 0; i < 300; ++i) {
+        std::string parent = dirs[random() % dirs.size()];
+        if (std::count(parent.begin(), parent.end(), '/') > 8) parent = "root";
+        std::string dir = parent + "/d" + std::to_string(i) + (i % 7 == 0 ? ".bak" : "");
+        tree.Dir(dir).Times(dir, 1700000000 + random() % 50000000, 1700000000);
+        dirs.push_back(dir);
+    }
+    const char* names[] = {"a.txt", "~b.doc", "c.tmp", ".hidden", "e.zip", "f", "g.log"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string file = dirs[random() % dirs.size()] + "/" + std::to_string(i) + names[random() % 7];
+        tree.File(file, random() % 3000000, 1600000000 + random() % 200000000);
+    }
+    tree.Symlink("root/link-to-dir", "d1").Symlink("root/loop", ".");
+}
+
+TEST(ReadAhead, ReportsEqualTheOneThreadWalk) {
+    TempTree tree;
+    MakeTree(tree);
+    ReportHarness harness;
+    const std::string base = tree.Path("root");
+    Options().SetBaseDirectoryOfAll(base);
+    for (auto* o : {static_cast<CommonReportOptions*>(&Options().FileListing),
+                    static_cast<CommonReportOptions*>(&Options().LargeFiles),
+                    static_cast<CommonReportOptions*>(&Options().DeletionCandidates),
+                    static_cast<CommonReportOptions*>(&Options().TimeRange)}) {
+        o->IncludeSubdirectories = true;
+        o->ShowHidden = true;
+        o->ShowDirectories = true;
+        // Not the access time: the first walk itself changes the directories' access times.
+        o->OutputDateCreated = true;
+    }
+    Options().LargeFiles.FileSizeBytes = 1000000;
+    Options().TimeRange.DateFrom = 1650000000;
+    Options().TimeRange.DateTo = 1750000000;
+    Options().DirectorySize.ReportType = DirectoryReportType::Detailed;
+    Options().General.ShowRunningTimes = true;
+    for (ReportKind kind : {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
+                            ReportKind::DeletionCandidates, ReportKind::TimeRange}) {
+        for (bool sorted : {true, false}) {
+            Options().Common(kind).SortBy = sorted ? SortKey::Name : SortKey::NotSorted;
+            Options().DirectorySize.SortBy = sorted ? DirectorySortKey::Name : DirectorySortKey::NotSorted;
+            SetWalkReadAhead(false);
+            auto oneThread = harness.Produce(kind);
+            SetWalkReadAhead(true);
+            auto readAhead = harness.Produce(kind);
+            ASSERT_GT(oneThread.size(), 20u);
+            testing::ExpectLines(oneThread, readAhead);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillory
