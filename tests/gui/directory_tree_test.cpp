@@ -350,6 +350,11 @@ void DirectoryTreeTest::nameThatIsNotUtf8KeepsItsBytes() {
     const QString root = MakeFixture(state);
     const std::string latin1 = Std(root) + "/caf\xe9";
     QVERIFY(::mkdir(latin1.c_str(), 0755) == 0);
+    // The temporary folder's own clean-up cannot name it.
+    struct RemoveOnExit {
+        std::string Path;
+        ~RemoveOnExit() { ::rmdir(Path.c_str()); }
+    } cleanup{latin1};
     Tree tree({{Std(root), VolumeKind::Fixed}});
     QVERIFY(tree.control.SelectPath(latin1, true));
     QCOMPARE(tree.SelectedPath(), latin1);

@@ -14,6 +14,7 @@
 #include "report/report_output.h"
 #include "report/report_pipeline.h"
 #include "support/gui_support.h"
+#include "ui/dialogs/report_options_dlgs.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/quillory_app.h"
 #include "ui/shell/report_selection_dlg.h"
@@ -125,10 +126,12 @@ void ReportWindowTest::reportFromSelectionEqualsBatchReport() {
         ModalAnswerer chooser([](QWidget* modal) {
             if (auto* selection = qobject_cast<CReportSelectionDlg*>(modal))
                 selection->Button(ReportKind::FileListing)->click();
+            else if (auto* options = qobject_cast<CFileListingDlg*>(modal))
+                options->OkButton()->click();
         });
         CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.OnFileNew(); });
         QVERIFY(view);
-        QCOMPARE(chooser.Seen(), QStringList{QStringLiteral("Report Selection")});
+        QCOMPARE(chooser.Seen(), (QStringList{QStringLiteral("Report Selection"), QStringLiteral("File Listing Options")}));
         QCOMPARE(view->toPlainText(), ReportTextFromBytes(expected));
         QCOMPARE(ReportBytesFromText(view->toPlainText()), expected);
         QVERIFY(view->document()->isModified());
@@ -171,7 +174,7 @@ void ReportWindowTest::saveWritesTheText() {
     guitest::MakeFiles(tree, {{QStringLiteral("one.txt"), "1"}, {QStringLiteral("two.txt"), "22"}});
     SetFileListing(tree, ReportFormat::Regular);
     CQuilloryView* view =
-        WaitForReport(program.Frame(), [&] { program.app.OnNewReport(ReportKind::FileListing); });
+        WaitForReport(program.Frame(), [&] { program.app.RunNewReport(ReportKind::FileListing); });
     QVERIFY(view);
     view->appendPlainText(QStringLiteral("Checked by hand \u2714"));
 
@@ -245,7 +248,7 @@ void ReportWindowTest::largeReportAsksAndCancelLeavesCancellationLine() {
     {
         ModalAnswerer answerer(ModalAnswerer::Press(QMessageBox::Cancel));
         CQuilloryView* view =
-            WaitForReport(program.Frame(), [&] { program.app.OnNewReport(ReportKind::FileListing); });
+            WaitForReport(program.Frame(), [&] { program.app.RunNewReport(ReportKind::FileListing); });
         QVERIFY(view);
         QCOMPARE(answerer.Seen(),
                  QStringList{QStringLiteral(
@@ -267,7 +270,7 @@ void ReportWindowTest::largeReportAsksAndCancelLeavesCancellationLine() {
     // 50,000 items are written without a question.
     QVERIFY(QFile::remove(QDir(tree).filePath(QStringLiteral("f00000"))));
     ModalAnswerer answerer(ModalAnswerer::Press(QMessageBox::Cancel));
-    CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.OnNewReport(ReportKind::FileListing); });
+    CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.RunNewReport(ReportKind::FileListing); });
     QVERIFY(view);
     QVERIFY(answerer.Seen().isEmpty());
     QVERIFY(view->document()->isModified());
@@ -292,7 +295,7 @@ void ReportWindowTest::progressBarForScanAndForLongReports() {
     guitest::MakeManyFiles(tree, files);
     SetFileListing(tree, ReportFormat::Regular);
     QSignalSpy begun(program.Frame(), &CMainFrame::ProgressBegun);
-    CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.OnNewReport(ReportKind::FileListing); });
+    CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.RunNewReport(ReportKind::FileListing); });
     QVERIFY(view);
     QCOMPARE(begun.size(), bars);
     // Gone once the report is in its window.
@@ -307,7 +310,7 @@ void ReportWindowTest::escapePressedBeforeAReportDoesNotStopIt() {
     guitest::MakeManyFiles(tree, 3);
     SetFileListing(tree, ReportFormat::Regular);
     Run().EscapePressed = true;
-    CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.OnNewReport(ReportKind::FileListing); });
+    CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.RunNewReport(ReportKind::FileListing); });
     QVERIFY(view);
     QVERIFY(view->toPlainText().contains(QStringLiteral("3 FILES")));
     QVERIFY(!view->toPlainText().contains(QStringLiteral("(Processing terminated by Esc key)")));
@@ -320,7 +323,7 @@ void ReportWindowTest::closingAFinishedReportAsksToSave() {
     const QString tree = state.Path(QStringLiteral("tree"));
     guitest::MakeManyFiles(tree, 2);
     SetFileListing(tree, ReportFormat::Regular);
-    CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.OnNewReport(ReportKind::FileListing); });
+    CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.RunNewReport(ReportKind::FileListing); });
     QVERIFY(view);
     QPointer<QWidget> window = view->parentWidget();
     {

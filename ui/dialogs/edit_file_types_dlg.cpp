@@ -61,6 +61,7 @@ CEditFileTypesDlg::CEditFileTypesDlg(QSettings& profile, QWidget* parent) : QDia
                                     "htm html. An asterisk (*) stands for every extension."));
     list_ = new QListWidget;
     list_->setSortingEnabled(true);
+    list_->setMinimumSize(240, 230);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setWhatsThis(tr("The file types offered by the File Listing. Select one to change or remove it."));
     connect(list_, &QListWidget::itemSelectionChanged, this, &CEditFileTypesDlg::OnSelectionChanged);

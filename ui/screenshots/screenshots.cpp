@@ -1,5 +1,6 @@
-// Renders the main window with a report, the Report Selection dialog, the About box
-// and the three small option dialogs into PNG files, offscreen:
+// Renders the main window with a report, the Report Selection dialog, the About box,
+// the three small option dialogs, the five report options dialogs and the file
+// types editor into PNG files, offscreen:
 //   QT_QPA_PLATFORM=offscreen quillory_screenshots OUTPUT_DIR
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <fstream>
 
 #include "core/globals.h"
+#include "ui/dialogs/edit_file_types_dlg.h"
+#include "ui/dialogs/report_options_dlgs.h"
 #include "ui/dialogs/small_option_dialogs.h"
 #include "ui/shell/about_dlg.h"
 #include "ui/shell/main_frame.h"
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
     frame->resize(1000, 640);
     frame->show();
     QSignalSpy finished(frame, &quillory::ui::CMainFrame::ReportFinished);
-    quillory.OnNewReport(quillory::ReportKind::FileListing);
+    quillory.RunNewReport(quillory::ReportKind::FileListing);
     if (!finished.wait(60000)) return 1;
     if (auto* view = frame->ActiveView()) view->parentWidget()->showMaximized();
     QCoreApplication::processEvents();
@@ -94,6 +97,21 @@ int main(int argc, char** argv) {
     ok = Save(&dateFormat, out, QStringLiteral("date-format")) && ok;
     quillory::ui::CAdvancedOptionsDlg advanced(quillory.Profile(), frame);
     ok = Save(&advanced, out, QStringLiteral("advanced-options")) && ok;
+
+    // The options dialogs open on the sample tree.
+    quillory::Options().SetBaseDirectoryOfAll(tree.toStdString());
+    quillory::ui::CFileListingDlg fileListing(quillory.Profile(), frame);
+    ok = Save(&fileListing, out, QStringLiteral("file-listing-options")) && ok;
+    quillory::ui::CDirectorySizeDlg directorySize(quillory.Profile(), frame);
+    ok = Save(&directorySize, out, QStringLiteral("directory-size-options")) && ok;
+    quillory::ui::CLargeFilesDlg largeFiles(quillory.Profile(), frame);
+    ok = Save(&largeFiles, out, QStringLiteral("large-files-options")) && ok;
+    quillory::ui::CDeletionCandidatesDlg deletionCandidates(quillory.Profile(), frame);
+    ok = Save(&deletionCandidates, out, QStringLiteral("deletion-candidates-options")) && ok;
+    quillory::ui::CTimeRangeDlg timeRange(quillory.Profile(), frame);
+    ok = Save(&timeRange, out, QStringLiteral("time-range-options")) && ok;
+    quillory::ui::CEditFileTypesDlg fileTypes(quillory.Profile(), frame);
+    ok = Save(&fileTypes, out, QStringLiteral("edit-file-types")) && ok;
 
     // The report is not to be saved: leave without the close question.
     for (auto* view : frame->Views()) view->document()->setModified(false);

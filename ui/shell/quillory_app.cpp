@@ -17,11 +17,12 @@
 #include <QWhatsThis>
 #include <cmath>
 
-#include "batch/settings_file.h"
 #include "core/globals.h"
 #include "platform/system_info.h"
 #include "platform/temp_file.h"
 #include "report/report_output.h"
+#include "ui/dialogs/file_types.h"
+#include "ui/dialogs/report_options_dlgs.h"
 #include "ui/dialogs/small_option_dialogs.h"
 #include "ui/shell/about_dlg.h"
 #include "ui/shell/help_window.h"
@@ -54,14 +55,6 @@ int32_t DefaultPaperWidth() {
     const QPageSize size = printer.defaultPageSize();
     if (!size.isValid()) return 12240;
     return static_cast<int32_t>(std::lround(size.size(QPageSize::Inch).width() * kTwipsPerInch));
-}
-
-// Until each kind's options dialog takes this place, a report runs with the values
-// of the profile; the Large Files threshold is then derived as the dialog would.
-void PrepareOptionsWithoutDialog(ReportKind kind) {
-    if (kind != ReportKind::LargeFiles) return;
-    LargeFilesOptions& large = Options().LargeFiles;
-    large.FileSizeBytes = static_cast<uint32_t>(std::stoul(BatchFileSizeDigits(large.FileSize)));
 }
 
 }  // namespace
@@ -105,6 +98,7 @@ bool CQuilloryApp::InitInstance(const StartOptions& options) {
     const GeneralOptions& general = Options().General;
     run.MarginRect = {general.LeftMargin, general.TopMargin, general.RightMargin, general.BottomMargin};
 
+    ParseFileTypes(Options().FileListing.Filetypes, FileTypes());
     std::error_code error;
     run.ReportWorkFile = CreatePrivateWorkFile(error);
     if (error) {
@@ -183,7 +177,12 @@ void CQuilloryApp::OnFileNew() {
 
 void CQuilloryApp::OnNewReport(ReportKind kind) {
     if (!frame_ || frame_->ReportRunning()) return;
-    PrepareOptionsWithoutDialog(kind);
+    if (!RunOptionsDialog(kind, *profile_, frame_.get())) return;
+    RunNewReport(kind);
+}
+
+void CQuilloryApp::RunNewReport(ReportKind kind) {
+    if (!frame_ || frame_->ReportRunning()) return;
     Run().ReportKind = kind;
     frame_->StartReport(kind);
 }

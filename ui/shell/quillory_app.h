@@ -50,8 +50,11 @@ public:
 
     // Commands.
     void OnFileNew();
-    // The new-report command of a kind, as the Report Selection posts it.
+    // The new-report command of a kind, as the Report Selection posts it: the
+    // kind's options dialog, and on OK the report.
     void OnNewReport(ReportKind kind);
+    // Runs a report of kind with the options in memory, without a dialog.
+    void RunNewReport(ReportKind kind);
     void OnFileOpen();
     // Opens a ".txt" file (or any text) as a report window; false when it failed.
     bool OpenDocumentFile(const QString& path);

@@ -1,0 +1,849 @@
+// The five report options dialogs: their controls, the shared rules (base
+// directory at once, Owner, sort radios, output fields, profile keys on OK only),
+// each dialog's own checks, and the new-report commands that run them.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+#include "core/globals.h"
+#include "support/gui_support.h"
+#include "ui/dialogs/directory_tree_ctrl.h"
+#include "ui/dialogs/edit_file_types_dlg.h"
+#include "ui/dialogs/file_types.h"
+#include "ui/dialogs/report_options_dlgs.h"
+#include "ui/shell/main_frame.h"
+#include "ui/shell/quillory_app.h"
+#include "ui/shell/report_view.h"
+#include "ui/shell/settings_store.h"
+
+using namespace quillory;
+using namespace quillory::ui;
+using quillory::guitest::ModalAnswerer;
+
+namespace {
+
+constexpr ReportKind kKinds[] = {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
+                                 ReportKind::DeletionCandidates, ReportKind::TimeRange};
+constexpr ReportKind kFileKinds[] = {ReportKind::FileListing, ReportKind::LargeFiles, ReportKind::DeletionCandidates,
+                                     ReportKind::TimeRange};
+
+const char* KindName(ReportKind kind) { return ProfileSection(kind); }
+
+std::string Std(const QString& text) { return text.toStdString(); }
+
+// A clean state whose dialogs list only a small fixture tree, with every base
+// directory inside it.
+struct Fixture {
+    Fixture() {
+        root = state.Path(QStringLiteral("tree"));
+        for (const char* dir : {"alpha/inner", "beta", "a very long directory name/deeper still/and deeper/last"})
+            QDir(root).mkpath(QLatin1String(dir));
+        CDirectoryTreeCtrl::VolumeSource source;
+        source.TopLevel = [this] { return std::vector<TopLevelVolume>{{Std(root), VolumeKind::Fixed}}; };
+        CDirectoryTreeCtrl::SetDefaultVolumeSource(source);
+        Options().SetBaseDirectoryOfAll(Std(root + "/alpha"));
+        Run().OsFamily = 6;
+        ParseFileTypes(Options().FileListing.Filetypes, FileTypes());
+        profile = state.NewProfile();
+    }
+    ~Fixture() {
+        CDirectoryTreeCtrl::SetDefaultVolumeSource({});
+        SetProfileWriteObserver({});
+    }
+    std::unique_ptr<COptionsDlgBase> Open(ReportKind kind) {
+        switch (kind) {
+        case ReportKind::FileListing: return std::make_unique<CFileListingDlg>(*profile);
+        case ReportKind::DirectorySize: return std::make_unique<CDirectorySizeDlg>(*profile);
+        case ReportKind::LargeFiles: return std::make_unique<CLargeFilesDlg>(*profile);
+        case ReportKind::DeletionCandidates: return std::make_unique<CDeletionCandidatesDlg>(*profile);
+        case ReportKind::TimeRange: break;
+        }
+        return std::make_unique<CTimeRangeDlg>(*profile);
+    }
+
+    guitest::CleanState state;
+    QString root;
+    std::unique_ptr<QSettings> profile;
+};
+
+// Presses OK and returns the messages it raised.
+QStringList PressOk(COptionsDlgBase& dialog) {
+    ModalAnswerer answerer(ModalAnswerer::Press(QMessageBox::Ok));
+    dialog.OkButton()->click();
+    return answerer.Seen();
+}
+
+QList<QCheckBox*> OutputBoxes(const COptionsDlgBase& dialog) {
+    QList<QCheckBox*> boxes;
+    for (int f = 0; f <= static_cast<int>(OutputField::CompressionRatio); ++f) {
+        if (QCheckBox* box = dialog.OutputBox(static_cast<OutputField>(f))) boxes << box;
+    }
+    return boxes;
+}
+
+QString SelectedTreePath(const COptionsDlgBase& dialog) {
+    const QList<QTreeWidgetItem*> selected = dialog.Tree()->selectedItems();
+    return selected.isEmpty() ? QString() : QString::fromStdString(dialog.Tree()->GetTreeItemPath(selected.constFirst()));
+}
+
+}  // namespace
+
+class OptionsDialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyDialogHasItsControls_data();
+    void everyDialogHasItsControls();
+    void openingSelectsTheBaseDirectory_data();
+    void openingSelectsTheBaseDirectory();
+    void treeChoiceIsTheBaseDirectoryAtOnce_data();
+    void treeChoiceIsTheBaseDirectoryAtOnce();
+    void pathBoxShowsACompactedPath();
+    void compactPath_data();
+    void compactPath();
+    void sortRadioRule_data();
+    void sortRadioRule();
+    void uncheckedColumnAtOpeningGivesNotSorted_data();
+    void uncheckedColumnAtOpeningGivesNotSorted();
+    void ownerRule_data();
+    void ownerRule();
+    void percentagesRule_data();
+    void percentagesRule();
+    void outputFieldCheck_data();
+    void outputFieldCheck();
+    void profileKeysInOrderOnOkAndNoneOnCancel_data();
+    void profileKeysInOrderOnOkAndNoneOnCancel();
+    void okStoresWhatTheControlsShow();
+    void fileTypeComboFollowsFileType();
+    void fileTypeChoiceIsFileTypeAtOnce();
+    void customizeRefillsTheFileTypes();
+    void fileSizeText_data();
+    void fileSizeText();
+    void largeFilesSizeMessages_data();
+    void largeFilesSizeMessages();
+    void searchForCheckComesAfterTheOutputCheck();
+    void timeRangePickerFormat_data();
+    void timeRangePickerFormat();
+    void timeRangeDateOrder_data();
+    void timeRangeDateOrder();
+    void nowMovesOnlyTheSecondDate();
+    void firstOpeningShowsTheLastHour();
+    void newReportCommandRunsTheDialogFirst();
+};
+
+void OptionsDialogsTest::everyDialogHasItsControls_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<int>("outputs");
+    QTest::addColumn<int>("sortButtons");
+    QTest::addColumn<QStringList>("shown");  // check boxes besides the output fields
+    const QString report = QStringLiteral("Select a directory and other options for your report...");
+    QTest::newRow("File Listing") << 0 << "File Listing Options"
+                                  << "Select a directory and other options for your file listing..." << 11 << 8
+                                  << QStringList{"Hidden Files", "System Files", "Directories", "Include"};
+    QTest::newRow("Directory Size") << 1 << "Directory Size Report Options" << report << 12 << 2 << QStringList{};
+    QTest::newRow("Large Files") << 2 << "Large Files Report Options" << report << 11 << 8
+                                 << QStringList{"Hidden Files", "System Files", "Include"};
+    QTest::newRow("Deletion Candidates")
+        << 3 << "Deletion Candidates Report Options" << report << 11 << 8
+        << QStringList{"Include", "*.TMP files", "~*.* files", "*.GID files", "*.FTS files", "*.BAK files",
+                       "*.ZIP files"};
+    QTest::newRow("Time Range") << 4 << "Time Range Report Options" << report << 11 << 8
+                                << QStringList{"Hidden Files", "System Files", "Directories", "Include"};
+}
+
+void OptionsDialogsTest::everyDialogHasItsControls() {
+    QFETCH(int, kind);
+    QFETCH(QString, caption);
+    QFETCH(QString, prompt);
+    QFETCH(int, outputs);
+    QFETCH(int, sortButtons);
+    QFETCH(QStringList, shown);
+    Fixture fixture;
+    auto dialog = fixture.Open(static_cast<ReportKind>(kind));
+    QCOMPARE(dialog->windowTitle(), caption);
+    bool promptShown = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) promptShown |= label->text() == prompt;
+    QVERIFY(promptShown);
+    QCOMPARE(OutputBoxes(*dialog).size(), outputs);
+    QCOMPARE(dialog->SortByGroup()->buttons().size(), sortButtons);
+    QCOMPARE(dialog->SortOrderGroup() != nullptr, sortButtons == 8);
+    QCOMPARE(dialog->FormatGroup()->button(0)->text(), QStringLiteral("Regular"));
+    QCOMPARE(dialog->FormatGroup()->button(1)->text(), QStringLiteral("Tab-Delimited"));
+    QCOMPARE(dialog->NetworkButton()->text(), QStringLiteral("Network..."));
+    QVERIFY(dialog->OkButton()->isDefault());
+    QVERIFY(dialog->PathBox()->isReadOnly());
+    QStringList others;
+    const QList<QCheckBox*> outputBoxes = OutputBoxes(*dialog);
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+        if (!outputBoxes.contains(box)) others << box->text();
+    }
+    others.sort();
+    shown.sort();
+    QCOMPARE(others, shown);
+    // Every control says what it does (F1 or What's This).
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                             qobject_cast<QLineEdit*>(widget) || qobject_cast<QTreeWidget*>(widget);
+        QWidget* parent = widget->parentWidget();
+        // The line edits inside combo boxes and pickers belong to those.
+        if (!control || qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent)) continue;
+        QVERIFY2(!widget->whatsThis().isEmpty(), qPrintable(widget->metaObject()->className() + QString(" ") +
+                                                            widget->property("text").toString()));
+    }
+}
+
+void OptionsDialogsTest::openingSelectsTheBaseDirectory_data() {
+    QTest::addColumn<int>("kind");
+    for (ReportKind kind : kKinds) QTest::newRow(KindName(kind)) << static_cast<int>(kind);
+}
+
+void OptionsDialogsTest::openingSelectsTheBaseDirectory() {
+    QFETCH(int, kind);
+    Fixture fixture;
+    {
+        auto dialog = fixture.Open(static_cast<ReportKind>(kind));
+        QCOMPARE(SelectedTreePath(*dialog), fixture.root + "/alpha");
+        QCOMPARE(dialog->PathBox()->toolTip(), fixture.root + "/alpha");
+    }
+    // Not found: nothing selected, the path box empty, the base directory kept.
+    const std::string missing = Std(fixture.root + "/gone/away");
+    Options().Common(static_cast<ReportKind>(kind)).BaseDirectory = missing;
+    auto dialog = fixture.Open(static_cast<ReportKind>(kind));
+    QVERIFY(dialog->Tree()->selectedItems().isEmpty());
+    QVERIFY(dialog->PathBox()->text().isEmpty());
+    QCOMPARE(Options().Common(static_cast<ReportKind>(kind)).BaseDirectory, missing);
+}
+
+void OptionsDialogsTest::treeChoiceIsTheBaseDirectoryAtOnce_data() { openingSelectsTheBaseDirectory_data(); }
+
+void OptionsDialogsTest::treeChoiceIsTheBaseDirectoryAtOnce() {
+    QFETCH(int, kind);
+    Fixture fixture;
+    const ReportKind k = static_cast<ReportKind>(kind);
+    {
+        auto dialog = fixture.Open(k);
+        QVERIFY(dialog->Tree()->SelectPath(Std(fixture.root + "/beta"), true));
+        QCOMPARE(Options().Common(k).BaseDirectory, Std(fixture.root + "/beta"));
+        QCOMPARE(dialog->PathBox()->toolTip(), fixture.root + "/beta");
+        // Another kind keeps its own.
+        const ReportKind other = k == ReportKind::TimeRange ? ReportKind::FileListing : ReportKind::TimeRange;
+        QCOMPARE(Options().Common(other).BaseDirectory, Std(fixture.root + "/alpha"));
+        dialog->CancelButton()->click();
+        QCOMPARE(dialog->result(), static_cast<int>(QDialog::Rejected));
+    }
+    // Cancel keeps the choice in memory for the next opening, not in the profile.
+    QCOMPARE(Options().Common(k).BaseDirectory, Std(fixture.root + "/beta"));
+    QVERIFY(fixture.profile->allKeys().isEmpty());
+    auto again = fixture.Open(k);
+    QCOMPARE(SelectedTreePath(*again), fixture.root + "/beta");
+}
+
+void OptionsDialogsTest::pathBoxShowsACompactedPath() {
+    Fixture fixture;
+    const QString deep = fixture.root + "/a very long directory name/deeper still/and deeper/last";
+    Options().FileListing.BaseDirectory = Std(deep);
+    CFileListingDlg dialog(*fixture.profile);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.PathBox()->setFixedWidth(dialog.PathBox()->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 12);
+    QTRY_VERIFY(dialog.PathBox()->text().contains(QStringLiteral("/...")));
+    QVERIFY(dialog.PathBox()->text().endsWith(QStringLiteral("/last")));
+    QCOMPARE(dialog.PathBox()->toolTip(), deep);
+    // Wide enough again: the whole path.
+    dialog.PathBox()->setFixedWidth(dialog.PathBox()->fontMetrics().horizontalAdvance(deep) + 40);
+    QTRY_COMPARE(dialog.PathBox()->text(), deep);
+}
+
+void OptionsDialogsTest::compactPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("width");  // in characters
+    QTest::addColumn<QString>("shown");
+    const QString photos = QStringLiteral("/home/anna/Fotos/2024");
+    QTest::newRow("fits") << photos << 21 << photos;
+    QTest::newRow("one part dropped") << photos << 20 << "/home/anna/.../2024";
+    QTest::newRow("two parts dropped") << photos << 15 << "/home/.../2024";
+    QTest::newRow("nothing left: a blank") << photos << 11 << " /.../2024";
+    QTest::newRow("too narrow for anything") << photos << 2 << " /.../2024";
+    QTest::newRow("in the root") << "/x" << 1 << " /.../x";
+    QTest::newRow("no / at all") << "relative" << 2 << "relative";
+    QTest::newRow("narrow box, long path") << "/usr/share/Common Files/System/ole db" << 34
+                                            << "/usr/share/Common Files/.../ole db";
+}
+
+void OptionsDialogsTest::compactPath() {
+    QFETCH(QString, path);
+    QFETCH(int, width);
+    QFETCH(QString, shown);
+    QCOMPARE(CompactPath(path, [width](const QString& text) { return text.size() <= width; }), shown);
+}
+
+void OptionsDialogsTest::sortRadioRule_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QList<int>>("keys");
+    const QList<QPair<OutputField, QList<int>>> pairs = {
+        {OutputField::Name, {0, 1}},         {OutputField::DateModified, {2}}, {OutputField::Size, {3}},
+        {OutputField::DateCreated, {4}},     {OutputField::DateAccessed, {5}}, {OutputField::Owner, {6}}};
+    for (ReportKind kind : kFileKinds) {
+        for (const auto& [field, keys] : pairs) {
+            for (int selected : keys) {
+                QTest::addRow("%s: column %d, sorted by %d", KindName(kind), static_cast<int>(field), selected)
+                    << static_cast<int>(kind) << static_cast<int>(field) << QList<int>{selected} + keys;
+            }
+        }
+    }
+}
+
+void OptionsDialogsTest::sortRadioRule() {
+    QFETCH(int, kind);
+    QFETCH(int, field);
+    QFETCH(QList<int>, keys);  // the sort selection, then every button of the column
+    Fixture fixture;
+    CommonReportOptions& o = Options().Common(static_cast<ReportKind>(kind));
+    o.SortBy = static_cast<SortKey>(keys.first());
+    o.OutputDateCreated = o.OutputDateAccessed = o.OutputOwner = true;
+    auto dialog = fixture.Open(static_cast<ReportKind>(kind));
+    QButtonGroup* sortBy = dialog->SortByGroup();
+    QCheckBox* column = dialog->OutputBox(static_cast<OutputField>(field));
+    QCOMPARE(sortBy->checkedId(), keys.first());
+    column->click();
+    QVERIFY(!column->isChecked());
+    QCOMPARE(sortBy->checkedId(), static_cast<int>(SortKey::NotSorted));
+    for (int key : keys.mid(1)) QVERIFY(!sortBy->button(key)->isEnabled());
+    QVERIFY(sortBy->button(static_cast<int>(SortKey::NotSorted))->isEnabled());
+    // Other columns' buttons stay as they were.
+    const int otherKey = field == static_cast<int>(OutputField::Size) ? 2 : 3;
+    QVERIFY(sortBy->button(otherKey)->isEnabled());
+    column->click();
+    for (int key : keys.mid(1)) QVERIFY(sortBy->button(key)->isEnabled());
+    QCOMPARE(sortBy->checkedId(), static_cast<int>(SortKey::NotSorted));
+}
+
+void OptionsDialogsTest::uncheckedColumnAtOpeningGivesNotSorted_data() { openingSelectsTheBaseDirectory_data(); }
+
+void OptionsDialogsTest::uncheckedColumnAtOpeningGivesNotSorted() {
+    QFETCH(int, kind);
+    if (kind == static_cast<int>(ReportKind::DirectorySize)) {
+        // No sort-radio rule there: unchecking Name leaves both buttons alone.
+        Fixture fixture;
+        Options().DirectorySize.OutputName = false;
+        auto dialog = fixture.Open(ReportKind::DirectorySize);
+        QCOMPARE(dialog->SortByGroup()->checkedId(), 0);
+        dialog->OutputBox(OutputField::Name)->click();
+        dialog->OutputBox(OutputField::Name)->click();
+        for (QAbstractButton* button : dialog->SortByGroup()->buttons()) QVERIFY(button->isEnabled());
+        QCOMPARE(dialog->SortByGroup()->checkedId(), 0);
+        return;
+    }
+    Fixture fixture;
+    CommonReportOptions& o = Options().Common(static_cast<ReportKind>(kind));
+    o.OutputName = false;
+    o.SortBy = SortKey::Type;
+    auto dialog = fixture.Open(static_cast<ReportKind>(kind));
+    QCOMPARE(dialog->SortByGroup()->checkedId(), static_cast<int>(SortKey::NotSorted));
+    QVERIFY(!dialog->SortByGroup()->button(0)->isEnabled());
+    QVERIFY(!dialog->SortByGroup()->button(1)->isEnabled());
+    // A value set by hand outside the buttons checks none and is kept on OK.
+    o.OutputName = true;
+    o.SortBy = static_cast<SortKey>(12);
+    auto odd = fixture.Open(static_cast<ReportKind>(kind));
+    QCOMPARE(odd->SortByGroup()->checkedId(), -1);
+    if (auto* large = qobject_cast<CLargeFilesDlg*>(odd.get())) large->FileSizeCombo()->setEditText("1");
+    QVERIFY(PressOk(*odd).isEmpty());
+    QCOMPARE(static_cast<int>(o.SortBy), 12);
+}
+
+void OptionsDialogsTest::ownerRule_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("osFamily");
+    QTest::addColumn<bool>("available");
+    for (ReportKind kind : kKinds) {
+        QTest::addRow("%s on family 3", KindName(kind)) << static_cast<int>(kind) << 3 << false;
+        QTest::addRow("%s on Linux", KindName(kind)) << static_cast<int>(kind) << 6 << true;
+    }
+}
+
+void OptionsDialogsTest::ownerRule() {
+    QFETCH(int, kind);
+    QFETCH(int, osFamily);
+    QFETCH(bool, available);
+    Fixture fixture;
+    Run().OsFamily = osFamily;
+    Options().Common(static_cast<ReportKind>(kind)).OutputOwner = true;
+    auto dialog = fixture.Open(static_cast<ReportKind>(kind));
+    QCheckBox* owner = dialog->OutputBox(OutputField::Owner);
+    QCOMPARE(owner->isChecked(), available);
+    QCOMPARE(owner->isEnabled(), available);
+    if (dialog->SortByGroup()->buttons().size() == 8) {
+        QCOMPARE(dialog->SortByGroup()->button(static_cast<int>(SortKey::Owner))->isEnabled(), available);
+    }
+    // Every other box stays usable, the compression boxes included.
+    for (QCheckBox* box : OutputBoxes(*dialog)) {
+        if (box != owner && box != dialog->OutputBox(OutputField::Percentages)) QVERIFY(box->isEnabled());
+    }
+}
+
+void OptionsDialogsTest::percentagesRule_data() {
+    QTest::addColumn<bool>("fileCount");
+    QTest::addColumn<bool>("totalSize");
+    QTest::addColumn<bool>("percentages");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("count only") << true << false << true << true << true;
+    QTest::newRow("size only") << false << true << true << true << true;
+    QTest::newRow("both off: cleared and disabled") << false << false << true << false << false;
+    QTest::newRow("both on, percentages off") << true << true << false << true << false;
+}
+
+void OptionsDialogsTest::percentagesRule() {
+    QFETCH(bool, fileCount);
+    QFETCH(bool, totalSize);
+    QFETCH(bool, percentages);
+    QFETCH(bool, enabled);
+    QFETCH(bool, checked);
+    Fixture fixture;
+    DirectorySizeOptions& o = Options().DirectorySize;
+    o.OutputFileCount = fileCount;
+    o.OutputSize = totalSize;
+    o.OutputPercentages = percentages;
+    CDirectorySizeDlg dialog(*fixture.profile);
+    QCheckBox* percent = dialog.OutputBox(OutputField::Percentages);
+    QCOMPARE(percent->isEnabled(), enabled);
+    QCOMPARE(percent->isChecked(), checked);
+
+    // Clicking both off clears it; one back on enables it, still unchecked.
+    percent->setChecked(enabled);
+    for (OutputField field : {OutputField::FileCount, OutputField::Size}) {
+        if (dialog.OutputBox(field)->isChecked()) dialog.OutputBox(field)->click();
+    }
+    QVERIFY(!percent->isEnabled() && !percent->isChecked());
+    dialog.OutputBox(OutputField::Size)->click();
+    QVERIFY(percent->isEnabled() && !percent->isChecked());
+    dialog.OutputBox(OutputField::Size)->click();
+    QVERIFY(PressOk(dialog).isEmpty());
+    QVERIFY(!o.OutputPercentages && !o.OutputFileCount && !o.OutputSize);
+}
+
+void OptionsDialogsTest::outputFieldCheck_data() { openingSelectsTheBaseDirectory_data(); }
+
+void OptionsDialogsTest::outputFieldCheck() {
+    QFETCH(int, kind);
+    Fixture fixture;
+    const ReportKind k = static_cast<ReportKind>(kind);
+    auto dialog = fixture.Open(k);
+    for (QCheckBox* box : OutputBoxes(*dialog)) box->setChecked(false);
+    dialog->FormatGroup()->button(1)->setChecked(true);
+    QCOMPARE(PressOk(*dialog), QStringList{QStringLiteral("You must select at least one Output Field for the report.")});
+    QVERIFY(dialog->result() != QDialog::Accepted);
+    QVERIFY(fixture.profile->allKeys().isEmpty());
+    QCOMPARE(Options().Common(k).ReportFormat, ReportFormat::Regular);
+    QVERIFY(Options().Common(k).OutputName);
+    // One box is enough, whichever it is.
+    dialog->OutputBox(OutputField::SequenceNo)->setChecked(true);
+    QVERIFY(PressOk(*dialog).isEmpty());
+    QCOMPARE(dialog->result(), static_cast<int>(QDialog::Accepted));
+    QVERIFY(!Options().Common(k).OutputName && Options().Common(k).OutputSequenceNo);
+    QCOMPARE(Options().Common(k).ReportFormat, ReportFormat::TabDelimited);
+}
+
+void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("keys");
+    const QStringList outputs = {"Output Name",     "Output Date",      "Output Size",  "Output Attrib",
+                                 "Output Created",  "Output Accessed",  "Output CompSize", "Output CompRatio",
+                                 "Output Owner",    "Output Computer",  "Output Seq Number"};
+    QTest::newRow("File Listing") << 0
+                                  << QStringList{"Report Format", "Include Subfolders", "Show Hidden", "Show System",
+                                                 "Show Directories"} +
+                                         outputs +
+                                         QStringList{"Sort By", "Sort Order", "Current Directory", "Filetype Selected"};
+    QTest::newRow("Directory Size")
+        << 1
+        << QStringList{"Report Format",   "Output Name",     "Output FileCount", "Output Updated",
+                       "Output Size",     "Output Created",  "Output Accessed",  "Output CompSize",
+                       "Output CompRatio", "Output Owner",   "Output Computer",  "Output Percentages",
+                       "Output Seq Number", "Sort By",       "Report Type",      "Current Directory"};
+    QTest::newRow("Large Files") << 2
+                                 << QStringList{"Report Format", "Include Subfolders", "Show Hidden", "Show System"} +
+                                        outputs + QStringList{"Sort By", "Sort Order", "File Size", "Current Directory"};
+    QTest::newRow("Deletion Candidates")
+        << 3
+        << QStringList{"Report Format", "Include Subfolders"} + outputs +
+               QStringList{"Sort By",   "Sort Order", "Check Tmp", "Check Tilde", "Check Gid",
+                           "Check Fts", "Check Bak",  "Check Zip", "Current Directory"};
+    QTest::newRow("Time Range") << 4
+                                << QStringList{"Report Format", "Include Subfolders", "Show Hidden", "Show System",
+                                               "Show Directories"} +
+                                       outputs +
+                                       QStringList{"Sort By", "Sort Order", "Date Type", "Date From", "Date To",
+                                                   "Current Directory"};
+}
+
+void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel() {
+    QFETCH(int, kind);
+    QFETCH(QStringList, keys);
+    Fixture fixture;
+    const ReportKind k = static_cast<ReportKind>(kind);
+    QStringList written;
+    SetProfileWriteObserver([&](const QString& key) { written << key; });
+    {
+        auto dialog = fixture.Open(k);
+        dialog->FormatGroup()->button(1)->setChecked(true);
+        dialog->reject();
+    }
+    QVERIFY(written.isEmpty());
+    QVERIFY(fixture.profile->allKeys().isEmpty());
+    QCOMPARE(Options().Common(k).ReportFormat, ReportFormat::Regular);
+
+    auto dialog = fixture.Open(k);
+    QVERIFY(PressOk(*dialog).isEmpty());
+    const QString section = QString::fromLatin1(ProfileSection(k)) + QLatin1Char('/');
+    QStringList expected;
+    for (const QString& key : keys) expected << section + key;
+    QCOMPARE(written, expected);
+    QCOMPARE(fixture.profile->value(section + "Current Directory").toString(), fixture.root + "/alpha");
+    // Pressed again, the same keys again, changed or not.
+    written.clear();
+    auto again = fixture.Open(k);
+    QVERIFY(PressOk(*again).isEmpty());
+    QCOMPARE(written, expected);
+}
+
+void OptionsDialogsTest::okStoresWhatTheControlsShow() {
+    Fixture fixture;
+    CFileListingDlg dialog(*fixture.profile);
+    dialog.FormatGroup()->button(1)->setChecked(true);
+    dialog.HiddenBox()->setChecked(true);
+    dialog.DirectoriesBox()->setChecked(true);
+    dialog.SubdirectoriesBox()->setChecked(true);
+    dialog.OutputBox(OutputField::Attributes)->setChecked(false);
+    dialog.OutputBox(OutputField::CompressionRatio)->setChecked(true);
+    dialog.SortByGroup()->button(static_cast<int>(SortKey::Size))->setChecked(true);
+    dialog.SortOrderGroup()->button(1)->setChecked(true);
+    QVERIFY(PressOk(dialog).isEmpty());
+    const FileListingOptions& o = Options().FileListing;
+    QCOMPARE(o.ReportFormat, ReportFormat::TabDelimited);
+    QVERIFY(o.ShowHidden && !o.ShowSystem && o.ShowDirectories && o.IncludeSubdirectories);
+    QVERIFY(!o.OutputAttributes && o.OutputCompressionRatio && o.OutputName);
+    QCOMPARE(o.SortBy, SortKey::Size);
+    QCOMPARE(o.SortOrder, SortOrder::Descending);
+    QSettings& p = *fixture.profile;
+    QCOMPARE(p.value("File Listing/Report Format").toInt(), 1);
+    QCOMPARE(p.value("File Listing/Sort By").toInt(), 3);
+    QCOMPARE(p.value("File Listing/Sort Order").toInt(), 1);
+    QCOMPARE(p.value("File Listing/Output Attrib").toInt(), 0);
+    QCOMPARE(p.value("File Listing/Filetype Selected").toString(), QStringLiteral("All files (*.*)"));
+
+    CDirectorySizeDlg sizes(*fixture.profile);
+    sizes.ReportTypeGroup()->button(1)->setChecked(true);
+    sizes.SortByGroup()->button(1)->setChecked(true);
+    sizes.OutputBox(OutputField::DateModified)->setChecked(true);
+    QVERIFY(PressOk(sizes).isEmpty());
+    QCOMPARE(Options().DirectorySize.ReportType, DirectoryReportType::Detailed);
+    QCOMPARE(Options().DirectorySize.SortBy, DirectorySortKey::NotSorted);
+    QCOMPARE(p.value("Directory Size/Output Updated").toInt(), 1);
+    QVERIFY(!p.contains("Directory Size/Output Date"));
+
+    CDeletionCandidatesDlg candidates(*fixture.profile);
+    candidates.SearchBox(CDeletionCandidatesDlg::Gid)->setChecked(false);
+    QVERIFY(PressOk(candidates).isEmpty());
+    QVERIFY(!Options().DeletionCandidates.Gid && Options().DeletionCandidates.Zip);
+    QCOMPARE(p.value("Deletion Candidates/Check Gid").toInt(), 0);
+    QVERIFY(!p.contains("Deletion Candidates/Show Hidden"));
+}
+
+void OptionsDialogsTest::fileTypeComboFollowsFileType() {
+    Fixture fixture;
+    Options().FileListing.FileType = "text files";
+    {
+        CFileListingDlg dialog(*fixture.profile);
+        QComboBox* combo = dialog.FileTypeCombo();
+        QCOMPARE(combo->count(), 14);
+        QCOMPARE(combo->itemText(0), QStringLiteral("All files (*.*)"));
+        QCOMPARE(combo->itemText(13), QStringLiteral("Text files (*.txt)"));
+        // The first entry that begins with FileType, without regard to case.
+        QCOMPARE(combo->currentText(), QStringLiteral("Text files (*.txt)"));
+    }
+    Options().FileListing.FileType = "Video (*.mkv)";
+    CFileListingDlg dialog(*fixture.profile);
+    QCOMPARE(dialog.FileTypeCombo()->currentIndex(), -1);
+}
+
+void OptionsDialogsTest::fileTypeChoiceIsFileTypeAtOnce() {
+    Fixture fixture;
+    {
+        CFileListingDlg dialog(*fixture.profile);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QComboBox* combo = dialog.FileTypeCombo();
+        QCOMPARE(combo->currentText(), QStringLiteral("All files (*.*)"));
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentText(), QStringLiteral("Batch files (*.bat)"));
+        QCOMPARE(Options().FileListing.FileType, std::string("Batch files (*.bat)"));
+        dialog.reject();
+    }
+    QVERIFY(fixture.profile->allKeys().isEmpty());
+    CFileListingDlg dialog(*fixture.profile);
+    QCOMPARE(dialog.FileTypeCombo()->currentText(), QStringLiteral("Batch files (*.bat)"));
+    QVERIFY(PressOk(dialog).isEmpty());
+    QCOMPARE(fixture.profile->value("File Listing/Filetype Selected").toString(), QStringLiteral("Batch files (*.bat)"));
+}
+
+void OptionsDialogsTest::customizeRefillsTheFileTypes() {
+    Fixture fixture;
+    CFileListingDlg dialog(*fixture.profile);
+    {
+        // Cancelled: the list is the same, FileType the editor's last line.
+        ModalAnswerer answerer([](QWidget* modal) {
+            if (auto* editor = qobject_cast<CEditFileTypesDlg*>(modal)) editor->CancelButton()->click();
+        });
+        dialog.CustomizeButton()->click();
+        QCOMPARE(answerer.Seen(), QStringList{QStringLiteral("Edit File Types")});
+    }
+    QCOMPARE(dialog.FileTypeCombo()->count(), 14);
+    QCOMPARE(dialog.FileTypeCombo()->currentText(), QStringLiteral("Excel files (*.xls)"));
+    {
+        ModalAnswerer answerer([](QWidget* modal) {
+            if (auto* editor = qobject_cast<CEditFileTypesDlg*>(modal)) {
+                editor->TypeBox()->setText(QStringLiteral("Web pages"));
+                editor->ExtensionsBox()->setText(QStringLiteral("htm html"));
+                editor->AddButton()->click();
+                editor->OkButton()->click();
+            }
+        });
+        dialog.CustomizeButton()->click();
+    }
+    QCOMPARE(dialog.FileTypeCombo()->count(), 15);
+    QCOMPARE(dialog.FileTypeCombo()->currentText(), QStringLiteral("Web pages (*.htm;*.html)"));
+    QCOMPARE(dialog.FileTypeCombo()->itemText(14), QStringLiteral("Web pages (*.htm;*.html)"));
+}
+
+void OptionsDialogsTest::fileSizeText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<uint>("bytes");
+    QTest::addColumn<QString>("shown");
+    const int ok = FileSizeCheck::Accepted;
+    const int range = FileSizeCheck::OutOfRange;
+    const int invalid = FileSizeCheck::InvalidCharacter;
+    QTest::newRow("grouped") << "5,000,000" << "," << ok << 5000000u << "5,000,000";
+    QTest::newRow("blanks") << "5 000 000" << "," << ok << 5000000u << "5,000,000";
+    QTest::newRow("full stops with a comma locale") << "5.000.000" << "," << invalid << 0u << "";
+    QTest::newRow("full stops with a full-stop locale") << "5.000.000" << "." << ok << 5000000u << "5.000.000";
+    QTest::newRow("zero") << "0" << "," << ok << 0u << "0";
+    QTest::newRow("zeros") << "000" << "," << ok << 0u << "0";
+    QTest::newRow("leading zeros") << "0075" << "," << ok << 75u << "75";
+    QTest::newRow("largest") << "999999999" << "," << ok << 999999999u << "999,999,999";
+    QTest::newRow("ten digits") << "1000000000" << "," << range << 0u << "";
+    QTest::newRow("ten digits after the zeros") << "0001000000000" << "," << range << 0u << "";
+    QTest::newRow("empty") << "" << "," << range << 0u << "";
+    QTest::newRow("blanks and separators only") << " ,, , " << "," << range << 0u << "";
+    QTest::newRow("minus") << "-5" << "," << invalid << 0u << "";
+    QTest::newRow("tab") << "\t5" << "," << invalid << 0u << "";
+    QTest::newRow("exponent") << "5e6" << "," << invalid << 0u << "";
+    QTest::newRow("list item") << "75000000" << "," << ok << 75000000u << "75,000,000";
+    QTest::newRow("apostrophe locale") << "1\u2019000" << "\u2019" << ok << 1000u << "1\u2019000";
+}
+
+void OptionsDialogsTest::fileSizeText() {
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(int, result);
+    QFETCH(uint, bytes);
+    QFETCH(QString, shown);
+    guitest::CleanState state;
+    Run().ThousandsSeparator = Std(separator);
+    const FileSizeCheck check = CheckFileSizeText(text);
+    QCOMPARE(static_cast<int>(check.Result), result);
+    QCOMPARE(check.Bytes, bytes);
+    QCOMPARE(check.Text, shown);
+}
+
+void OptionsDialogsTest::largeFilesSizeMessages_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters") << "abc" << "File Size can contain only numbers and thousands separators.";
+    QTest::newRow("empty") << "" << "File Size must contain a number in the range 0 to 999999999.";
+    QTest::newRow("too large") << "1,000,000,000" << "File Size must contain a number in the range 0 to 999999999.";
+}
+
+void OptionsDialogsTest::largeFilesSizeMessages() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Fixture fixture;
+    CLargeFilesDlg dialog(*fixture.profile);
+    QCOMPARE(dialog.FileSizeCombo()->currentText(), QStringLiteral("5,000,000"));
+    dialog.FileSizeCombo()->setEditText(text);
+    dialog.FormatGroup()->button(1)->setChecked(true);
+    QCOMPARE(PressOk(dialog), QStringList{message});
+    QCOMPARE(dialog.FileSizeCombo()->currentText(), text);
+    QVERIFY(fixture.profile->allKeys().isEmpty());
+    QCOMPARE(Options().LargeFiles.FileSize, std::string("5,000,000"));
+    QCOMPARE(Options().LargeFiles.ReportFormat, ReportFormat::Regular);
+    // A list item is stored in bytes and as grouped text.
+    dialog.FileSizeCombo()->setCurrentIndex(dialog.FileSizeCombo()->findText(QStringLiteral("75000000")));
+    QVERIFY(PressOk(dialog).isEmpty());
+    QCOMPARE(Options().LargeFiles.FileSizeBytes, 75000000u);
+    QCOMPARE(Options().LargeFiles.FileSize, std::string("75,000,000"));
+    QCOMPARE(fixture.profile->value("Large Files/File Size").toString(), QStringLiteral("75,000,000"));
+}
+
+void OptionsDialogsTest::searchForCheckComesAfterTheOutputCheck() {
+    Fixture fixture;
+    CDeletionCandidatesDlg dialog(*fixture.profile);
+    for (int i = 0; i < CDeletionCandidatesDlg::SearchForCount; ++i)
+        dialog.SearchBox(static_cast<CDeletionCandidatesDlg::SearchFor>(i))->setChecked(false);
+    QCOMPARE(PressOk(dialog), QStringList{QStringLiteral("You must select at least one file type to search for.")});
+    for (QCheckBox* box : OutputBoxes(dialog)) box->setChecked(false);
+    QCOMPARE(PressOk(dialog), QStringList{QStringLiteral("You must select at least one Output Field for the report.")});
+    QVERIFY(fixture.profile->allKeys().isEmpty());
+    QVERIFY(Options().DeletionCandidates.Tmp);
+    dialog.OutputBox(OutputField::Name)->setChecked(true);
+    dialog.SearchBox(CDeletionCandidatesDlg::Zip)->setChecked(true);
+    QVERIFY(PressOk(dialog).isEmpty());
+    const DeletionCandidatesOptions& o = Options().DeletionCandidates;
+    QVERIFY(!o.Tmp && !o.Tilde && !o.Gid && !o.Fts && !o.Bak && o.Zip);
+}
+
+void OptionsDialogsTest::timeRangePickerFormat_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("DMY") << 1 << "31/12/2000 23:59";
+    QTest::newRow("YMD") << 2 << "2000/12/31 23:59";
+    QTest::newRow("MDY") << 0 << "12/31/2000 23:59";
+    QTest::newRow("not chosen") << 9 << "12/31/2000 23:59";
+}
+
+void OptionsDialogsTest::timeRangePickerFormat() {
+    QFETCH(int, format);
+    QFETCH(QString, shown);
+    Fixture fixture;
+    Options().General.DateFormat = static_cast<DateFormat>(format);
+    Options().TimeRange.DateFrom = 978307140 - 86400;  // 30 December 2000 23:59 UTC
+    Options().TimeRange.DateTo = 978307140 + 30;       // 31 December 2000 23:59:30 UTC
+    CTimeRangeDlg dialog(*fixture.profile);
+    QCOMPARE(dialog.ToEdit()->text(), shown);
+    QVERIFY(!dialog.ToEdit()->calendarPopup());
+    QVERIFY(dialog.ToEdit()->alignment() & Qt::AlignRight);
+    // The seconds stay, hidden, and the minutes follow the picker.
+    QCOMPARE(dialog.DateTo(), int64_t{978307170});
+    dialog.FromEdit()->setDateTime(dialog.FromEdit()->dateTime().addSecs(60));
+    QCOMPARE(dialog.DateFrom(), int64_t{978307140 - 86400 + 60});
+}
+
+void OptionsDialogsTest::timeRangeDateOrder_data() {
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<bool>("accepted");
+    const qint64 ten = 1797242400;  // 14 December 2026 10:00 UTC
+    QTest::newRow("equal") << ten << ten << true;
+    QTest::newRow("a minute apart") << ten << ten + 60 << true;
+    QTest::newRow("first a minute later") << ten + 60 << ten << false;
+    QTest::newRow("hidden seconds decide") << ten + 30 << ten + 10 << false;
+    QTest::newRow("years apart") << qint64{0} << ten << true;
+    QTest::newRow("before 1970") << qint64{-86400} << qint64{-60} << true;
+}
+
+void OptionsDialogsTest::timeRangeDateOrder() {
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(bool, accepted);
+    Fixture fixture;
+    Options().TimeRange.DateFrom = from;
+    Options().TimeRange.DateTo = to;
+    CTimeRangeDlg dialog(*fixture.profile);
+    const QStringList messages = PressOk(dialog);
+    QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+    if (accepted) {
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(fixture.profile->value("Time Range/Date From").toString(), QString::number(from));
+        QCOMPARE(fixture.profile->value("Time Range/Date To").toString(), QString::number(to));
+        QCOMPARE(Options().TimeRange.DateTo, to);
+    } else {
+        QCOMPARE(messages, QStringList{QStringLiteral("The first date cannot be greater than the second date.")});
+        QVERIFY(fixture.profile->allKeys().isEmpty());
+    }
+}
+
+void OptionsDialogsTest::nowMovesOnlyTheSecondDate() {
+    Fixture fixture;
+    Options().TimeRange.DateFrom = 1000000000;
+    Options().TimeRange.DateTo = 1000003600;
+    CTimeRangeDlg dialog(*fixture.profile);
+    dialog.NowButton()->click();
+    QCOMPARE(dialog.DateTo(), guitest::FixedNow());
+    QCOMPARE(dialog.DateFrom(), int64_t{1000000000});
+    QCOMPARE(dialog.ToEdit()->dateTime().toSecsSinceEpoch() / 60, guitest::FixedNow() / 60);
+    QCOMPARE(Options().TimeRange.DateTo, int64_t{1000003600});
+}
+
+void OptionsDialogsTest::firstOpeningShowsTheLastHour() {
+    Fixture fixture;
+    LoadProfile(*fixture.state.NewProfile());
+    Options().TimeRange.BaseDirectory = Std(fixture.root);
+    CTimeRangeDlg dialog(*fixture.profile);
+    QCOMPARE(dialog.DateFrom(), guitest::FixedNow() - 3600);
+    QCOMPARE(dialog.DateTo(), guitest::FixedNow());
+    QCOMPARE(dialog.DateTypeGroup()->checkedId(), static_cast<int>(DateType::Modified));
+}
+
+void OptionsDialogsTest::newReportCommandRunsTheDialogFirst() {
+    Fixture fixture;
+    CQuilloryApp app(fixture.state.NewProfile());
+    StartOptions options;
+    options.SplashEnabled = false;
+    options.ShowMainWindow = false;
+    options.ExecutableDir = QStringLiteral(QUILLORY_BUILD_DIR);
+    QVERIFY(app.InitInstance(options));
+    CDirectoryTreeCtrl::VolumeSource source;
+    const QString root = fixture.root;
+    source.TopLevel = [root] { return std::vector<TopLevelVolume>{{Std(root), VolumeKind::Fixed}}; };
+    CDirectoryTreeCtrl::SetDefaultVolumeSource(source);
+    Options().SetBaseDirectoryOfAll(Std(root + "/alpha"));
+    app.MainFrame()->show();
+    QSignalSpy finished(app.MainFrame(), &CMainFrame::ReportFinished);
+    {
+        // Cancel: no report, nothing written.
+        ModalAnswerer answerer([](QWidget* modal) {
+            if (auto* dialog = qobject_cast<COptionsDlgBase*>(modal)) dialog->CancelButton()->click();
+        });
+        app.OnNewReport(ReportKind::LargeFiles);
+        QCOMPARE(answerer.Seen(), QStringList{QStringLiteral("Large Files Report Options")});
+    }
+    QVERIFY(app.MainFrame()->Views().isEmpty());
+    QVERIFY(!app.MainFrame()->ReportRunning());
+    QVERIFY(!app.Profile().childGroups().contains(QStringLiteral("Large Files")));
+    {
+        ModalAnswerer answerer([](QWidget* modal) {
+            if (auto* dialog = qobject_cast<CLargeFilesDlg*>(modal)) {
+                dialog->FileSizeCombo()->setEditText(QStringLiteral("0"));
+                dialog->OkButton()->click();
+            }
+        });
+        app.OnNewReport(ReportKind::LargeFiles);
+        QVERIFY(finished.wait(60000));
+    }
+    QCOMPARE(Run().ReportKind, ReportKind::LargeFiles);
+    QCOMPARE(Options().LargeFiles.FileSizeBytes, 0u);
+    QCOMPARE(app.Profile().value("Large Files/File Size").toString(), QStringLiteral("0"));
+    CQuilloryView* view = app.MainFrame()->ActiveView();
+    QVERIFY(view);
+    QVERIFY(view->toPlainText().contains(QStringLiteral("Large Files")));
+    view->document()->setModified(false);
+    app.ExitInstance();
+}
+
+QTEST_MAIN(OptionsDialogsTest)
+#include "options_dialogs_test.moc"

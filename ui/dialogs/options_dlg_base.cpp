@@ -1,0 +1,466 @@
+#include "ui/dialogs/options_dlg_base.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QStyleOptionFrame>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include "core/globals.h"
+#include "ui/dialogs/directory_tree_ctrl.h"
+#include "ui/dialogs/network_connect.h"
+#include "ui/shell/settings_store.h"
+
+namespace quillory::ui {
+
+namespace {
+
+struct OutputText {
+    OutputField Field;
+    const char* Text;
+    const char* WhatsThis;
+};
+
+// The file reports' texts; Directory Size names some columns its own way.
+constexpr OutputText kOutputTexts[] = {
+    {OutputField::Name, "Name", "Lists the name of each file."},
+    {OutputField::FileCount, "File Count", "Adds the number of files in each directory."},
+    {OutputField::DateModified, "Date (Modified)", "Adds the date and time each file was last changed."},
+    {OutputField::Size, "Size", "Adds the size of each file in bytes."},
+    {OutputField::Percentages, "Percentages",
+     "Adds each directory's share of all files and of all bytes. Needs File Count or Total Size."},
+    {OutputField::Attributes, "Attributes",
+     "Adds each file's attributes as letters: read-only, hidden, system, archive (not excluded from backups) "
+     "and compressed."},
+    {OutputField::DateCreated, "Date (Created)",
+     "Adds the date and time each file was created, where the file system records it."},
+    {OutputField::DateAccessed, "Date (Accessed)", "Adds the date and time each file was last read."},
+    {OutputField::Owner, "Owner", "Adds the user who owns each file."},
+    {OutputField::ComputerName, "Computer Name",
+     "Adds the name of this computer to each line, so that reports of several computers can be combined."},
+    {OutputField::SequenceNo, "Sequence No.", "Numbers the lines of the report."},
+    {OutputField::CompressedSize, "Size", "Adds the space each file takes on the disk."},
+    {OutputField::CompressionRatio, "Ratio", "Adds how much less space each file takes on the disk than its size."},
+};
+
+const OutputText& TextOf(OutputField field) {
+    for (const OutputText& text : kOutputTexts) {
+        if (text.Field == field) return text;
+    }
+    return kOutputTexts[0];
+}
+
+bool IsCompression(OutputField field) {
+    return field == OutputField::CompressedSize || field == OutputField::CompressionRatio;
+}
+
+// The output flag of field in a kind's record; Directory Size has two of its own.
+bool* FlagOf(OutputField field, CommonReportOptions& o) {
+    switch (field) {
+    case OutputField::Name: return &o.OutputName;
+    case OutputField::DateModified: return &o.OutputDateModified;
+    case OutputField::Size: return &o.OutputSize;
+    case OutputField::Attributes: return &o.OutputAttributes;
+    case OutputField::DateCreated: return &o.OutputDateCreated;
+    case OutputField::DateAccessed: return &o.OutputDateAccessed;
+    case OutputField::Owner: return &o.OutputOwner;
+    case OutputField::ComputerName: return &o.OutputComputerName;
+    case OutputField::SequenceNo: return &o.OutputSequenceNo;
+    case OutputField::CompressedSize: return &o.OutputCompressedSize;
+    case OutputField::CompressionRatio: return &o.OutputCompressionRatio;
+    case OutputField::FileCount: return &Options().DirectorySize.OutputFileCount;
+    case OutputField::Percentages: return &Options().DirectorySize.OutputPercentages;
+    }
+    return nullptr;
+}
+
+struct SortText {
+    SortKey Key;
+    const char* Text;
+    const char* WhatsThis;
+};
+
+constexpr SortText kSortTexts[] = {
+    {SortKey::Name, "Name", "Sorts the files by name."},
+    {SortKey::Type, "Type", "Sorts the files by extension, and by name within one extension."},
+    {SortKey::DateModified, "Date (Modified)", "Sorts the files by the time they were last changed."},
+    {SortKey::Size, "Size", "Sorts the files by size."},
+    {SortKey::DateCreated, "Date (Created)", "Sorts the files by the time they were created."},
+    {SortKey::DateAccessed, "Date (Accessed)", "Sorts the files by the time they were last read."},
+    {SortKey::Owner, "Owner", "Sorts the files by the name of their owner."},
+    {SortKey::NotSorted, "(Not Sorted)", "Lists the files in the order the disk gives them; the quickest."},
+};
+
+// Each sort button that belongs to an output column, with that column.
+struct SortPair {
+    OutputField Field;
+    SortKey Key;
+};
+constexpr SortPair kSortPairs[] = {
+    {OutputField::Name, SortKey::Name},           {OutputField::Name, SortKey::Type},
+    {OutputField::DateModified, SortKey::DateModified}, {OutputField::Size, SortKey::Size},
+    {OutputField::DateCreated, SortKey::DateCreated},   {OutputField::DateAccessed, SortKey::DateAccessed},
+    {OutputField::Owner, SortKey::Owner},
+};
+
+// The width the line edit shows text in.
+int TextWidth(const QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    // QLineEdit keeps two pixels free on each side of its text.
+    return contents.width() - margins.left() - margins.right() - 4;
+}
+
+}  // namespace
+
+QString CompactPath(const QString& path, const std::function<bool(const QString&)>& fits) {
+    if (fits(path)) return path;
+    const qsizetype last = path.lastIndexOf(QLatin1Char('/'));
+    if (last < 0) return path;
+    const QString fullHead = path.left(last);
+    const QString tail = path.mid(last);
+    for (int parts = 1;; ++parts) {
+        QString head = fullHead;
+        bool lastCandidate = false;
+        for (int i = 0; i < parts; ++i) {
+            const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
+            if (slash <= 1) {
+                head = QStringLiteral(" ");
+                lastCandidate = true;
+                break;
+            }
+            head.truncate(slash);
+        }
+        const QString candidate = head + QStringLiteral("/...") + tail;
+        if (lastCandidate || fits(candidate)) return candidate;
+    }
+}
+
+COptionsDlgBase::COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* parent, const QString& caption,
+                                 const QString& prompt)
+    : QDialog(parent), profile_(profile), kind_(kind), common_(Options().Common(kind)) {
+    setWindowTitle(caption);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+
+    tree_ = new CDirectoryTreeCtrl;
+    tree_->setMinimumSize(250, 280);
+    tree_->setWhatsThis(tr("Choose the directory to report on. Expand a folder to see its subdirectories; the "
+                           "top level holds /, your home directory and the removable, CD/DVD, network and "
+                           "RAM volumes."));
+    pathBox_ = new QLineEdit;
+    pathBox_->setReadOnly(true);
+    pathBox_->setObjectName(QStringLiteral("PathBox"));
+    pathBox_->setWhatsThis(tr("The directory the report starts from."));
+    pathBox_->installEventFilter(this);
+    networkButton_ = new QPushButton(QStringLiteral("Network..."));
+    networkButton_->setAutoDefault(false);
+    networkButton_->setWhatsThis(
+        tr("Connects a network location (a Windows share, an SFTP or NFS server) through GVfs and adds it to "
+           "the top of the directory tree."));
+    connect(networkButton_, &QPushButton::clicked, this, &COptionsDlgBase::OnNetwork);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+        OnTreeSelectionChanged(selected.isEmpty() ? nullptr : selected.constFirst());
+    });
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    okButton_ = buttons->button(QDialogButtonBox::Ok);
+    cancelButton_ = buttons->button(QDialogButtonBox::Cancel);
+    okButton_->setDefault(true);
+    okButton_->setWhatsThis(tr("Keeps these options and creates the report."));
+    cancelButton_->setWhatsThis(tr("Closes the dialog without creating a report."));
+    connect(buttons, &QDialogButtonBox::accepted, this, &COptionsDlgBase::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, &COptionsDlgBase::ShowControlHelp);
+
+    frame_ = new QGridLayout;
+    frame_->setColumnStretch(0, 1);
+    auto* left = new QVBoxLayout;
+    left->addWidget(tree_, 1);
+    left->addWidget(pathBox_);
+    auto* networkRow = new QHBoxLayout;
+    networkRow->addStretch();
+    networkRow->addWidget(networkButton_);
+    left->addLayout(networkRow);
+    frame_->addLayout(left, 0, 0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(prompt));
+    layout->addLayout(frame_, 1);
+    layout->addWidget(buttons);
+}
+
+QCheckBox* COptionsDlgBase::OutputBox(OutputField field) const {
+    const auto found = outputs_.find(field);
+    return found == outputs_.end() ? nullptr : found->second;
+}
+
+QRadioButton* COptionsDlgBase::AddRadio(QButtonGroup* group, int id, const QString& text, const QString& whatsThis) {
+    auto* radio = new QRadioButton(text);
+    radio->setWhatsThis(whatsThis);
+    group->addButton(radio, id);
+    return radio;
+}
+
+QCheckBox* COptionsDlgBase::AddCheck(const QString& text, const QString& whatsThis) {
+    auto* box = new QCheckBox(text);
+    box->setWhatsThis(whatsThis);
+    return box;
+}
+
+void COptionsDlgBase::CheckButton(QButtonGroup* group, int id) {
+    // A value outside the buttons (set by hand in the profile) checks none.
+    if (QAbstractButton* button = group->button(id)) {
+        button->setChecked(true);
+    } else if (QAbstractButton* checked = group->checkedButton()) {
+        group->setExclusive(false);
+        checked->setChecked(false);
+        group->setExclusive(true);
+    }
+}
+
+QGroupBox* COptionsDlgBase::MakeFormatGroup() {
+    auto* box = new QGroupBox(QStringLiteral("Output Format"));
+    auto* column = new QVBoxLayout(box);
+    formatGroup_ = new QButtonGroup(this);
+    column->addWidget(AddRadio(formatGroup_, static_cast<int>(ReportFormat::Regular), QStringLiteral("Regular"),
+                               tr("Writes the report with a header, aligned columns and totals, for reading and "
+                                  "printing.")));
+    column->addWidget(AddRadio(formatGroup_, static_cast<int>(ReportFormat::TabDelimited),
+                               QStringLiteral("Tab-Delimited"),
+                               tr("Writes a title line and one line per item with the columns separated by tabs, "
+                                  "for a spreadsheet.")));
+    CheckButton(formatGroup_, static_cast<int>(common_.ReportFormat));
+    return box;
+}
+
+QGroupBox* COptionsDlgBase::MakeShowGroup(bool withDirectories) {
+    auto* box = new QGroupBox(QStringLiteral("Show"));
+    auto* column = new QVBoxLayout(box);
+    hiddenBox_ = AddCheck(QStringLiteral("Hidden Files"), tr("Also lists hidden files: those whose name begins "
+                                                             "with a dot."));
+    systemBox_ = AddCheck(QStringLiteral("System Files"), tr("Also lists device nodes, FIFOs and sockets."));
+    hiddenBox_->setChecked(common_.ShowHidden);
+    systemBox_->setChecked(common_.ShowSystem);
+    column->addWidget(hiddenBox_);
+    column->addWidget(systemBox_);
+    if (withDirectories) {
+        directoriesBox_ = AddCheck(QStringLiteral("Directories"),
+                                   tr("Also lists the directories themselves, not only the files in them."));
+        directoriesBox_->setChecked(common_.ShowDirectories);
+        column->addWidget(directoriesBox_);
+    }
+    column->addStretch();
+    return box;
+}
+
+QGroupBox* COptionsDlgBase::MakeSubdirectoriesGroup() {
+    auto* box = new QGroupBox(QStringLiteral("Subdirectories"));
+    auto* column = new QVBoxLayout(box);
+    subdirectoriesBox_ = AddCheck(QStringLiteral("Include"),
+                                  tr("Searches the subdirectories of the chosen directory too, all the way down."));
+    subdirectoriesBox_->setChecked(common_.IncludeSubdirectories);
+    column->addWidget(subdirectoriesBox_);
+    column->addStretch();
+    return box;
+}
+
+QGroupBox* COptionsDlgBase::MakeOutputGroup(const std::vector<std::vector<OutputField>>& columns) {
+    auto* box = new QGroupBox(QStringLiteral("Output Fields"));
+    auto* grid = new QGridLayout(box);
+    const bool directories = kind_ == ReportKind::DirectorySize;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        int row = 0;
+        auto* compression = new QHBoxLayout;
+        for (OutputField field : columns[c]) {
+            const OutputText& text = TextOf(field);
+            QString label = QString::fromLatin1(text.Text);
+            QString help = tr(text.WhatsThis);
+            if (directories && field == OutputField::Size) {
+                label = QStringLiteral("Total Size");
+                help = tr("Adds the total size of the files in each directory.");
+            } else if (directories && field == OutputField::Name) {
+                help = tr("Lists the path of each directory.");
+            }
+            QCheckBox* check = AddCheck(label, help);
+            check->setChecked(*FlagOf(field, common_));
+            outputs_[field] = check;
+            if (IsCompression(field)) {
+                compression->addWidget(check);
+            } else {
+                grid->addWidget(check, row++, static_cast<int>(c));
+            }
+        }
+        if (compression->count() > 0) {
+            auto* title = new QLabel(QStringLiteral("Compression Info"));
+            grid->addWidget(title, row++, static_cast<int>(c));
+            compression->addStretch();
+            grid->addLayout(compression, row++, static_cast<int>(c));
+        } else {
+            delete compression;
+        }
+    }
+    grid->setRowStretch(grid->rowCount(), 1);
+    for (const SortPair& pair : kSortPairs) {
+        if (QCheckBox* check = OutputBox(pair.Field)) {
+            connect(check, &QCheckBox::toggled, this, &COptionsDlgBase::ApplySortRadioRule, Qt::UniqueConnection);
+        }
+    }
+    return box;
+}
+
+QGroupBox* COptionsDlgBase::MakeFileSortByGroup() {
+    auto* box = new QGroupBox(QStringLiteral("Sort By"));
+    auto* grid = new QGridLayout(box);
+    sortByGroup_ = new QButtonGroup(this);
+    int i = 0;
+    for (const SortText& sort : kSortTexts) {
+        grid->addWidget(AddRadio(sortByGroup_, static_cast<int>(sort.Key), QString::fromLatin1(sort.Text),
+                                 tr(sort.WhatsThis)),
+                        i % 4, i / 4);
+        ++i;
+    }
+    CheckButton(sortByGroup_, static_cast<int>(common_.SortBy));
+    fileSortRule_ = true;
+    return box;
+}
+
+QGroupBox* COptionsDlgBase::MakeSortOrderGroup() {
+    auto* box = new QGroupBox(QStringLiteral("Sort Order"));
+    auto* column = new QVBoxLayout(box);
+    sortOrderGroup_ = new QButtonGroup(this);
+    column->addWidget(AddRadio(sortOrderGroup_, static_cast<int>(SortOrder::Ascending), QStringLiteral("Ascending"),
+                               tr("Smallest, oldest or alphabetically first at the top.")));
+    column->addWidget(AddRadio(sortOrderGroup_, static_cast<int>(SortOrder::Descending),
+                               QStringLiteral("Descending"), tr("Largest, newest or alphabetically last at the top.")));
+    column->addStretch();
+    CheckButton(sortOrderGroup_, static_cast<int>(common_.SortOrder));
+    return box;
+}
+
+void COptionsDlgBase::SetOptionsLayout(QGridLayout* options, QWidget* belowTree) {
+    frame_->addLayout(options, 0, 1);
+    if (belowTree) frame_->addWidget(belowTree, 1, 0);
+}
+
+void COptionsDlgBase::Initialise() {
+    tree_->FillDrives();
+    tree_->SelectPath(common_.BaseDirectory, true);
+    ApplyOwnerRule();
+    ApplySortRadioRule();
+}
+
+void COptionsDlgBase::OnTreeSelectionChanged(QTreeWidgetItem* current) {
+    if (!current) {
+        // Nothing selected (the tree was refilled): the base directory stays.
+        fullPath_.clear();
+        ShowPath();
+        return;
+    }
+    const std::string path = tree_->GetTreeItemPath(current);
+    // Set at once, not on OK: a cancelled dialog still leaves the choice behind.
+    common_.BaseDirectory = path;
+    fullPath_ = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    ShowPath();
+}
+
+void COptionsDlgBase::ShowPath() {
+    const QFontMetrics metrics(pathBox_->font());
+    const int width = TextWidth(pathBox_);
+    pathBox_->setText(
+        CompactPath(fullPath_, [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; }));
+    pathBox_->setCursorPosition(0);
+    pathBox_->setToolTip(fullPath_);
+}
+
+bool COptionsDlgBase::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pathBox_ && event->type() == QEvent::Resize) ShowPath();
+    return QDialog::eventFilter(watched, event);
+}
+
+void COptionsDlgBase::ApplyOwnerRule() {
+    QCheckBox* owner = OutputBox(OutputField::Owner);
+    if (!owner || Run().OsFamily >= 4) return;
+    owner->setChecked(false);
+    owner->setEnabled(false);
+}
+
+void COptionsDlgBase::ApplySortRadioRule() {
+    if (!fileSortRule_) return;
+    for (const SortPair& pair : kSortPairs) {
+        QCheckBox* check = OutputBox(pair.Field);
+        QAbstractButton* button = sortByGroup_->button(static_cast<int>(pair.Key));
+        if (!check || !button) continue;
+        const bool enabled = check->isChecked();
+        button->setEnabled(enabled);
+        if (!enabled && button->isChecked()) sortByGroup_->button(static_cast<int>(SortKey::NotSorted))->setChecked(true);
+    }
+}
+
+void COptionsDlgBase::OnNetwork() {
+    if (!ConnectNetworkLocation(this)) return;
+    tree_->clear();
+    tree_->FillDrives();
+}
+
+void COptionsDlgBase::ShowControlHelp() {
+    for (QWidget* widget = focusWidget(); widget && widget != this; widget = widget->parentWidget()) {
+        if (!widget->whatsThis().isEmpty()) {
+            QWhatsThis::showText(widget->mapToGlobal(widget->rect().center()), widget->whatsThis(), widget);
+            return;
+        }
+    }
+}
+
+void COptionsDlgBase::Refuse(const QString& message) {
+    QMessageBox::warning(this, QStringLiteral("Quillory"), message, QMessageBox::Ok);
+}
+
+void COptionsDlgBase::StoreCommonOptions(CommonReportOptions& o) const {
+    // A group with no button checked (a value set by hand) keeps its value.
+    if (formatGroup_ && formatGroup_->checkedId() >= 0) o.ReportFormat = static_cast<ReportFormat>(formatGroup_->checkedId());
+    for (const auto& [field, check] : outputs_) {
+        if (field == OutputField::FileCount || field == OutputField::Percentages) continue;
+        *FlagOf(field, o) = check->isChecked();
+    }
+    if (fileSortRule_ && sortByGroup_->checkedId() >= 0) o.SortBy = static_cast<SortKey>(sortByGroup_->checkedId());
+    if (sortOrderGroup_ && sortOrderGroup_->checkedId() >= 0)
+        o.SortOrder = static_cast<SortOrder>(sortOrderGroup_->checkedId());
+    if (hiddenBox_) o.ShowHidden = hiddenBox_->isChecked();
+    if (systemBox_) o.ShowSystem = systemBox_->isChecked();
+    if (directoriesBox_) o.ShowDirectories = directoriesBox_->isChecked();
+    if (subdirectoriesBox_) o.IncludeSubdirectories = subdirectoriesBox_->isChecked();
+}
+
+void COptionsDlgBase::accept() {
+    bool anyOutput = false;
+    for (const auto& [field, check] : outputs_) anyOutput |= check->isChecked();
+    if (!anyOutput) {
+        Refuse(QStringLiteral("You must select at least one Output Field for the report."));
+        return;
+    }
+    if (!CheckFurther()) return;
+    StoreOptions();
+    WriteKindProfile(profile_, kind_);
+    QDialog::accept();
+}
+
+}  // namespace quillory::ui

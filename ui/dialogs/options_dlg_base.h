@@ -1,0 +1,139 @@
+// What the five report options dialogs share: the directory tree with its path box
+// and "Network..." button, the output, sort and show controls, the rules that tie
+// them together, the output-field check and the profile write on OK.
+#pragma once
+
+#include <QDialog>
+#include <QSettings>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/report_options.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGridLayout;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidgetItem;
+
+namespace quillory::ui {
+
+class CDirectoryTreeCtrl;
+
+// The path as it fits the path box: unchanged when it fits; otherwise the parts in
+// front of the last name are dropped one by one from the right and shown as
+// "/..." ("/home/anna/.../2024"); when no part is left the front becomes a single
+// blank (" /.../2024") and that is shown whatever its width.
+QString CompactPath(const QString& path, const std::function<bool(const QString&)>& fits);
+
+enum class OutputField {
+    Name,
+    FileCount,
+    DateModified,
+    Size,
+    Percentages,
+    Attributes,
+    DateCreated,
+    DateAccessed,
+    Owner,
+    ComputerName,
+    SequenceNo,
+    CompressedSize,
+    CompressionRatio,
+};
+
+class COptionsDlgBase : public QDialog {
+    Q_OBJECT
+
+public:
+    ReportKind Kind() const { return kind_; }
+    CDirectoryTreeCtrl* Tree() const { return tree_; }
+    QLineEdit* PathBox() const { return pathBox_; }
+    QPushButton* NetworkButton() const { return networkButton_; }
+    QPushButton* OkButton() const { return okButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+    // The dialog's controls; null where its kind has none.
+    QCheckBox* OutputBox(OutputField field) const;
+    QButtonGroup* FormatGroup() const { return formatGroup_; }  // ids: ReportFormat
+    QButtonGroup* SortByGroup() const { return sortByGroup_; }  // ids: the kind's sort key
+    QButtonGroup* SortOrderGroup() const { return sortOrderGroup_; }  // ids: SortOrder
+    QCheckBox* HiddenBox() const { return hiddenBox_; }
+    QCheckBox* SystemBox() const { return systemBox_; }
+    QCheckBox* DirectoriesBox() const { return directoriesBox_; }
+    QCheckBox* SubdirectoriesBox() const { return subdirectoriesBox_; }
+
+    // OK: the output-field check, the kind's own checks, then the options are
+    // stored in Options() and the kind's profile keys written.
+    void accept() override;
+
+protected:
+    COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* parent, const QString& caption,
+                    const QString& prompt);
+
+    // Builders of the shared groups, each filled from the kind's options.
+    QGroupBox* MakeFormatGroup();
+    QGroupBox* MakeShowGroup(bool withDirectories);
+    QGroupBox* MakeSubdirectoriesGroup();
+    // Output check boxes in columns; the compression boxes go under their label
+    // at the end of the last column.
+    QGroupBox* MakeOutputGroup(const std::vector<std::vector<OutputField>>& columns);
+    // The eight sort buttons of the file reports, tied to their output columns.
+    QGroupBox* MakeFileSortByGroup();
+    QGroupBox* MakeSortOrderGroup();
+    // Places the kind's groups: options at the right, extra controls under the tree.
+    void SetOptionsLayout(QGridLayout* options, QWidget* belowTree = nullptr);
+    // The last step of a kind's constructor: fills the tree and selects the base
+    // directory, then the Owner rule and the sort-radio rule.
+    void Initialise();
+
+    // A kind's checks after the output-field check; false keeps the dialog open.
+    virtual bool CheckFurther() { return true; }
+    // Stores every option of the kind from the controls.
+    virtual void StoreOptions() = 0;
+    // The fields of every kind, from the controls that exist.
+    void StoreCommonOptions(CommonReportOptions& options) const;
+
+    QRadioButton* AddRadio(QButtonGroup* group, int id, const QString& text, const QString& whatsThis);
+    QCheckBox* AddCheck(const QString& text, const QString& whatsThis);
+    static void CheckButton(QButtonGroup* group, int id);
+    // A message with only an OK button; the dialog stays open.
+    void Refuse(const QString& message);
+
+    QSettings& profile_;
+    // The kind's "Sort By" buttons; MakeFileSortByGroup makes the file reports' one.
+    QButtonGroup* sortByGroup_ = nullptr;
+
+private:
+    void OnTreeSelectionChanged(QTreeWidgetItem* current);
+    void ShowPath();
+    void ApplyOwnerRule();
+    void ApplySortRadioRule();
+    void OnNetwork();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void ShowControlHelp();
+
+    ReportKind kind_;
+    CommonReportOptions& common_;
+    CDirectoryTreeCtrl* tree_;
+    QLineEdit* pathBox_;
+    QString fullPath_;
+    QPushButton* networkButton_;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QGridLayout* frame_;
+    std::map<OutputField, QCheckBox*> outputs_;
+    QButtonGroup* formatGroup_ = nullptr;
+    QButtonGroup* sortOrderGroup_ = nullptr;
+    QCheckBox* hiddenBox_ = nullptr;
+    QCheckBox* systemBox_ = nullptr;
+    QCheckBox* directoriesBox_ = nullptr;
+    QCheckBox* subdirectoriesBox_ = nullptr;
+    bool fileSortRule_ = false;
+};
+
+}  // namespace quillory::ui

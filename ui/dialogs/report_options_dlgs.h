@@ -1,0 +1,130 @@
+// The options dialogs of the five report kinds. Each opens with the kind's current
+// options, changes BaseDirectory (and the File Listing's FileType) at once, and on
+// OK stores everything in Options() and writes the kind's profile keys.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "ui/dialogs/options_dlg_base.h"
+
+class QComboBox;
+class QDateTimeEdit;
+
+namespace quillory::ui {
+
+class CFileListingDlg : public COptionsDlgBase {
+    Q_OBJECT
+
+public:
+    explicit CFileListingDlg(QSettings& profile, QWidget* parent = nullptr);
+    QComboBox* FileTypeCombo() const { return fileTypes_; }
+    QPushButton* CustomizeButton() const { return customize_; }
+
+protected:
+    void StoreOptions() override;
+
+private:
+    // Fills the combo box from FileTypes() and selects the first entry that
+    // begins with FileType (without regard to case); none when nothing does.
+    void FillFileTypes();
+    void OnCustomize();
+
+    QComboBox* fileTypes_;
+    QPushButton* customize_;
+};
+
+class CDirectorySizeDlg : public COptionsDlgBase {
+    Q_OBJECT
+
+public:
+    explicit CDirectorySizeDlg(QSettings& profile, QWidget* parent = nullptr);
+    QButtonGroup* ReportTypeGroup() const { return reportType_; }  // ids: DirectoryReportType
+
+protected:
+    void StoreOptions() override;
+
+private:
+    // Percentages only while File Count or Total Size is checked.
+    void ApplyPercentagesRule();
+
+    QButtonGroup* reportType_;
+};
+
+// The Large Files threshold as typed: digits, blanks and the thousands separator.
+struct FileSizeCheck {
+    enum Outcome { Accepted, OutOfRange, InvalidCharacter } Result = Accepted;
+    uint32_t Bytes = 0;
+    QString Text;  // the digits grouped with the thousands separator
+};
+FileSizeCheck CheckFileSizeText(const QString& text);
+
+class CLargeFilesDlg : public COptionsDlgBase {
+    Q_OBJECT
+
+public:
+    explicit CLargeFilesDlg(QSettings& profile, QWidget* parent = nullptr);
+    QComboBox* FileSizeCombo() const { return fileSize_; }
+
+protected:
+    bool CheckFurther() override;
+    void StoreOptions() override;
+
+private:
+    QComboBox* fileSize_;
+    FileSizeCheck checked_;
+};
+
+class CDeletionCandidatesDlg : public COptionsDlgBase {
+    Q_OBJECT
+
+public:
+    enum SearchFor { Tmp, Tilde, Gid, Fts, Bak, Zip, SearchForCount };
+    explicit CDeletionCandidatesDlg(QSettings& profile, QWidget* parent = nullptr);
+    QCheckBox* SearchBox(SearchFor which) const { return search_[which]; }
+
+protected:
+    bool CheckFurther() override;
+    void StoreOptions() override;
+
+private:
+    QCheckBox* search_[SearchForCount] = {};
+};
+
+// The pickers' display format for GeneralOptions.DateFormat.
+QString TimeRangePickerFormat(DateFormat format);
+
+class CTimeRangeDlg : public COptionsDlgBase {
+    Q_OBJECT
+
+public:
+    explicit CTimeRangeDlg(QSettings& profile, QWidget* parent = nullptr);
+    QButtonGroup* DateTypeGroup() const { return dateType_; }  // ids: DateType
+    QDateTimeEdit* FromEdit() const { return from_; }
+    QDateTimeEdit* ToEdit() const { return to_; }
+    QPushButton* NowButton() const { return now_; }
+    // The range as it stands: the pickers' minutes with the seconds kept.
+    int64_t DateFrom();
+    int64_t DateTo();
+
+protected:
+    bool CheckFurther() override;
+    void StoreOptions() override;
+
+private:
+    void TransferFromPickers();
+    void TransferToPickers();
+    void OnNow();
+
+    QButtonGroup* dateType_;
+    QDateTimeEdit* from_;
+    QDateTimeEdit* to_;
+    QPushButton* now_;
+    int64_t dateFrom_;
+    int64_t dateTo_;
+};
+
+// Runs the options dialog of kind modally; true when it ended with OK.
+bool RunOptionsDialog(ReportKind kind, QSettings& profile, QWidget* parent);
+
+}  // namespace quillory::ui
