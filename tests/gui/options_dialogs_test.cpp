@@ -18,6 +18,7 @@
 #include "ui/dialogs/directory_tree_ctrl.h"
 #include "ui/dialogs/edit_file_types_dlg.h"
 #include "ui/dialogs/file_types.h"
+#include "ui/dialogs/network_connect.h"
 #include "ui/dialogs/report_options_dlgs.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/quillory_app.h"
@@ -137,6 +138,8 @@ private slots:
     void nowMovesOnlyTheSecondDate();
     void firstOpeningShowsTheLastHour();
     void newReportCommandRunsTheDialogFirst();
+    void networkRefillsTheTopLevel();
+    void helpKeyExplainsTheFocusedControl();
 };
 
 void OptionsDialogsTest::everyDialogHasItsControls_data() {
@@ -843,6 +846,60 @@ void OptionsDialogsTest::newReportCommandRunsTheDialogFirst() {
     QVERIFY(view->toPlainText().contains(QStringLiteral("Large Files")));
     view->document()->setModified(false);
     app.ExitInstance();
+}
+
+void OptionsDialogsTest::networkRefillsTheTopLevel() {
+    Fixture fixture;
+    bool mounted = false;
+    const QString share = fixture.root + "/beta";
+    CDirectoryTreeCtrl::VolumeSource source;
+    source.TopLevel = [&] {
+        std::vector<TopLevelVolume> volumes{{Std(fixture.root), VolumeKind::Fixed}};
+        if (mounted) volumes.push_back({Std(share), VolumeKind::Network});
+        return volumes;
+    };
+    CDirectoryTreeCtrl::SetDefaultVolumeSource(source);
+    const QString gio = fixture.state.Path(QStringLiteral("gio"));
+    guitest::MakeFiles(fixture.state.Path(QString()), {{QStringLiteral("gio"), "#!/bin/sh\nexit 0\n"}});
+    QFile::setPermissions(gio, QFile::ReadOwner | QFile::ExeOwner);
+    SetGioProgram(gio);
+    CTimeRangeDlg dialog(*fixture.profile);
+    QCOMPARE(dialog.Tree()->topLevelItemCount(), 1);
+    QVERIFY(dialog.Tree()->topLevelItem(0)->isExpanded());
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (auto* connect = qobject_cast<CNetworkConnectDlg*>(modal)) {
+            connect->AddressBox()->setText(QStringLiteral("smb://nas/share"));
+            mounted = true;
+            connect->accept();
+        }
+    });
+    dialog.NetworkButton()->click();
+    SetGioProgram({});
+    QCOMPARE(dialog.Tree()->topLevelItemCount(), 2);
+    QCOMPARE(dialog.Tree()->topLevelItem(1)->text(0), share);
+    QVERIFY(!dialog.Tree()->topLevelItem(0)->isExpanded());
+    QVERIFY(dialog.Tree()->selectedItems().isEmpty());
+    QVERIFY(dialog.PathBox()->text().isEmpty());
+    // The base directory stays what it was until the user picks another.
+    QCOMPARE(Options().TimeRange.BaseDirectory, Std(fixture.root + "/alpha"));
+}
+
+void OptionsDialogsTest::helpKeyExplainsTheFocusedControl() {
+    Fixture fixture;
+    CDirectorySizeDlg dialog(*fixture.profile);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCheckBox* percentages = dialog.OutputBox(OutputField::Percentages);
+    percentages->setFocus();
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    QWidget* popup = nullptr;
+    QTRY_VERIFY((popup = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && QByteArray(widget->metaObject()->className()) == "QWhatsThat") return widget;
+        }
+        return static_cast<QWidget*>(nullptr);
+    }()));
+    popup->close();
 }
 
 QTEST_MAIN(OptionsDialogsTest)

@@ -417,7 +417,9 @@ void COptionsDlgBase::ApplySortRadioRule() {
 
 void COptionsDlgBase::OnNetwork() {
     if (!ConnectNetworkLocation(this)) return;
+    // The new location is listed; nothing is selected, nothing expanded.
     tree_->clear();
+    OnTreeSelectionChanged(nullptr);
     tree_->FillDrives();
 }
 
