@@ -1,4 +1,5 @@
 #include "platform/system_info.h"
+#include "platform/read_file.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -15,20 +16,6 @@ namespace quillory {
 
 namespace {
 
-std::string ReadWholeFile(const char* path) {
-    std::string text;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return text;
-}
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

@@ -1,4 +1,5 @@
 #include "platform/volumes.h"
+#include "platform/read_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -135,20 +136,6 @@ std::string RealPath(const std::string& path) {
     return result;
 }
 
-std::string ReadWholeFile(const char* path) {
-    std::string text;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return text;
-}
 
 // Label whose link leads to the device at realDevice, or whose block device has
 // the number deviceNumber (0: not known).

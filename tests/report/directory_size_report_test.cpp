@@ -9,15 +9,11 @@
 namespace quillory {
 namespace {
 
+using testing::Concat;
 using testing::ExpectLines;
 using testing::ReportHarness;
 using testing::SharedHeader;
 using testing::TempTree;
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // count files adding up to exactly total bytes (sparse, so they take no room).
 void Files(TempTree& tree, const std::string& dir, int count, uint64_t total) {

@@ -8,16 +8,12 @@
 namespace quillory {
 namespace {
 
+using testing::Concat;
 using testing::ExpectLines;
 using testing::ReportHarness;
 using testing::SharedHeader;
 using testing::TempTree;
 using testing::UtcTime;
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 class FileListingReport : public ::testing::Test {
 protected:

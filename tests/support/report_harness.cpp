@@ -52,6 +52,11 @@ std::vector<std::string> SharedHeader(const std::string& title, const std::strin
             "Base directory... " + baseDirectory};
 }
 
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 void ExpectLines(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
     for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
         std::string e = i < expected.size() ? expected[i] : "<missing>";

@@ -31,6 +31,9 @@ private:
 // The header lines every report of this harness starts with.
 std::vector<std::string> SharedHeader(const std::string& title, const std::string& baseDirectory);
 
+// a followed by b.
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b);
+
 // Expected-versus-actual comparison that names the first differing line.
 void ExpectLines(const std::vector<std::string>& expected, const std::vector<std::string>& actual);
 
