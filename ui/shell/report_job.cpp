@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QThread>
 
 #include "core/globals.h"
@@ -58,6 +59,7 @@ void ReportJob::Start() {
 
 void ReportJob::Work() {
     scanner_ = CreateScanner(kind_);
+    unreadableDirectories_ = scanner_->GetUnreadableDirectories();
     QMetaObject::invokeMethod(this, &ReportJob::OnScanDone);
     outcome_ = WriteReport(kind_, scanner_);
 }
@@ -80,6 +82,10 @@ void ReportJob::Finish() {
     switch (outcome_.Status) {
     case WriteStatus::Written:
         if (shown) shown->LoadReport(workFile);
+        // The report skips what it could not read, as designed; the user is told.
+        if (unreadableDirectories_ > 0)
+            frame_->statusBar()->showMessage(
+                QObject::tr("%n directories could not be read.", nullptr, static_cast<int>(unreadableDirectories_)));
         break;
     case WriteStatus::Declined:
         // Nothing was written; the scanner stays with the window until it closes.

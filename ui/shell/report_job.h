@@ -41,6 +41,7 @@ private:
     QThread* thread_ = nullptr;
     std::unique_ptr<ScanBase> scanner_;
     WriteOutcome outcome_;
+    uint64_t unreadableDirectories_ = 0;
 };
 
 }  // namespace quillory::ui
