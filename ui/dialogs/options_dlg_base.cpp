@@ -17,6 +17,7 @@
 #include <QWhatsThis>
 
 #include "core/globals.h"
+#include "ui/dialogs/batch_file_export.h"
 #include "ui/dialogs/directory_tree_ctrl.h"
 #include "ui/dialogs/network_connect.h"
 #include "ui/shell/settings_store.h"
@@ -187,6 +188,12 @@ COptionsDlgBase::COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* p
     cancelButton_->setWhatsThis(tr("Closes the dialog without creating a report."));
     connect(buttons, &QDialogButtonBox::accepted, this, &COptionsDlgBase::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    saveBatchButton_ = buttons->addButton(QStringLiteral("Save as Batch File..."), QDialogButtonBox::ActionRole);
+    saveBatchButton_->setAutoDefault(false);
+    saveBatchButton_->setWhatsThis(
+        tr("Saves these options as a settings file, without making a report. \"quillory -run FILE\" then writes "
+           "the same report with no window, for example from cron or a systemd timer."));
+    connect(saveBatchButton_, &QPushButton::clicked, this, &COptionsDlgBase::OnSaveAsBatchFile);
 
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &COptionsDlgBase::ShowControlHelp);
@@ -452,14 +459,29 @@ void COptionsDlgBase::StoreCommonOptions(CommonReportOptions& o) const {
     if (subdirectoriesBox_) o.IncludeSubdirectories = subdirectoriesBox_->isChecked();
 }
 
-void COptionsDlgBase::accept() {
+bool COptionsDlgBase::CheckOptions() {
     bool anyOutput = false;
     for (const auto& [field, check] : outputs_) anyOutput |= check->isChecked();
     if (!anyOutput) {
         Refuse(QStringLiteral("You must select at least one Output Field for the report."));
-        return;
+        return false;
     }
-    if (!CheckFurther()) return;
+    return CheckFurther();
+}
+
+void COptionsDlgBase::OnSaveAsBatchFile() {
+    if (!CheckOptions()) return;
+    // StoreOptions fills the live options; the file takes them and the live
+    // options are put back, so that only OK changes anything.
+    const ReportOptions kept = Options();
+    StoreOptions();
+    const ReportOptions chosen = Options();
+    Options() = kept;
+    SaveAsBatchFile(this, kind_, chosen);
+}
+
+void COptionsDlgBase::accept() {
+    if (!CheckOptions()) return;
     StoreOptions();
     WriteKindProfile(profile_, kind_);
     QDialog::accept();

@@ -57,6 +57,7 @@ public:
     QPushButton* NetworkButton() const { return networkButton_; }
     QPushButton* OkButton() const { return okButton_; }
     QPushButton* CancelButton() const { return cancelButton_; }
+    QPushButton* SaveBatchButton() const { return saveBatchButton_; }
     // The dialog's controls; null where its kind has none.
     QCheckBox* OutputBox(OutputField field) const;
     QButtonGroup* FormatGroup() const { return formatGroup_; }  // ids: ReportFormat
@@ -114,6 +115,10 @@ private:
     void ApplyOwnerRule();
     void ApplySortRadioRule();
     void OnNetwork();
+    // The checks of OK, with their messages; false keeps the dialog as it is.
+    bool CheckOptions();
+    // Writes what OK would store as a settings file; the options stay unchanged.
+    void OnSaveAsBatchFile();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ShowControlHelp();
 
@@ -125,6 +130,7 @@ private:
     QPushButton* networkButton_;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    QPushButton* saveBatchButton_ = nullptr;
     QGridLayout* frame_;
     std::map<OutputField, QCheckBox*> outputs_;
     QButtonGroup* formatGroup_ = nullptr;
