@@ -87,6 +87,7 @@ private slots:
     void eachKindHasItsOwnIcon();
     void childrenAreReadOnExpansionAndDroppedOnCollapse();
     void vanishedDirectoryIsRemovedWhenExpanded();
+    void vanishedDirectoryExpandedByTheUser();
     void directoryWhoseLastSubdirectoryWentStaysCollapsed();
     void collapseMovesTheSelectionUp();
     void itemPaths();
@@ -243,6 +244,34 @@ void DirectoryTreeTest::vanishedDirectoryIsRemovedWhenExpanded() {
     QVERIFY(QDir(state.Path("tree/alpha")).removeRecursively());
     Child(tree.Top(), "alpha")->setExpanded(true);
     QCOMPARE(ChildTexts(tree.Top()), (QStringList{".hidden", "Beta", "gamma", "zeta"}));
+}
+
+void DirectoryTreeTest::vanishedDirectoryExpandedByTheUser() {
+    guitest::CleanState state;
+    const QString root = MakeFixture(state);
+    Tree tree({{Std(root), VolumeKind::Removable}});
+    tree.control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree.control));
+    tree.Top()->setExpanded(true);
+    QTreeWidgetItem* alpha = Child(tree.Top(), "alpha");
+    tree.control.setCurrentItem(alpha);
+    QVERIFY(QDir(state.Path("tree/alpha")).removeRecursively());
+    // By keyboard: the item goes, the selection with it to its parent.
+    QTest::keyClick(tree.control.viewport(), Qt::Key_Right);
+    QTRY_COMPARE(ChildTexts(tree.Top()), (QStringList{".hidden", "Beta", "gamma", "zeta"}));
+    QCOMPARE(tree.SelectedPath(), Std(root));
+    // By a click on its expand indicator, and with another medium in the drive.
+    QTreeWidgetItem* zeta = Child(tree.Top(), "zeta");
+    QVERIFY(QDir(root).mkpath(QStringLiteral("zeta/sub")));
+    zeta->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    tree.control.setCurrentItem(zeta);
+    tree.serial = "uuid:another";
+    const QRect rect = tree.control.visualItemRect(zeta);
+    QTest::mouseClick(tree.control.viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() - tree.control.indentation() / 2, rect.center().y()));
+    QTRY_COMPARE(tree.Top()->childCount(), 0);
+    QVERIFY(!tree.Top()->isExpanded());
+    QCOMPARE(tree.SelectedPath(), Std(root));
 }
 
 void DirectoryTreeTest::directoryWhoseLastSubdirectoryWentStaysCollapsed() {
