@@ -131,7 +131,7 @@ std::string FormatLocalTime(int64_t seconds) {
         std::string cell;
     };
     static thread_local Cache cache;
-    const int64_t minute = seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60);
+    const int64_t minute = seconds / 60 - (seconds % 60 < 0 ? 1 : 0);  // floor, without overflow
     const DateFormat format = Options().General.DateFormat;
     const char* tz = std::getenv("TZ");
     const std::string_view timeZone = tz ? tz : "";

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,6 +145,8 @@ private:
     bool stopping_ = false;
     std::thread thread_;
 };
+
+constexpr size_t kWalkStackSize = size_t(1) << 30;
 
 // Subdirectories read ahead per level, and descriptors they may hold at once.
 constexpr size_t kReadAheadPerLevel = 4;
@@ -418,7 +421,30 @@ std::string JoinPath(const std::string& dir, std::string_view name) {
 
 WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, const MountTable& mounts) {
     RaiseDescriptorLimit();
-    return Walk(client, mounts).Start(baseDirectory);
+    // The walk recurses once per level: it runs on a thread whose stack (reserved,
+    // used only as deep as the tree goes) holds hundreds of thousands of levels.
+    struct Call {
+        const std::string& base;
+        TreeWalkClient& client;
+        const MountTable& mounts;
+        WalkOutcome outcome;
+    } call{baseDirectory, client, mounts, {}};
+    auto run = [](void* arg) -> void* {
+        auto* c = static_cast<Call*>(arg);
+        c->outcome = Walk(c->client, c->mounts).Start(c->base);
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_t thread;
+    bool started = pthread_attr_init(&attributes) == 0 &&
+                   pthread_attr_setstacksize(&attributes, kWalkStackSize) == 0 &&
+                   pthread_create(&thread, &attributes, run, &call) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started)
+        pthread_join(thread, nullptr);
+    else
+        run(&call);
+    return call.outcome;
 }
 
 }  // namespace quillory
