@@ -28,24 +28,7 @@ using quillory::guitest::ModalAnswerer;
 
 namespace {
 
-// An interactive program without splash or start-up dialog, its window shown.
-struct Program {
-    explicit Program(const guitest::CleanState& state) : app(state.NewProfile()) {
-        StartOptions options;
-        options.SplashEnabled = false;
-        options.ShowMainWindow = false;
-        options.ExecutableDir = QStringLiteral(QUILLORY_BUILD_DIR);
-        started = app.InitInstance(options);
-        if (started) app.MainFrame()->show();
-    }
-    ~Program() {
-        if (!started) return;
-        for (CQuilloryView* view : app.MainFrame()->Views()) view->document()->setModified(false);
-        app.ExitInstance();
-    }
-    CQuilloryApp app;
-    bool started = false;
-};
+using guitest::Program;
 
 QDateTime Utc(int year, int month, int day, int hour = 12, int minute = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);

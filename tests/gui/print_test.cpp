@@ -33,26 +33,7 @@ using quillory::guitest::ModalAnswerer;
 
 namespace {
 
-// An interactive program without splash or start-up dialog, its window shown.
-struct Program {
-    explicit Program(const guitest::CleanState& state) : app(state.NewProfile()) {
-        StartOptions options;
-        options.SplashEnabled = false;
-        options.ShowMainWindow = false;
-        options.ExecutableDir = QStringLiteral(QUILLORY_BUILD_DIR);
-        started = app.InitInstance(options);
-        if (started) app.MainFrame()->show();
-    }
-    ~Program() {
-        if (!started) return;
-        for (CQuilloryView* view : app.MainFrame()->Views()) view->document()->setModified(false);
-        app.ExitInstance();
-    }
-    CMainFrame* Frame() { return app.MainFrame(); }
-
-    CQuilloryApp app;
-    bool started = false;
-};
+using guitest::Program;
 
 // A PDF printer at the resolution jobs use, on Letter paper unless told.
 std::unique_ptr<QPrinter> PdfPrinter(const QString& file, const QPageSize& paper = QPageSize(QPageSize::Letter)) {

@@ -26,27 +26,7 @@ using quillory::guitest::ModalAnswerer;
 
 namespace {
 
-// An interactive program without splash or start-up dialog, its window shown.
-struct Program {
-    explicit Program(const guitest::CleanState& state) : app(state.NewProfile()) {
-        StartOptions options;
-        options.SplashEnabled = false;
-        options.ShowMainWindow = false;
-        options.ExecutableDir = QStringLiteral(QUILLORY_BUILD_DIR);
-        started = app.InitInstance(options);
-        if (started) app.MainFrame()->show();
-    }
-    ~Program() {
-        if (!started) return;
-        // Finished reports are modified; the tests do not want them saved.
-        for (CQuilloryView* view : app.MainFrame()->Views()) view->document()->setModified(false);
-        app.ExitInstance();
-    }
-    CMainFrame* Frame() { return app.MainFrame(); }
-
-    CQuilloryApp app;
-    bool started = false;
-};
+using guitest::Program;
 
 // The report the batch run writes with the current options.
 QByteArray BatchReport(const QString& file) {

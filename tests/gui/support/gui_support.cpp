@@ -1,5 +1,8 @@
 #include "support/gui_support.h"
 
+#include "ui/shell/main_frame.h"
+#include "ui/shell/report_view.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -89,6 +92,22 @@ std::function<void(QWidget*)> ModalAnswerer::Press(QMessageBox::StandardButton b
         }
         modal->close();
     };
+}
+
+Program::Program(const CleanState& state) : app(state.NewProfile()) {
+    ui::StartOptions options;
+    options.SplashEnabled = false;
+    options.ShowMainWindow = false;
+    options.ExecutableDir = QStringLiteral(QUILLORY_BUILD_DIR);
+    started = app.InitInstance(options);
+    if (started) app.MainFrame()->show();
+}
+
+Program::~Program() {
+    if (!started) return;
+    // Finished reports are modified; the tests do not want them saved.
+    for (ui::CQuilloryView* view : app.MainFrame()->Views()) view->document()->setModified(false);
+    app.ExitInstance();
 }
 
 }  // namespace quillory::guitest

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/report_options.h"
+#include "ui/shell/quillory_app.h"
 
 namespace quillory::guitest {
 
@@ -55,6 +56,17 @@ private:
     QTimer timer_;
     QStringList seen_;
     QWidget* answering_ = nullptr;
+};
+
+// An interactive program without splash or start-up dialog, its window shown. Its
+// finished reports are closed unsaved at the end.
+struct Program {
+    explicit Program(const CleanState& state);
+    ~Program();
+    ui::CMainFrame* Frame() { return app.MainFrame(); }
+
+    ui::CQuilloryApp app;
+    bool started = false;
 };
 
 }  // namespace quillory::guitest
