@@ -2,14 +2,7 @@
 # The program as a scheduler sees it: arguments, exit status, stderr, report file.
 set -u
 quillory=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {  # description, condition...
-    local what=$1; shift
-    if "$@"; then echo "ok - $what"; passes=$((passes + 1)); else echo "FAILED - $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/checks.bash"
 
 mkdir -p "$work/tree/sub" && printf 'abc' > "$work/tree/a.txt" && printf '12345' > "$work/tree/sub/b.log"
 cat > "$work/fl.ini" <<INI
@@ -39,5 +32,4 @@ check "--help shows the run switch" grep -q -- "-run" "$work/help"
 "$quillory" --version | grep -q '^quillory [0-9]'; check "--version prints the version" test $? -eq 0
 "$quillory" --bogus 2> /dev/null; check "an unknown option is a usage error" test $? -eq 2
 
-echo "$passes passed, $failures failed"
-exit $((failures > 0))
+finish

@@ -5,14 +5,7 @@ set -u
 quillory=$1
 build=$(cd "$(dirname "$quillory")" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {  # description, command...
-    local what=$1; shift
-    if "$@"; then echo "ok - $what"; passes=$((passes + 1)); else echo "FAILED - $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/checks.bash"
 # Width and height of a PNG, from its IHDR chunk.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
 
@@ -75,5 +68,4 @@ check "the installed program runs a batch report" test $? -eq 0 -a -s "$work/out
 DESTDIR=$work/stage cmake --install "$build" --prefix /usr > /dev/null 2>&1
 check "DESTDIR stages the files under the prefix" test -x "$work/stage/usr/bin/quillory" -a -f "$work/stage/usr/share/quillory/README.md"
 
-echo "$passes passed, $failures failed"
-exit $((failures > 0))
+finish

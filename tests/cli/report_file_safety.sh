@@ -3,14 +3,7 @@
 # a report that is not wholly on disk.
 set -u
 quillory=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {  # description, command...
-    local what=$1; shift
-    if "$@"; then echo "ok - $what"; passes=$((passes + 1)); else echo "FAILED - $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/checks.bash"
 
 mkdir -p "$work/tree"
 for i in $(seq 1 300); do : > "$work/tree/file-with-a-rather-long-name-$i.txt"; done
@@ -66,5 +59,4 @@ settings "$work/bom.txt" "BaseDirsList=$work/bom.lst"
 check "a list with a byte-order mark is read" test "$status" -eq 0
 check "and its directory reported" grep -q $'       300 FILES\r$' "$work/bom.txt"
 
-echo "$passes passed, $failures failed"
-exit $((failures > 0))
+finish
