@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "scan/scan_base.h"
 
 namespace quillory {
 namespace {
@@ -178,6 +179,24 @@ TEST(Percent, DecimalPercentUsesTheDecimalSeparator) {
     EXPECT_EQ(FormatDecimalPercent(45.678), " 45,68%");
     EXPECT_EQ(FormatDecimalPercent(0.001), "   ,00%");
     EXPECT_EQ(FormatDecimalPercent(0.05), "   ,05%");
+}
+
+TEST(Percent, CompressionRatioClaimsOnlyRealSavings) {
+    struct Case {
+        uint64_t size, allocated;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1000, 3100, " 0%"},         // allocated far above the size (small file, large blocks)
+        {4096, 4096, " 0%"},         // nothing saved
+        {1000, 999, " 0%"},          // a tenth of a percent
+        {0, 4096, " 0%"},            // empty file
+        {10000, 4096, "59%"},        // a real saving
+        {5368709120, 1073741824, "80%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatWholePercent(ScanBase::CompressionRatio(c.size, c.allocated)), c.expected)
+            << c.size << " " << c.allocated;
 }
 
 TEST(Justify, PadsWithoutCuttingAndCapsThePad) {
