@@ -14,6 +14,7 @@
 
 #include "batch/report_file.h"
 #include "core/globals.h"
+#include "platform/read_file.h"
 #include "platform/termination.h"
 #include "report/report_output.h"
 #include "report/report_pipeline.h"
@@ -65,15 +66,8 @@ ListFile ReadListFile(const std::string& path) {
         list.Problem = "cannot open BaseDirsList file " + path + ": " + std::strerror(errno);
     } else if (!S_ISREG(list.Stat.st_mode)) {
         list.Problem = "cannot use BaseDirsList file " + path + ": not a regular file";
-    } else {
-        char buffer[1 << 16];
-        for (;;) {
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) list.Problem = "cannot read BaseDirsList file " + path + ": " + std::strerror(errno);
-            if (n <= 0) break;
-            list.Text.append(buffer, static_cast<size_t>(n));
-        }
+    } else if (int error = ReadRest(fd, list.Text)) {
+        list.Problem = "cannot read BaseDirsList file " + path + ": " + std::strerror(error);
     }
     if (fd >= 0) close(fd);
     return list;

@@ -85,15 +85,20 @@ bool LockedReportFile::IsFile(const struct stat& st) const {
     return fd_ >= 0 && st.st_dev == st_.st_dev && st.st_ino == st_.st_ino;
 }
 
+// A hidden, unpredictable name in the report file's folder.
+std::string LockedReportFile::NameBeside() const {
+    static std::random_device random;
+    return "." + base_ + ".quillory-" + std::to_string(random() % 1000000000u);
+}
+
 bool LockedReportFile::MakeFileBeside() {
     // An unnamed file leaves nothing behind when the run is killed.
     newFd_ = openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0600);
     if (newFd_ >= 0) return true;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
     // File systems without unnamed files: a hidden name beside the report file.
-    std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = "." + base_ + ".quillory-" + std::to_string(random() % 1000000000u);
+        std::string name = NameBeside();
         newFd_ = openat(dirFd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (newFd_ >= 0) {
             newName_ = name;
@@ -128,9 +133,8 @@ void LockedReportFile::CutBackToComplete() {
 
 bool LockedReportFile::LinkBeside(std::string& name) {
     const std::string procPath = "/proc/self/fd/" + std::to_string(newFd_);
-    std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        name = "." + base_ + ".quillory-" + std::to_string(random() % 1000000000u);
+        name = NameBeside();
         if (linkat(AT_FDCWD, procPath.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
         if (errno == EEXIST) continue;
         // Without /proc, root can still link the descriptor itself.

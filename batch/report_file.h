@@ -47,6 +47,7 @@ public:
 private:
     bool Refuse(const std::string& why);
     bool RefuseErrno(const std::string& what);
+    std::string NameBeside() const;
     bool MakeFileBeside();
     bool LinkBeside(std::string& name);
     bool CopyIntoLockedFile();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "batch/settings_file.h"
+#include "platform/read_file.h"
 
 namespace quillory {
 
@@ -34,15 +35,10 @@ SettingsFileCheck CheckSettingsFile(const std::string& path) {
     } else if (static_cast<uint64_t>(st.st_size) > kMaxSettingsFileSize) {
         refuse("larger than 1 MiB");
     } else {
-        std::string& text = check.Text;
-        text.resize(static_cast<size_t>(st.st_size));
-        ssize_t n = read(fd, text.data(), text.size());
-        if (n < 0) {
-            refuse(std::strerror(errno));
-        } else {
-            text.resize(static_cast<size_t>(n));
-            if (text.find('\0') != std::string::npos) refuse("it holds NUL bytes (not a text file)");
-        }
+        if (int error = ReadRest(fd, check.Text))
+            refuse(std::strerror(error));
+        else if (check.Text.find('\0') != std::string::npos)
+            refuse("it holds NUL bytes (not a text file)");
     }
     close(fd);
     return check;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/read_file.h"
+
 namespace quillory {
 
 namespace {
@@ -56,18 +58,8 @@ IniFile IniFile::Load(const std::string& path) {
     std::string text;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return IniFile{};
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            // A half-read file would give half the values: treat it as unreadable.
-            text.clear();
-            break;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
+    // A half-read file would give half the values: treat it as unreadable.
+    if (ReadRest(fd, text) != 0) text.clear();
     close(fd);
     return Parse(text);
 }
