@@ -93,13 +93,13 @@ std::string LockedReportFile::NameBeside() const {
 
 bool LockedReportFile::MakeFileBeside() {
     // An unnamed file leaves nothing behind when the run is killed.
-    newFd_ = openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0600);
+    newFd_ = openat(dirFd_, ".", O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0600);
     if (newFd_ >= 0) return true;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
     // File systems without unnamed files: a hidden name beside the report file.
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string name = NameBeside();
-        newFd_ = openat(dirFd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        newFd_ = openat(dirFd_, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (newFd_ >= 0) {
             newName_ = name;
             return true;
@@ -171,7 +171,6 @@ bool LockedReportFile::Publish() {
     if (fsync(newFd_) != 0) return RefuseErrno("cannot write report file");
     struct stat now;
     if (fstatat(dirFd_, base_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !IsFile(now)) {
-        if (lseek(newFd_, 0, SEEK_SET) != 0) return RefuseErrno("cannot write report file");
         return CopyIntoLockedFile();
     }
     // The new file keeps the old one's owner (when root runs) and permissions.

@@ -141,4 +141,19 @@ kill -KILL "$pid"; wait "$pid" 2> /dev/null
 check "after SIGKILL the previous report file is whole" grep -qx "yesterday's whole report" "$work/sig.txt"
 check "and nothing is left beside it" test "$(ls -A "$work" | grep -c quillory-)" -eq 0
 
+# The report file renamed during a run: each run's reports stay in its own file.
+head -30 "$work/big.lst" > "$work/thirty.lst"
+settings "$work/a.ini" "ReportFile=$work/ren.txt" "FLBaseDirectory=$work/big" "FLIncludeSubdirectories=Yes" \
+    "BaseDirsList=$work/thirty.lst"
+settings "$work/b.ini" "ReportFile=$work/ren.txt" "FLBaseDirectory=$work/tree" "FLIncludeSubdirectories=Yes"
+: > "$work/ren.txt"
+"$quillory" -run "$work/a.ini" 2> /dev/null & pid=$!
+sleep 0.5
+mv "$work/ren.txt" "$work/ren-moved.txt"
+run "$work/b.ini"
+wait "$pid"; status_a=$?
+check "both runs succeed" test "$status" -eq 0 -a "$status_a" -eq 0
+check "the first run's reports follow its file" test "$(stat -c %s "$work/ren-moved.txt")" -eq $((30 * one_report))
+check "the second run's report is on the name" test "$(grep -c "Quillory File Listing" "$work/ren.txt")" -eq 1
+
 finish
