@@ -10,6 +10,7 @@
 #include "batch/command_line.h"
 #include "batch/settings_file.h"
 #include "core/globals.h"
+#include "platform/standard_descriptors.h"
 #include "platform/system_info.h"
 #include "scan/tree_walk.h"
 #include "ui/shell/quillory_app.h"
@@ -41,10 +42,23 @@ int RunUnattended(const std::string& settingsFile) {
     return RunBatch();
 }
 
+bool NonEmptyVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Qt aborts when its default platform finds no display. A platform chosen by hand
+// (QT_QPA_PLATFORM=offscreen) is left to Qt.
+bool HasDisplay() {
+    return NonEmptyVariable("DISPLAY") || NonEmptyVariable("WAYLAND_DISPLAY") || NonEmptyVariable("QT_QPA_PLATFORM");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace quillory;
+    // Before anything is opened, so that nothing opened takes the place of stderr.
+    if (!OpenStandardDescriptors()) return 2;
     std::setlocale(LC_ALL, "");
     CommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (commandLine.ShowHelp) {
@@ -61,5 +75,10 @@ int main(int argc, char** argv) {
     }
     // The mode is settled before any window exists: a batch run needs no display.
     if (commandLine.BatchMode) return RunUnattended(commandLine.SettingsFile);
+    if (!HasDisplay()) {
+        std::fputs("quillory: no display (DISPLAY/WAYLAND_DISPLAY unset); use -run SETTINGS for a report without a window\n",
+                   stderr);
+        return 1;
+    }
     return ui::RunInteractive(argc, argv, QString::fromLocal8Bit(commandLine.SettingsFile.c_str()));
 }
