@@ -10,7 +10,8 @@ source "$(dirname "$0")/checks.bash"
 printf '[Options]\nReportFile=%s\nFLBaseDirectory=%s\n' "$work/report.txt" "$work/missing" > "$work/s.ini"
 for closed in '0<&-' '1>&-' '2>&-' '0<&- 1>&- 2>&-'; do
     rm -f "$work/report.txt"
-    eval "\"\$quillory\" -run \"\$work/s.ini\" $closed"; status=$?
+    quiet=; [[ $closed == *'2>&-'* ]] || quiet='2> /dev/null'
+    eval "\"\$quillory\" -run \"\$work/s.ini\" $closed $quiet"; status=$?
     check "$closed: the run ends with its usual status" test "$status" -eq 1
     check "$closed: the report is written" grep -q "Found no files" "$work/report.txt"
     check "$closed: no error message inside the report file" \
