@@ -10,8 +10,10 @@
 #include "batch/command_line.h"
 #include "batch/settings_file.h"
 #include "core/globals.h"
+#include "platform/ini_file.h"
 #include "platform/standard_descriptors.h"
 #include "platform/system_info.h"
+#include "platform/termination.h"
 #include "scan/tree_walk.h"
 #include "ui/shell/quillory_app.h"
 
@@ -29,12 +31,18 @@ int RunUnattended(const std::string& settingsFile) {
     SettingsFileCheck check = CheckSettingsFile(settingsFile);
     if (check.State != SettingsFileCheck::Usable) std::fprintf(stderr, "quillory: %s\n", check.Message.c_str());
     if (check.State == SettingsFileCheck::Refused) return kBatchFailed;
-    // A file-size limit must show as a failed write, not kill the run half-way.
+    // A file-size limit must show as a failed write, not kill the run half-way; a
+    // request to stop leaves only whole reports.
     std::signal(SIGXFSZ, SIG_IGN);
+    CatchTerminationSignals();
     // The benchmark compares the walk with and without its read-ahead thread.
     if (const char* readAhead = std::getenv("QUILLORY_READ_AHEAD")) SetWalkReadAhead(std::string(readAhead) != "0");
     TakeSeparators();
-    ReadBatchSettings();
+    // The text checked above, not the path again: it may have been replaced since.
+    if (std::string problem = ReadBatchSettings(IniFile::Parse(check.Text)); !problem.empty()) {
+        std::fprintf(stderr, "quillory: cannot use settings file %s: %s\n", settingsFile.c_str(), problem.c_str());
+        return kBatchFailed;
+    }
     TakeSystemFacts();
     const GeneralOptions& general = Options().General;
     run.MarginRect = {general.LeftMargin, general.TopMargin, general.RightMargin, general.BottomMargin};

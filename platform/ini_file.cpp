@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace quillory {
 
@@ -98,9 +99,11 @@ IniFile IniFile::Parse(std::string_view text) {
 
         std::string_view key = Trim(line.substr(0, equals));
         std::string_view value = Unquote(Trim(line.substr(equals + 1)));
-        // emplace keeps the first value of a key, even across repeated sections.
-        ini.values_.emplace(MapKey(section, key),
-                            std::string(CutToLength(value, kMaxValueLength)));
+        // The first value of a key wins, even across repeated sections.
+        std::string mapKey = MapKey(section, key);
+        if (ini.values_.count(mapKey)) continue;
+        if (value.size() > kMaxValueLength) ini.cut_.insert(mapKey);
+        ini.values_.emplace(std::move(mapKey), std::string(CutToLength(value, kMaxValueLength)));
     }
     return ini;
 }
@@ -110,6 +113,10 @@ std::string IniFile::GetString(std::string_view section, std::string_view key,
     auto it = values_.find(MapKey(section, key));
     if (it != values_.end()) return it->second;
     return std::string(CutToLength(defaultValue, kMaxValueLength));
+}
+
+bool IniFile::IsCut(std::string_view section, std::string_view key) const {
+    return cut_.count(MapKey(section, key)) != 0;
 }
 
 }  // namespace quillory

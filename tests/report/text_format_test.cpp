@@ -103,9 +103,16 @@ TEST(FileTimeCell, PrintsDatesOutsideTheUsualRange) {
     EXPECT_EQ(FormatFileTime(0), "1970/01/01 00:00");
     // After the 32-bit rollover of 2038.
     EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(2214172740)), "2040/02/29 23:59");
-    // The extremes of a nanosecond file time.
-    EXPECT_EQ(FormatFileTime(std::numeric_limits<int64_t>::max()), "2262/04/11 23:47");
-    EXPECT_EQ(FormatFileTime(std::numeric_limits<int64_t>::min() + 1), "1677/09/21 00:12");
+    // Past 2262, where nanoseconds since 1970 no longer fit 64 bits: ext4 keeps
+    // times up to 2446, XFS and btrfs further.
+    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(10413792000)), "2300/01/01 00:00");
+    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(15032385535, 999999999)), "2446/05/10 22:38");
+    EXPECT_LT(FileTimeFromSeconds(9223372036), FileTimeFromSeconds(9223372037));
+    // Seconds beyond what the record holds stop at its ends, never wrap around.
+    EXPECT_GT(FileTimeFromSeconds(std::numeric_limits<int64_t>::max()), FileTimeFromSeconds(15032385535));
+    EXPECT_LT(FileTimeFromSeconds(std::numeric_limits<int64_t>::min()), FileTimeFromSeconds(-30610224000));
+    EXPECT_NE(FileTimeFromSeconds(std::numeric_limits<int64_t>::min()), kUnknownFileTime);
+    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(std::numeric_limits<int64_t>::max())), "(unknown)       ");
 }
 
 TEST(FileTimeCell, UnknownOrUnrepresentableTimesKeepTheColumnWidth) {
