@@ -168,9 +168,8 @@ void WindowOpenTest::workFileNeverOutlivesTheWindow() {
     QVERIFY(program.WaitForWindow());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(program.RuntimeDir() + QStringLiteral("/quillory.socket")), 30000);
     // The work file is held open in the runtime folder, but has no name there.
-    const QStringList held = program.NamelessFiles();
-    QCOMPARE(held.size(), 1);
-    QVERIFY2(held.constFirst().startsWith(program.RuntimeDir() + QLatin1Char('/')), qPrintable(held.constFirst()));
+    const QStringList held = program.NamelessFiles(program.RuntimeDir());
+    QVERIFY2(held.size() == 1, qPrintable(held.join(QLatin1Char('|'))));
     QCOMPARE(Entries(program.RuntimeDir()), QStringList{QStringLiteral("quillory.socket")});
     QVERIFY(Entries(program.TmpDir()).isEmpty());
 

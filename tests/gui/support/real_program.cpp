@@ -34,12 +34,12 @@ RealProgram::~RealProgram() {
     }
 }
 
-QStringList RealProgram::NamelessFiles() const {
+QStringList RealProgram::NamelessFiles(const QString& folder) const {
     QStringList files;
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(Pid()));
     for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = QFile::symLinkTarget(fds.filePath(fd));
-        if (target.endsWith(QStringLiteral(" (deleted)"))) files << target;
+        if (target.startsWith(folder + QLatin1Char('/')) && target.endsWith(QStringLiteral(" (deleted)"))) files << target;
     }
     return files;
 }
@@ -48,7 +48,10 @@ bool RealProgram::WaitForWindow() {
     if (!process_.waitForStarted(30000)) return false;
     for (int i = 0; i < 600; ++i) {
         if (process_.state() == QProcess::NotRunning) return false;
-        if (!NamelessFiles().isEmpty()) return true;
+        // The profile is saved through nameless files too: only the work file counts.
+        const QStringList files = NamelessFiles(QStringLiteral(""));
+        for (const QString& file : files)
+            if (!file.startsWith(home_.path() + QLatin1Char('/'))) return true;
         QTest::qWait(50);
     }
     return false;

@@ -19,9 +19,9 @@ public:
     // Where the defaults point: XDG_RUNTIME_DIR (mode 0700) and TMPDIR.
     QString RuntimeDir() const { return runtime_.path(); }
     QString TmpDir() const { return tmp_.path(); }
-    // The files this process holds open that have no name left in any folder
-    // ("... (deleted)"): its work file once the window is up.
-    QStringList NamelessFiles() const;
+    // The files this process holds open that have no name left in folder or below
+    // ("... (deleted)"): its work file once the window is up, in the runtime folder.
+    QStringList NamelessFiles(const QString& folder) const;
     // Waits until the window has started (it holds its work file); false if the
     // program ended instead.
     bool WaitForWindow();
