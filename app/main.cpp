@@ -11,6 +11,7 @@
 #include "batch/settings_file.h"
 #include "core/globals.h"
 #include "platform/ini_file.h"
+#include "platform/standard_descriptors.h"
 #include "platform/system_info.h"
 #include "platform/termination.h"
 #include "scan/tree_walk.h"
@@ -49,10 +50,23 @@ int RunUnattended(const std::string& settingsFile) {
     return RunBatch();
 }
 
+bool NonEmptyVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Qt aborts when its default platform finds no display. A platform chosen by hand
+// (QT_QPA_PLATFORM=offscreen) is left to Qt.
+bool HasDisplay() {
+    return NonEmptyVariable("DISPLAY") || NonEmptyVariable("WAYLAND_DISPLAY") || NonEmptyVariable("QT_QPA_PLATFORM");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace quillory;
+    // Before anything is opened, so that nothing opened takes the place of stderr.
+    if (!OpenStandardDescriptors()) return 2;
     std::setlocale(LC_ALL, "");
     CommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (commandLine.ShowHelp) {
@@ -69,5 +83,10 @@ int main(int argc, char** argv) {
     }
     // The mode is settled before any window exists: a batch run needs no display.
     if (commandLine.BatchMode) return RunUnattended(commandLine.SettingsFile);
+    if (!HasDisplay()) {
+        std::fputs("quillory: no display (DISPLAY/WAYLAND_DISPLAY unset); use -run SETTINGS for a report without a window\n",
+                   stderr);
+        return 1;
+    }
     return ui::RunInteractive(argc, argv, QString::fromLocal8Bit(commandLine.SettingsFile.c_str()));
 }

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include "core/globals.h"
+#include "ui/shell/document_file.h"
 
 namespace quillory::ui {
 
@@ -76,27 +77,27 @@ void CQuilloryView::SetFilePath(const QString& path) {
     setWindowTitle(Title() + QStringLiteral("[*]"));
 }
 
-bool CQuilloryView::OpenDocument(const QString& path, bool quiet) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!quiet) {
-            QMessageBox::warning(this, QStringLiteral("Quillory"),
-                                 tr("Cannot read file %1:\n%2.").arg(QDir::toNativeSeparators(path), file.errorString()));
-        }
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    setPlainText(ReportTextFromBytes(bytes));
-    loadedFromFile_ = true;
-    document()->setModified(false);
+bool CQuilloryView::OpenDocument(const QString& path) {
+    QByteArray bytes;
+    if (!ReadDocumentFile(this, path, true, bytes)) return false;
+    ShowDocumentBytes(bytes);
     return true;
 }
 
 bool CQuilloryView::LoadReport(const QString& workFile) {
-    const bool loaded = OpenDocument(workFile);
+    // The user already agreed to the size of a large report before it was written.
+    QByteArray bytes;
+    const bool loaded = ReadDocumentFile(this, workFile, false, bytes);
+    if (loaded) ShowDocumentBytes(bytes);
     // The finished report lives only in this window now: closing it asks to save.
     document()->setModified(loaded);
     return loaded;
+}
+
+void CQuilloryView::ShowDocumentBytes(const QByteArray& bytes) {
+    setPlainText(ReportTextFromBytes(bytes));
+    loadedFromFile_ = true;
+    document()->setModified(false);
 }
 
 void CQuilloryView::ShowCancellation(const QString& line) {

@@ -41,8 +41,9 @@ public:
     bool HoldsScanner() const { return scanner_ != nullptr; }
 
     // The document's open operation: replaces the text with the file's, as plain text.
-    // Reports a failure with a message box unless quiet; returns whether it loaded.
-    bool OpenDocument(const QString& path, bool quiet = false);
+    // Only a regular file is read, a large one when the user agrees (ReadDocumentFile);
+    // a failure is told with a message box. Returns whether it loaded.
+    bool OpenDocument(const QString& path);
     // A finished report handed over from the work file: loaded, and modified so that
     // closing asks whether to save it. The window keeps its "ReportN" title.
     bool LoadReport(const QString& workFile);
@@ -77,6 +78,7 @@ protected:
 
 private:
     void ApplyPaperWrap();
+    void ShowDocumentBytes(const QByteArray& bytes);
 
     ReportKind kind_;
     int untitledNumber_;

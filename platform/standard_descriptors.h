@@ -1,0 +1,12 @@
+// Descriptors 0, 1 and 2 made open before the program opens anything else.
+#pragma once
+
+namespace quillory {
+
+// Puts /dev/null on whichever of descriptors 0, 1 and 2 is closed. A program started
+// with one of them closed ("2>&-" in a crontab) would otherwise get that number for the
+// next file it opens, and its error messages would land in that file (a report file).
+// False when /dev/null cannot be opened: nothing may then be opened safely.
+bool OpenStandardDescriptors();
+
+}  // namespace quillory
