@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     using namespace quillory;
     // Before anything is opened, so that nothing opened takes the place of stderr.
     if (!OpenStandardDescriptors()) return 2;
+    RaiseDescriptorLimit();
     std::setlocale(LC_ALL, "");
     CommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (commandLine.ShowHelp) {

@@ -9,4 +9,8 @@ namespace quillory {
 // False when /dev/null cannot be opened: nothing may then be opened safely.
 bool OpenStandardDescriptors();
 
+// Raises the soft limit of open descriptors to the hard one: a deep tree keeps one
+// descriptor per level, and the walk budgets from whatever limit there is.
+void RaiseDescriptorLimit();
+
 }  // namespace quillory

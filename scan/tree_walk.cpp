@@ -441,15 +441,6 @@ private:
     WalkOutcome outcome_;
 };
 
-// Deep trees keep a descriptor per level: take all the descriptors the system allows.
-void RaiseDescriptorLimit() {
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
 }  // namespace
 
 void SetWalkReadAhead(bool enabled) { gReadAhead = enabled; }
@@ -472,7 +463,6 @@ std::string JoinPath(const std::string& dir, std::string_view name) {
 }
 
 WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, const MountTable& mounts) {
-    RaiseDescriptorLimit();
     // The walk recurses once per level: it runs on a thread whose stack (reserved,
     // used only as deep as the tree goes) holds hundreds of thousands of levels.
     struct Call {
