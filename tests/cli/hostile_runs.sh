@@ -74,6 +74,16 @@ EOF
     run "$work/p.ini"
     check "a link of the caller's own is followed" grep -q "Quillory File Listing" "$work/victim"
     check "and stays a link" test -L "$shared/mine.txt"
+    # A folder the caller may not write in: the report goes into the file in place.
+    mkdir -m 755 "$work/closed"
+    touch "$work/closed/report.txt"
+    chown 65534:65534 "$work/closed/report.txt"
+    chmod 755 "$work/tree" "$work/tree/a" "$work/tree/b"
+    settings "$work/closed.ini" "ReportFile=$work/closed/report.txt" "FLBaseDirectory=$work/tree"
+    chmod 644 "$work/closed.ini"
+    as_other timeout 20 "$quillory" -run "$work/closed.ini" > /dev/null 2>&1; status=$?
+    check "a report file in a folder the caller cannot write in is written in place" \
+        grep -q "Quillory File Listing" "$work/closed/report.txt"
 fi
 
 settings "$work/dev.ini" "ReportFile=/dev/null" "FLBaseDirectory=$work/tree"
