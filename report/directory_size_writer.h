@@ -16,17 +16,13 @@ public:
 
 private:
     void ApplyMinimumWidths() override;
+    void DescribeColumns(ReportColumns& columns) override;
     void WriteOwnHeaderLines(ReportOutput& out) override;
-    std::string RegularTitles(std::string& underline) override;
-    std::string TabTitles() override;
-    void WriteItem(ReportOutput& out, int64_t index) override;
     void WriteTotals(ReportOutput& out) override;
     void WriteNoItemsBanner(ReportOutput& out) override;
 
     const DirectorySizeScan& dirs_;
     const DirectorySizeOptions& ds_;
-    CellLine line_{"  "};
-    CellLine tabLine_{"\t"};
 };
 
 }  // namespace quillory

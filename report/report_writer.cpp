@@ -45,6 +45,10 @@ std::string SortDescription(SortKey key, SortOrder order) {
 ReportWriter::ReportWriter(ReportKind kind, const CommonReportOptions& options, const ScanBase& scan, int64_t count)
     : kind_(kind), options_(options), scan_(scan), count_(count), sequenceWidth_(SequenceWidthFor(count)) {}
 
+void ReportWriter::WriteItem(ReportOutput& out, int64_t index) {
+    out.WriteLine(Regular() ? columns_.RegularLine(index) : columns_.TabLine(index));
+}
+
 void ReportWriter::WriteSharedHeaderLines(ReportOutput& out, int64_t now) {
     const RunState& run = Run();
     out.WriteLine(ReportTitle(kind_));
@@ -69,6 +73,7 @@ WriteOutcome ReportWriter::Write() {
     RunState& run = Run();
     const bool interactive = !run.BatchMode;
     ApplyMinimumWidths();
+    DescribeColumns(columns_);
     auto& hooks = WriterHooks();
     if (interactive && count_ > 50000 && hooks.ConfirmLargeReport && !hooks.ConfirmLargeReport(count_))
         return {WriteStatus::Declined, {}};
@@ -84,11 +89,11 @@ WriteOutcome ReportWriter::Write() {
     if (Regular()) {
         WriteSharedHeaderLines(out, now);
         WriteOwnHeaderLines(out);
-        std::string titles = RegularTitles(underline);
+        std::string titles = columns_.RegularTitles(underline);
         out.WriteLine(titles);
         out.WriteLine(underline);
     } else if (run.TabHeaderPending) {
-        out.WriteLine(TabTitles());
+        out.WriteLine(columns_.TabTitles());
         run.TabHeaderPending = false;
     }
 
