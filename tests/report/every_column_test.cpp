@@ -91,7 +91,9 @@ TEST(EveryColumn, FileReportInBothForms) {
 TEST(EveryColumn, DirectorySizeInBothForms) {
     TempTree tree;
     tree.File("d/x.txt", 1000, UtcTime(2026, 12, 1, 9, 30)).File("d/sub/y.txt", 3000, UtcTime(2026, 12, 1, 9, 30));
-    tree.Times("d/sub", UtcTime(2026, 12, 3, 8, 0), UtcTime(2026, 12, 4, 7, 15));
+    // Access time ahead of the change time, so that listing the folder (relatime)
+    // leaves it as it is.
+    tree.Times("d/sub", UtcTime(2026, 12, 3, 8, 0), UtcTime(2030, 1, 2, 3, 4));
     ReportHarness harness;
     auto& o = Options().DirectorySize;
     o.BaseDirectory = tree.Path("d");
@@ -112,22 +114,20 @@ TEST(EveryColumn, DirectorySizeInBothForms) {
                  "TOTAL SIZE      (%)  COMPRESSED SIZE  COMP%  " + LeftJustify("OWNER", ownerCell.size()) + "  DIRECTORY",
                  dashes},
                 {lines[0], lines[1]});
-    ExpectLines({"  2  PC1       " + created + "  2026/12/03 08:00  2026/12/04 07:15      1   50.00%       "
+    ExpectLines({"  2  PC1       " + created + "  2026/12/03 08:00  2030/01/02 03:04      1   50.00%       "
                  "3,000   75.00%            3,000    0%   " + ownerCell + "  /sub",
                  dashes, "", "                     4,000 TOTAL SIZE", "                     4,000 TOTAL SIZE (COMPRESSED)",
                  "                        0% OVERALL COMPRESSION RATIO", "                         2 FILES",
                  "                         2 DIRECTORIES PROCESSED"},
                 {lines.begin() + 3, lines.end()});
 
-    // Listing the folder updated its access time.
-    tree.Times("d/sub", UtcTime(2026, 12, 3, 8, 0), UtcTime(2026, 12, 4, 7, 15));
     o.ReportFormat = ReportFormat::TabDelimited;
     const std::vector<std::string> tab = harness.Produce(ReportKind::DirectorySize);
     ASSERT_EQ(tab.size(), 3u);
     EXPECT_EQ(tab[0], "Seq\tNotes\tComputer\tDirectory\tOwner\tTotal Size\tSize %\tCompressed Size\tComp Ratio\t"
                       "Created\tLast Modified\tLast Accessed\tFiles\tFiles %");
     EXPECT_EQ(tab[2], "2\t'=audit\tPC1\t" + tree.Path("d/sub") + "\t" + owner + "\t3,000\t 75.00%\t3,000\t 0%\t" + created +
-                          "\t2026/12/03 08:00\t2026/12/04 07:15\t1\t 50.00%");
+                          "\t2026/12/03 08:00\t2030/01/02 03:04\t1\t 50.00%");
 }
 
 }  // namespace
