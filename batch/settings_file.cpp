@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/globals.h"
+#include "core/report_kinds.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "report/text_format.h"
@@ -235,10 +236,9 @@ std::string ReadBatchSettings(const IniFile& ini) {
 
     const std::string reportType = text("ReportType", "FL");
     run.ReportKind = ReportKind::FileListing;
-    for (ReportKind kind : {ReportKind::DirectorySize, ReportKind::LargeFiles,
-                            ReportKind::DeletionCandidates, ReportKind::TimeRange}) {
-        if (reportType == BatchCode(kind)) {
-            run.ReportKind = kind;
+    for (const ReportKindRow& row : kReportKinds) {
+        if (reportType == row.Code) {
+            run.ReportKind = row.Kind;
             break;
         }
     }

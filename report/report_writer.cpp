@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/globals.h"
+#include "core/report_kinds.h"
 #include "core/scan_statistics.h"
 #include "platform/clock.h"
 #include "report/text_format.h"
@@ -15,16 +16,7 @@ InteractiveWriterHooks& WriterHooks() {
     return hooks;
 }
 
-const char* CancellationLine(ReportKind kind) {
-    switch (kind) {
-    case ReportKind::DirectorySize: return "Directory Size Report cancelled.";
-    case ReportKind::LargeFiles: return "Large Files Report cancelled.";
-    case ReportKind::DeletionCandidates: return "Deletion Candidates Report cancelled.";
-    case ReportKind::TimeRange: return "Time Range Report cancelled.";
-    case ReportKind::FileListing: break;
-    }
-    return "File Listing cancelled.";
-}
+const char* CancellationLine(ReportKind kind) { return KindRow(kind).CancellationLine; }
 
 std::string SortDescription(SortKey key, SortOrder order) {
     const char* label = nullptr;
