@@ -167,7 +167,7 @@ void ReadTimeRange(const IniFile& ini, TimeRangeOptions& o) {
     o.DateTo = BatchDateTime(keys.Text("DateTo", ""), now);
 }
 
-// The classic atoi on one fixed-width field: leading blanks, an optional sign, then
+// atoi on one fixed-width field: leading blanks, an optional sign, then
 // digits up to the first other character; no digits gives 0.
 int FieldValue(std::string_view field) {
     size_t i = 0;

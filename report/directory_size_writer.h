@@ -11,7 +11,7 @@ class DirectorySizeWriter : public ReportWriter {
 public:
     explicit DirectorySizeWriter(const DirectorySizeScan& scan);
 
-    // "\Name" at the top levels, dots by depth below.
+    // "/Name" at the top levels; below them a blank and one dot per level before the name.
     static std::string IndentedName(const DirectoryItem& item);
 
 private:

@@ -70,7 +70,7 @@ private:
     void WriteRunningTimes(ReportOutput& out);
 };
 
-// A cell of the Regular form's date columns, and the attribute cell.
+// The "Sorted by" header text: "Size in descending order", "(Not sorted)".
 std::string SortDescription(SortKey key, SortOrder order);
 
 }  // namespace quillory
