@@ -53,15 +53,8 @@ ReportColumns::Column PercentColumn(const char* tabTitle, int tabPlace, std::fun
 void DirectorySizeWriter::DescribeColumns(ReportColumns& columns) {
     const auto& stats = Statistics();
     const DirectorySizeScan& d = dirs_;
-    columns.Add(ds_.OutputSequenceNo, SequenceColumn(sequenceWidth_, 0));
-    columns.Add(!ds_.Notes.empty(), NotesColumn(ds_.Notes, 1));
-    columns.Add(ds_.OutputComputerName, ComputerColumn(stats.VolumeComputerName, stats.ComputerNameWidth, 2));
-    columns.Add(ds_.OutputDateCreated,
-                DateColumn("CREATED", "Created", 9, [&d](int64_t i) { return d.Item(i).DateCreated; }));
-    columns.Add(ds_.OutputDateModified,
-                DateColumn("LAST MODIFIED", "Last Modified", 10, [&d](int64_t i) { return d.Item(i).DateModified; }));
-    columns.Add(ds_.OutputDateAccessed,
-                DateColumn("LAST ACCESSED", "Last Accessed", 11, [&d](int64_t i) { return d.Item(i).DateAccessed; }));
+    AddLeadingColumns(columns, ds_, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, 9,
+                      [&d](int64_t i) -> const DirectoryItem& { return d.Item(i); });
     columns.Add(ds_.OutputFileCount,
                 NumberColumn("FILES", "Files", stats.FileCountWidth, 12, [&d](int64_t i) { return d.Item(i).FileCount; }));
     columns.Add(ds_.OutputFileCount && ds_.OutputPercentages,

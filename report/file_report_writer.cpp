@@ -76,15 +76,8 @@ void FileReportWriter::DescribeColumns(ReportColumns& columns) {
     const auto& stats = Statistics();
     const CommonReportOptions& o = options_;
     const FileScan& f = files_;
-    columns.Add(o.OutputSequenceNo, SequenceColumn(sequenceWidth_, 0));
-    columns.Add(!o.Notes.empty(), NotesColumn(o.Notes, 1));
-    columns.Add(o.OutputComputerName, ComputerColumn(stats.VolumeComputerName, stats.ComputerNameWidth, 2));
-    columns.Add(o.OutputDateCreated,
-                DateColumn("CREATED", "Created", 8, [&f](int64_t i) { return f.Item(i).DateCreated; }));
-    columns.Add(o.OutputDateModified,
-                DateColumn("LAST MODIFIED", "Last Modified", 9, [&f](int64_t i) { return f.Item(i).DateModified; }));
-    columns.Add(o.OutputDateAccessed,
-                DateColumn("LAST ACCESSED", "Last Accessed", 10, [&f](int64_t i) { return f.Item(i).DateAccessed; }));
+    AddLeadingColumns(columns, o, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, 8,
+                      [&f](int64_t i) -> const FileItem& { return f.Item(i); });
     columns.Add(o.OutputSize,
                 NumberColumn("SIZE", "Size", stats.SizeWidth, 5, [&f](int64_t i) { return f.Item(i).Size; }));
     columns.Add(o.OutputCompressedSize, NumberColumn("COMP SIZE", "Compressed Size", stats.CompressedSizeWidth, 6,

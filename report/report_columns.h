@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/file_time.h"
+#include "core/report_options.h"
 
 namespace quillory {
 
@@ -82,5 +83,22 @@ ReportColumns::Column NumberColumn(const char* title, const char* tabTitle, size
                                    std::function<uint64_t(int64_t)> number);
 ReportColumns::Column CompressionRatioColumn(int tabPlace, std::function<double(int64_t)> ratio);
 ReportColumns::Column OwnerColumn(size_t width, int tabPlace, std::function<const std::string&(int64_t)> owner);
+
+// The columns every report starts with in the Regular form: sequence number, notes
+// (Tab-Delimited only), computer and the three times of the item (the records of both
+// kinds of item name them alike).
+template <typename ItemOf>
+void AddLeadingColumns(ReportColumns& columns, const CommonReportOptions& o, int sequenceWidth,
+                       const std::string& computer, size_t computerWidth, int firstTimeTabPlace, ItemOf itemOf) {
+    columns.Add(o.OutputSequenceNo, SequenceColumn(sequenceWidth, 0));
+    columns.Add(!o.Notes.empty(), NotesColumn(o.Notes, 1));
+    columns.Add(o.OutputComputerName, ComputerColumn(computer, computerWidth, 2));
+    columns.Add(o.OutputDateCreated, DateColumn("CREATED", "Created", firstTimeTabPlace,
+                                                [itemOf](int64_t i) { return itemOf(i).DateCreated; }));
+    columns.Add(o.OutputDateModified, DateColumn("LAST MODIFIED", "Last Modified", firstTimeTabPlace + 1,
+                                                 [itemOf](int64_t i) { return itemOf(i).DateModified; }));
+    columns.Add(o.OutputDateAccessed, DateColumn("LAST ACCESSED", "Last Accessed", firstTimeTabPlace + 2,
+                                                 [itemOf](int64_t i) { return itemOf(i).DateAccessed; }));
+}
 
 }  // namespace quillory
