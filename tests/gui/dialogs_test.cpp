@@ -25,7 +25,7 @@ namespace {
 
 QRadioButton* RadioNamed(QWidget* dialog, const QString& text) {
     for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) {
-        if (radio->text() == text) return radio;
+        if (radio->text().remove(QLatin1Char('&')) == text) return radio;
     }
     return nullptr;
 }

@@ -180,15 +180,16 @@ void OptionsDialogsTest::everyDialogHasItsControls() {
     QCOMPARE(OutputBoxes(*dialog).size(), outputs);
     QCOMPARE(dialog->SortByGroup()->buttons().size(), sortButtons);
     QCOMPARE(dialog->SortOrderGroup() != nullptr, sortButtons == 8);
-    QCOMPARE(dialog->FormatGroup()->button(0)->text(), QStringLiteral("Regular"));
-    QCOMPARE(dialog->FormatGroup()->button(1)->text(), QStringLiteral("Tab-Delimited"));
-    QCOMPARE(dialog->NetworkButton()->text(), QStringLiteral("Network..."));
+    // The texts as shown, without their mnemonic marks.
+    QCOMPARE(dialog->FormatGroup()->button(0)->text().remove(QLatin1Char('&')), QStringLiteral("Regular"));
+    QCOMPARE(dialog->FormatGroup()->button(1)->text().remove(QLatin1Char('&')), QStringLiteral("Tab-Delimited"));
+    QCOMPARE(dialog->NetworkButton()->text().remove(QLatin1Char('&')), QStringLiteral("Network..."));
     QVERIFY(dialog->OkButton()->isDefault());
     QVERIFY(dialog->PathBox()->isReadOnly());
     QStringList others;
     const QList<QCheckBox*> outputBoxes = OutputBoxes(*dialog);
     for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
-        if (!outputBoxes.contains(box)) others << box->text();
+        if (!outputBoxes.contains(box)) others << box->text().remove(QLatin1Char('&'));
     }
     others.sort();
     shown.sort();

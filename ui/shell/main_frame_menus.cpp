@@ -27,6 +27,8 @@ void SetPrompt(QAction* action, const QString& prompt) {
     const qsizetype split = prompt.indexOf(QLatin1Char('\n'));
     action->setStatusTip(split < 0 ? prompt : prompt.left(split));
     if (split >= 0) action->setToolTip(prompt.mid(split + 1));
+    // What's This? on a toolbar button or menu item tells what the command does.
+    action->setWhatsThis(action->statusTip());
 }
 
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
@@ -46,6 +48,14 @@ const char* KindPrompt(ReportKind kind) {
     case ReportKind::FileListing: break;
     }
     return "Create a new file listing\nFile Listing";
+}
+
+// The desktop's keys for a standard command, with the program's own keys first.
+QList<QKeySequence> Keys(QKeySequence::StandardKey standard, QList<QKeySequence> own = {}) {
+    for (const QKeySequence& key : QKeySequence::keyBindings(standard)) {
+        if (!own.contains(key)) own.append(key);
+    }
+    return own;
 }
 
 void Call(const std::function<void()>& command) {
@@ -70,16 +80,19 @@ void CMainFrame::CreateActions() {
         };
     };
 
-    newAct_ = make(tr("&New..."), QStringLiteral("Create a new report\nNew"), {QKeySequence(Qt::CTRL | Qt::Key_N)},
+    newAct_ = make(tr("&New..."), QStringLiteral("Create a new report\nNew"), Keys(QKeySequence::New, {QKeySequence(Qt::CTRL | Qt::Key_N)}),
                    [this] { Call(commands_.FileNew); });
     newAct_->setIcon(ThemeIcon("document-new", QStyle::SP_FileIcon));
     openAct_ = make(tr("&Open..."), QStringLiteral("Open an existing document\nOpen"),
-                    {QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { Call(commands_.FileOpen); });
+                    Keys(QKeySequence::Open, {QKeySequence(Qt::CTRL | Qt::Key_O)}),
+                    [this] { Call(commands_.FileOpen); });
     openAct_->setIcon(ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
-    closeAct_ = make(tr("&Close"), QStringLiteral("Close the active document\nClose"), {},
+    // Ctrl+W and Ctrl+F4 close the active report window, asking to save it first.
+    closeAct_ = make(tr("&Close"), QStringLiteral("Close the active document\nClose"),
+                     Keys(QKeySequence::Close, {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)}),
                      [this] { mdiArea_->closeActiveSubWindow(); });
     saveAct_ = make(tr("&Save"), QStringLiteral("Save the active document\nSave"),
-                    {QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] {
+                    Keys(QKeySequence::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)}), [this] {
                         if (CQuilloryView* view = ActiveView()) view->Save();
                     });
     saveAct_->setIcon(ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
@@ -93,7 +106,8 @@ void CMainFrame::CreateActions() {
                             [this] { Call(commands_.PrintPreview); });
     printPreviewAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"), PrintPreviewIcon()));
     printAct_ = make(tr("&Print..."), QStringLiteral("Print the active document\nPrint"),
-                     {QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { Call(commands_.Print); });
+                     Keys(QKeySequence::Print, {QKeySequence(Qt::CTRL | Qt::Key_P)}),
+                     [this] { Call(commands_.Print); });
     printAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), PrintIcon()));
     recentEmptyAct_ = new QAction(tr("Recent File"), this);
     recentEmptyAct_->setEnabled(false);
@@ -131,10 +145,10 @@ void CMainFrame::CreateActions() {
     selectAllAct_ = make(tr("Select A&ll"), QStringLiteral("Select the entire document\nSelect All"),
                          {QKeySequence(Qt::CTRL | Qt::Key_A)}, withView(&QPlainTextEdit::selectAll));
     findAct_ = make(tr("&Find..."), QStringLiteral("Find the specified text\nFind"),
-                    {QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { ShowFind(); });
+                    Keys(QKeySequence::Find, {QKeySequence(Qt::CTRL | Qt::Key_F)}), [this] { ShowFind(); });
     findAct_->setIcon(ThemeIcon("edit-find", QStyle::SP_FileDialogContentsView));
     findNextAct_ = make(tr("F&ind Next"), QStringLiteral("Repeat the last action\nRepeat"),
-                        {QKeySequence(Qt::Key_F3)}, [this] { FindNext(); });
+                        Keys(QKeySequence::FindNext, {QKeySequence(Qt::Key_F3)}), [this] { FindNext(); });
     findNextAct_->setIcon(ThemeIcon("go-down-search", QStyle::SP_ArrowDown));
 
     toolbarAct_ = make(tr("&Toolbar"), QStringLiteral("Show or hide the toolbar\nToggle ToolBar"), {}, {});
@@ -156,7 +170,7 @@ void CMainFrame::CreateActions() {
                         [this] { Call(commands_.Advanced); });
 
     cascadeAct_ = make(tr("&Cascade"), QStringLiteral("Arrange windows so they overlap\nCascade Windows"), {},
-                       [this] { mdiArea_->cascadeSubWindows(); });
+                       [this] { CascadeWindows(); });
     tileAct_ = make(tr("&Tile"), QStringLiteral("Arrange windows as non-overlapping tiles\nTile Windows"), {},
                     [this] { mdiArea_->tileSubWindows(); });
     arrangeAct_ = make(tr("&Arrange Icons"), QStringLiteral("Arrange icons at the bottom of the window\nArrange Icons"),
@@ -187,6 +201,8 @@ void CMainFrame::CreateActions() {
 
 void CMainFrame::CreateMenus() {
     QMenuBar* bar = menuBar();
+    bar->setWhatsThis(tr("The menus hold every command of Quillory. The Edit and Window menus appear while a "
+                         "report window is open."));
     fileMenu_ = bar->addMenu(tr("&File"));
     fileMenu_->addAction(newAct_);
     fileMenu_->addAction(openAct_);
@@ -256,6 +272,7 @@ void CMainFrame::CreateToolBar() {
     toolBar_ = addToolBar(tr("Toolbar"));
     toolBar_->setObjectName(QStringLiteral("MainToolBar"));
     toolBar_->setIconSize(QSize(16, 16));
+    toolBar_->setWhatsThis(tr("The toolbar: the most used commands. Point at a button to see its name."));
     toolBar_->addAction(newAct_);
     toolBar_->addAction(openAct_);
     toolBar_->addAction(saveAct_);
@@ -299,6 +316,8 @@ void CMainFrame::CreateStatusBar() {
     capsIndicator_ = indicator(QStringLiteral("CAP"));
     numIndicator_ = indicator(QStringLiteral("NUM"));
     scrollIndicator_ = indicator(QStringLiteral("SCRL"));
+    bar->setWhatsThis(tr("The status bar: what a command does while you point at it, the progress of a "
+                         "report being made, and whether Caps Lock, Num Lock and Scroll Lock are on."));
     bar->showMessage(QStringLiteral("For Help, press F1"));
     // The idle text comes back whenever no command's text is shown.
     connect(bar, &QStatusBar::messageChanged, this, [bar](const QString& text) {

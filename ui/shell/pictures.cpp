@@ -179,7 +179,7 @@ QPixmap SplashPicture() {
     return pixmap;
 }
 
-QPixmap KindPicture(ReportKind kind, const QString& label) {
+QPixmap KindPicture(ReportKind kind, const QString& label, const QString& widestLabel) {
     const QSize size(270, 44);
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
@@ -189,10 +189,10 @@ QPixmap KindPicture(ReportKind kind, const QString& label) {
     const QRectF textArea(50, 0, size.width() - 54, size.height());
     QFont font = p.font();
     font.setBold(true);
-    // The longest name must fit as well as the shortest.
+    // One size for every button: the one at which the widest name fits.
     for (int points = 11; points > 6; --points) {
         font.setPointSize(points);
-        if (QFontMetricsF(font).horizontalAdvance(label) <= textArea.width()) break;
+        if (QFontMetricsF(font).horizontalAdvance(widestLabel) <= textArea.width()) break;
     }
     p.setFont(font);
     p.setPen(kInk);

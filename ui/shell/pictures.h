@@ -12,7 +12,7 @@ namespace quillory::ui {
 QIcon ProgramIcon();
 QPixmap SplashPicture();
 // A Report Selection button's picture: the kind's glyph and its name.
-QPixmap KindPicture(ReportKind kind, const QString& label);
+QPixmap KindPicture(ReportKind kind, const QString& label, const QString& widestLabel);
 QIcon KindIcon(ReportKind kind);
 QIcon FontSizeIcon();
 QIcon DateFormatIcon();

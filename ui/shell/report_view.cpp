@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "core/globals.h"
 
@@ -60,11 +61,12 @@ CQuilloryView::CQuilloryView(ReportKind kind, int untitledNumber, QWidget* paren
     if (size > 0) font.setPointSizeF(ReportFontPointSize(size));
     setFont(font);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    ApplyPaperWrap();
+    setWhatsThis(tr("The report as plain text, laid out for the printed page. You can search it (Find, F3), "
+                    "edit it, save it as a text file and print it."));
     setWindowTitle(Title() + QStringLiteral("[*]"));
     connect(document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
 }
-
-CQuilloryView::~CQuilloryView() = default;
 
 QString CQuilloryView::Title() const {
     if (filePath_.isEmpty()) return QStringLiteral("Report%1").arg(untitledNumber_);
@@ -76,40 +78,20 @@ void CQuilloryView::SetFilePath(const QString& path) {
     setWindowTitle(Title() + QStringLiteral("[*]"));
 }
 
-bool CQuilloryView::OpenDocument(const QString& path, bool quiet) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!quiet) {
-            QMessageBox::warning(this, QStringLiteral("Quillory"),
-                                 tr("Cannot read file %1:\n%2.").arg(QDir::toNativeSeparators(path), file.errorString()));
-        }
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    setPlainText(ReportTextFromBytes(bytes));
-    loadedFromFile_ = true;
-    document()->setModified(false);
-    return true;
-}
-
-bool CQuilloryView::LoadReport(const QString& workFile) {
-    const bool loaded = OpenDocument(workFile);
-    // The finished report lives only in this window now: closing it asks to save.
-    document()->setModified(loaded);
-    return loaded;
-}
-
 void CQuilloryView::ShowCancellation(const QString& line) {
     setPlainText(line);
     document()->setModified(false);
 }
 
 bool CQuilloryView::Save() {
+    // Half a file must not be written over the whole one.
+    if (IsLoading()) return false;
     if (IsUntitled()) return SaveAs();
     return SaveFile(filePath_);
 }
 
 bool CQuilloryView::SaveAs() {
+    if (IsLoading()) return false;
     const QString proposed = IsUntitled() ? Title() + QStringLiteral(".txt") : filePath_;
     QFileDialog dialog(this, tr("Save As"), proposed, tr("Text Documents (*.txt);;All Files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -167,11 +149,6 @@ void CQuilloryView::closeEvent(QCloseEvent* event) {
     }
 }
 
-void CQuilloryView::resizeEvent(QResizeEvent* event) {
-    QPlainTextEdit::resizeEvent(event);
-    ApplyPaperWrap();
-}
-
 int CQuilloryView::PaperWrapWidth() const {
     const RunState& run = Run();
     const int64_t twips = int64_t{run.PaperWidth} - run.MarginRect.Left - run.MarginRect.Right;
@@ -179,18 +156,34 @@ int CQuilloryView::PaperWrapWidth() const {
 }
 
 // Lines wrap where the printed page wraps them: at the paper width less the left
-// and right margins. A window wider than that keeps the rest of its width empty.
+// and right margins, whatever the window's width. A wider window keeps the rest of
+// its width empty; a narrower one scrolls sideways. The editor lays its text out at
+// its viewport's width when it sees that width change, so it is shown the paper
+// width once, and later resizes are passed on as if the width had stayed.
 void CQuilloryView::ApplyPaperWrap() {
     const int wrapPixels = PaperWrapWidth();
-    int available = contentsRect().width();
-    if (verticalScrollBar()->isVisible()) available -= verticalScrollBar()->width();
-    const int extra = std::max(0, available - wrapPixels);
-    if (viewportMargins().right() == extra) return;
-    setViewportMargins(0, 0, extra, 0);
-    // The editor lays its text out again only when it sees its own width change,
-    // which a narrower viewport alone does not tell it before the window is shown.
-    QResizeEvent relayout(size(), QSize());
-    QPlainTextEdit::resizeEvent(&relayout);
+    if (lineWrapMode() == QPlainTextEdit::NoWrap || wrapPixels == appliedWrapWidth_) return;
+    appliedWrapWidth_ = wrapPixels;
+    QWidget* port = viewport();
+    const QRect place = port->geometry();
+    port->resize(wrapPixels, place.height());
+    QResizeEvent atPaperWidth(port->size(), QSize());
+    QPlainTextEdit::resizeEvent(&atPaperWidth);
+    port->setGeometry(place);
+    QResizeEvent fitScrollBars(place.size(), place.size());
+    QPlainTextEdit::resizeEvent(&fitScrollBars);
+}
+
+void CQuilloryView::resizeEvent(QResizeEvent* event) {
+    const QSize sameWidth(event->size().width(), event->oldSize().height());
+    QResizeEvent scrollBarsOnly(event->size(), sameWidth);
+    QPlainTextEdit::resizeEvent(&scrollBarsOnly);
+    ApplyPaperWrap();
+}
+
+QSize CQuilloryView::sizeHint() const {
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {PaperWrapWidth() + 2 * frameWidth() + scrollBar, QPlainTextEdit::sizeHint().height()};
 }
 
 }  // namespace quillory::ui

@@ -2,7 +2,9 @@
 // also plays the document (kind, scanner, file), as in Qt's MDI example.
 #pragma once
 
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <QTextDocument>
 #include <memory>
 
@@ -41,11 +43,14 @@ public:
     bool HoldsScanner() const { return scanner_ != nullptr; }
 
     // The document's open operation: replaces the text with the file's, as plain text.
-    // Reports a failure with a message box unless quiet; returns whether it loaded.
+    // Reports a failure to open with a message box unless quiet; returns whether the
+    // file opened. A large file goes on loading in slices between the window's
+    // events (the window stays read-only meanwhile); LoadFinished tells the end.
     bool OpenDocument(const QString& path, bool quiet = false);
     // A finished report handed over from the work file: loaded, and modified so that
     // closing asks whether to save it. The window keeps its "ReportN" title.
     bool LoadReport(const QString& workFile);
+    bool IsLoading() const { return loading_ != nullptr; }
     // A declined report: only the cancellation line, not modified.
     void ShowCancellation(const QString& line);
 
@@ -67,22 +72,43 @@ public:
     // The width in pixels the text wraps at: the paper width less the left and
     // right margins (at least an inch). Printing wraps at the same width.
     int PaperWrapWidth() const;
+    // Wide enough to show the whole wrap width with the frame and a scroll bar.
+    QSize sizeHint() const override;
+    // Wraps the text at PaperWrapWidth() again (after the paper or margins changed).
+    void ApplyPaperWrap();
 
 signals:
     void FileSaved(const QString& path);
+    // The text of OpenDocument or LoadReport is loaded so far (0 to 100).
+    void LoadProgress(int percent);
+    // The whole file is in the window (ok), or reading it failed part-way.
+    void LoadFinished(bool ok);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ApplyPaperWrap();
+    // A file on its way into the window.
+    struct Loading {
+        QFile file;
+        // As ReportTextFromBytes: UTF-8, invalid bytes replaced, a byte-order mark kept.
+        QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom};
+        // A CR at the end of a slice waits for the next one, which may start with its LF.
+        QByteArray carried;
+        bool markModified = false;
+        bool wasReadOnly = false;
+    };
+    void LoadSlice();
+    void EndLoading(bool ok);
 
     ReportKind kind_;
     int untitledNumber_;
     std::unique_ptr<ScanBase> scanner_;
     bool loadedFromFile_ = false;
     QString filePath_;
+    std::unique_ptr<Loading> loading_;
+    int appliedWrapWidth_ = -1;
 };
 
 }  // namespace quillory::ui
