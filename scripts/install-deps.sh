@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core poppler-utils
-          librsvg2-bin desktop-file-utils man-db dpkg-dev)
+          librsvg2-bin desktop-file-utils man-db dpkg-dev
+          xvfb openbox)  # the last two for make screenshots
 
 missing=()
 for p in "${packages[@]}"; do

@@ -56,6 +56,8 @@ private slots:
     void textWrapsAtThePaperWidthAtAnyWindowWidth_data();
     void textWrapsAtThePaperWidthAtAnyWindowWidth();
     void cascadeAndTileKeepThePageWrap();
+    void findShowsTheMatchInTheMiddle();
+    void exitShowsEachModifiedReportBeforeItsQuestion();
 };
 
 void WindowLayoutTest::newWindowShowsThePageWidth_data() {
@@ -171,6 +173,48 @@ void WindowLayoutTest::cascadeAndTileKeepThePageWrap() {
         QTRY_COMPARE(WrapColumn(view), pageColumn);
         QVERIFY(view->horizontalScrollBar()->maximum() > 0);
     }
+}
+
+void WindowLayoutTest::findShowsTheMatchInTheMiddle() {
+    guitest::CleanState state;
+    guitest::Program program(state);
+    QVERIFY(program.started);
+    CMainFrame* frame = program.Frame();
+    frame->resize(1200, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CQuilloryView* view = AddReport(frame);
+    QStringList lines;
+    for (int i = 0; i < 600; ++i) lines << QStringLiteral("line %1").arg(i, 3, 10, QLatin1Char('0'));
+    view->setPlainText(lines.join(QLatin1Char('\n')));
+    view->document()->setModified(false);
+    for (const char* wanted : {"line 300", "line 450"}) {
+        QVERIFY(view->FindText(QLatin1String(wanted), {}));
+        const int y = view->cursorRect().center().y();
+        const int height = view->viewport()->height();
+        QVERIFY2(y > height / 3 && y < height * 2 / 3, qPrintable(QStringLiteral("%1 of %2").arg(y).arg(height)));
+    }
+}
+
+void WindowLayoutTest::exitShowsEachModifiedReportBeforeItsQuestion() {
+    guitest::CleanState state;
+    guitest::Program program(state);
+    QVERIFY(program.started);
+    CMainFrame* frame = program.Frame();
+    frame->resize(1200, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    for (int i = 0; i < 3; ++i) AddReport(frame)->document()->setModified(true);
+    Window(frame->Views().constFirst())->showMinimized();
+    // Each question is asked with its own report as the active window.
+    QStringList askedWithActive;
+    guitest::ModalAnswerer answerer([&](QWidget* modal) {
+        CQuilloryView* active = frame->ActiveView();
+        askedWithActive << (active ? active->Title() : QStringLiteral("none"));
+        guitest::ModalAnswerer::Press(QMessageBox::No)(modal);
+    });
+    frame->close();
+    QTRY_COMPARE(answerer.Seen().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(answerer.Seen()[i], QStringLiteral("Save changes to %1?").arg(askedWithActive[i]));
 }
 
 QTEST_MAIN(WindowLayoutTest)

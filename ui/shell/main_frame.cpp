@@ -94,6 +94,7 @@ CQuilloryView* CMainFrame::ConnectView(CQuilloryView* view) {
     });
     connect(view, &QPlainTextEdit::copyAvailable, this, &CMainFrame::UpdateMenus);
     connect(view, &QPlainTextEdit::undoAvailable, this, &CMainFrame::UpdateMenus);
+    connect(view->document(), &QTextDocument::modificationChanged, this, &CMainFrame::UpdateCaption);
     return view;
 }
 

@@ -183,6 +183,7 @@ private:
     QAction* tileAct_ = nullptr;
     QAction* arrangeAct_ = nullptr;
     QAction* windowListSeparator_ = nullptr;
+    QAction* printGroupSeparator_ = nullptr;
     QAction* kindActs_[5] = {};
     QAction* escapeAct_ = nullptr;
     QAction* contextHelpAct_ = nullptr;

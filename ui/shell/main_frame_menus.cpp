@@ -31,10 +31,6 @@ void SetPrompt(QAction* action, const QString& prompt) {
     action->setWhatsThis(action->statusTip());
 }
 
-QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
-}
-
 constexpr ReportKind kKinds[] = {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
                                  ReportKind::DeletionCandidates, ReportKind::TimeRange};
 
@@ -82,11 +78,11 @@ void CMainFrame::CreateActions() {
 
     newAct_ = make(tr("&New..."), QStringLiteral("Create a new report\nNew"), Keys(QKeySequence::New, {QKeySequence(Qt::CTRL | Qt::Key_N)}),
                    [this] { Call(commands_.FileNew); });
-    newAct_->setIcon(ThemeIcon("document-new", QStyle::SP_FileIcon));
+    newAct_->setIcon(CommandIcon("document-new"));
     openAct_ = make(tr("&Open..."), QStringLiteral("Open an existing document\nOpen"),
                     Keys(QKeySequence::Open, {QKeySequence(Qt::CTRL | Qt::Key_O)}),
                     [this] { Call(commands_.FileOpen); });
-    openAct_->setIcon(ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
+    openAct_->setIcon(CommandIcon("document-open"));
     // Ctrl+W and Ctrl+F4 close the active report window, asking to save it first.
     closeAct_ = make(tr("&Close"), QStringLiteral("Close the active document\nClose"),
                      Keys(QKeySequence::Close, {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)}),
@@ -95,7 +91,7 @@ void CMainFrame::CreateActions() {
                     Keys(QKeySequence::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)}), [this] {
                         if (CQuilloryView* view = ActiveView()) view->Save();
                     });
-    saveAct_->setIcon(ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
+    saveAct_->setIcon(CommandIcon("document-save"));
     saveAsAct_ = make(tr("Save &As..."), QStringLiteral("Save the active document with a new name\nSave As"), {},
                       [this] {
                           if (CQuilloryView* view = ActiveView()) view->SaveAs();
@@ -125,19 +121,19 @@ void CMainFrame::CreateActions() {
     undoAct_ = make(tr("&Undo"), QStringLiteral("Undo the last action\nUndo"),
                     {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)},
                     withView(&QPlainTextEdit::undo));
-    undoAct_->setIcon(ThemeIcon("edit-undo", QStyle::SP_ArrowBack));
+    undoAct_->setIcon(CommandIcon("edit-undo"));
     cutAct_ = make(tr("Cu&t"), QStringLiteral("Cut the selection and put it on the Clipboard\nCut"),
                    {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
                    withView(&QPlainTextEdit::cut));
-    cutAct_->setIcon(ThemeIcon("edit-cut", QStyle::SP_DialogDiscardButton));
+    cutAct_->setIcon(CommandIcon("edit-cut"));
     copyAct_ = make(tr("&Copy"), QStringLiteral("Copy the selection and put it on the Clipboard\nCopy"),
                     {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
                     withView(&QPlainTextEdit::copy));
-    copyAct_->setIcon(ThemeIcon("edit-copy", QStyle::SP_FileDialogDetailedView));
+    copyAct_->setIcon(CommandIcon("edit-copy"));
     pasteAct_ = make(tr("&Paste"), QStringLiteral("Insert Clipboard contents\nPaste"),
                      {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
                      withView(&QPlainTextEdit::paste));
-    pasteAct_->setIcon(ThemeIcon("edit-paste", QStyle::SP_FileDialogListView));
+    pasteAct_->setIcon(CommandIcon("edit-paste"));
     deleteAct_ = make(tr("&Delete"), QStringLiteral("Erase the selection\nErase"), {QKeySequence(Qt::Key_Delete)},
                       [this] {
                           if (CQuilloryView* view = ActiveView()) view->textCursor().removeSelectedText();
@@ -146,10 +142,10 @@ void CMainFrame::CreateActions() {
                          {QKeySequence(Qt::CTRL | Qt::Key_A)}, withView(&QPlainTextEdit::selectAll));
     findAct_ = make(tr("&Find..."), QStringLiteral("Find the specified text\nFind"),
                     Keys(QKeySequence::Find, {QKeySequence(Qt::CTRL | Qt::Key_F)}), [this] { ShowFind(); });
-    findAct_->setIcon(ThemeIcon("edit-find", QStyle::SP_FileDialogContentsView));
+    findAct_->setIcon(CommandIcon("edit-find"));
     findNextAct_ = make(tr("F&ind Next"), QStringLiteral("Repeat the last action\nRepeat"),
                         Keys(QKeySequence::FindNext, {QKeySequence(Qt::Key_F3)}), [this] { FindNext(); });
-    findNextAct_->setIcon(ThemeIcon("go-down-search", QStyle::SP_ArrowDown));
+    findNextAct_->setIcon(CommandIcon("go-down-search"));
 
     toolbarAct_ = make(tr("&Toolbar"), QStringLiteral("Show or hide the toolbar\nToggle ToolBar"), {}, {});
     toolbarAct_->setCheckable(true);
@@ -196,7 +192,7 @@ void CMainFrame::CreateActions() {
     contextHelpAct_ = make(tr("What's This?"),
                            QStringLiteral("Display help for clicked on buttons, menus and windows\nHelp"),
                            {QKeySequence(Qt::SHIFT | Qt::Key_F1)}, [this] { Call(commands_.ContextHelp); });
-    contextHelpAct_->setIcon(ThemeIcon("help-contextual", QStyle::SP_TitleBarContextHelpButton));
+    contextHelpAct_->setIcon(CommandIcon("help-contextual"));
 }
 
 void CMainFrame::CreateMenus() {
@@ -279,7 +275,7 @@ void CMainFrame::CreateToolBar() {
     toolBar_->addSeparator();
     toolBar_->addAction(printAct_);
     toolBar_->addAction(printPreviewAct_);
-    toolBar_->addSeparator();
+    printGroupSeparator_ = toolBar_->addSeparator();
     toolBar_->addAction(cutAct_);
     toolBar_->addAction(copyAct_);
     toolBar_->addAction(pasteAct_);
@@ -346,7 +342,9 @@ void CMainFrame::UpdateMenus() {
     editMenu_->menuAction()->setVisible(hasView);
     windowMenu_->menuAction()->setVisible(hasView);
     for (QAction* action : {closeAct_, saveAct_, saveAsAct_, printPreviewAct_, printAct_}) action->setVisible(hasView);
-    // The toolbar keeps every button; those of a report window are grey without one.
+    // Without the print buttons their two separators would stand side by side.
+    printGroupSeparator_->setVisible(hasView);
+    // A hidden command leaves the toolbar too; the edit and find buttons stay, grey.
     const bool selection = hasView && view->textCursor().hasSelection();
     saveAct_->setEnabled(hasView);
     saveAsAct_->setEnabled(hasView);
@@ -373,8 +371,11 @@ void CMainFrame::UpdateMenus() {
 
 void CMainFrame::UpdateCaption() {
     CQuilloryView* view = ActiveView();
-    caption_ = view ? QStringLiteral("Quillory - %1").arg(view->Title()) : QStringLiteral("Quillory");
+    // "[*]" shows whether the active report is saved; Qt also marks it there itself
+    // while a report window is maximised.
+    caption_ = view ? QStringLiteral("Quillory - %1[*]").arg(view->Title()) : QStringLiteral("Quillory");
     setWindowTitle(caption_);
+    setWindowModified(view && view->document()->isModified());
 }
 
 void CMainFrame::UpdateWindowMenu() {

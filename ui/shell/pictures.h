@@ -19,5 +19,9 @@ QIcon DateFormatIcon();
 // Fallbacks where the desktop's icon theme has no printer pictures.
 QIcon PrintIcon();
 QIcon PrintPreviewIcon();
+// The icon theme's icon of a freedesktop command name ("edit-cut"), or our own
+// drawing of it: new, open, save, cut, copy, paste, undo, find, find next and
+// What's This?.
+QIcon CommandIcon(const char* themeName);
 
 }  // namespace quillory::ui

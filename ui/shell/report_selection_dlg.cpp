@@ -97,7 +97,10 @@ void CentreOnVisibleParent(QWidget* dialog) {
     QScreen* screen = parent ? parent->screen() : dialog->screen();
     if (!screen) return;
     const QRect available = screen->availableGeometry();
-    const QRect visible = parent ? parent->frameGeometry().intersected(available) : available;
+    // A frame just asked to maximise may not have its new size from the window
+    // manager yet; it is about to fill the screen's free area.
+    const bool fillsScreen = parent && (parent->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QRect visible = parent && !fillsScreen ? parent->frameGeometry().intersected(available) : available;
     const QRect area = visible.isEmpty() ? available : visible;
     QRect frame = dialog->frameGeometry();
     frame.moveCenter(area.center());

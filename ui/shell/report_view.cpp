@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QResizeEvent>
@@ -121,7 +123,11 @@ bool CQuilloryView::SaveFile(const QString& path) {
 
 bool CQuilloryView::FindText(const QString& text, QTextDocument::FindFlags flags) {
     if (text.isEmpty()) return false;
-    if (find(text, flags)) return true;
+    if (find(text, flags)) {
+        // In the middle of the view, where the eye finds it, not cut off at an edge.
+        centerCursor();
+        return true;
+    }
     OnTextNotFound(text);
     return false;
 }
@@ -134,6 +140,12 @@ void CQuilloryView::OnTextNotFound(const QString&) {
 
 bool CQuilloryView::MaybeSave() {
     if (!document()->isModified()) return true;
+    // Closing several windows at once (Exit): the user sees which report is meant.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (sub->isMinimized()) sub->showNormal();
+        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+        sub->raise();
+    }
     const auto answer = QMessageBox::warning(this, QStringLiteral("Quillory"),
                                              tr("Save changes to %1?").arg(Title()),
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

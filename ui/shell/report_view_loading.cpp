@@ -1,6 +1,8 @@
 // Loading a file into a report window without holding up the window: the text goes
 // in by slices of a few milliseconds each, and the window's events run between them,
 // so that a report of a million lines leaves the menus, Esc and painting alive.
+#include <malloc.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -12,9 +14,19 @@
 namespace quillory::ui {
 
 namespace {
-constexpr qint64 kSliceBytes = 64 * 1024;
+constexpr qint64 kSliceBytes = 16 * 1024;
 // Well under the 100 ms a user notices, with room for a slow machine.
 constexpr qint64 kSliceBudgetMs = 20;
+// A large report grows the document's text and block tables, buffers of tens of
+// megabytes, by doubling. On the heap each doubling copies the buffer while the
+// window waits (up to 150 ms at half a million lines); mapped apart from the heap
+// a buffer grows in place. glibc would map only buffers above 32 MB once it has
+// raised its threshold; a fixed threshold of 1 MB keeps every large one mapped.
+void MapLargeBuffersApart() {
+    static const bool done = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+    (void)done;
+}
+
 }  // namespace
 
 CQuilloryView::~CQuilloryView() = default;
@@ -32,6 +44,7 @@ bool CQuilloryView::OpenDocument(const QString& path, bool quiet) {
     }
     loading->wasReadOnly = loading_ ? loading_->wasReadOnly : isReadOnly();
     loading_ = std::move(loading);
+    MapLargeBuffersApart();
     // The text read in is no edit of the user's: nothing to undo.
     document()->setUndoRedoEnabled(false);
     setPlainText(QString());
@@ -73,7 +86,10 @@ void CQuilloryView::LoadSlice() {
         }
         QString text = loading_->decoder.decode(bytes);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        // One edit block: the layout and the scroll bars hear of the slice once.
+        end.beginEditBlock();
         end.insertText(text);
+        end.endEditBlock();
         if (atEnd) {
             EndLoading(true);
             return;
