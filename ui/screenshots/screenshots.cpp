@@ -105,8 +105,11 @@ int main(int argc, char** argv) {
     options.ExecutableDir = QCoreApplication::applicationDirPath();
     if (!quillory.InitInstance(options)) return 1;
 
-    // The tree and the directory dialogs see only the demo tree.
-    const QString tree = scratch.filePath(QStringLiteral("home"));
+    // The tree and the directory dialogs see only the demo tree, at a short path
+    // that reads well in the report's header.
+    QDir demo(QDir::temp().filePath(QStringLiteral("quillory-demo")));
+    demo.removeRecursively();
+    const QString tree = demo.filePath(QStringLiteral("home"));
     MakeDemoTree(tree);
     quillory::ui::CDirectoryTreeCtrl::VolumeSource source;
     source.TopLevel = [tree] {
@@ -169,5 +172,6 @@ int main(int argc, char** argv) {
     for (auto* view : frame->Views()) view->document()->setModified(false);
     quillory::ui::CDirectoryTreeCtrl::SetDefaultVolumeSource({});
     quillory.ExitInstance();
+    demo.removeRecursively();
     return ok ? 0 : 1;
 }
