@@ -74,8 +74,11 @@ void HelpWindow::SetOwner(QWidget* owner) {
     const QRect place = geometry();
     const bool shown = isVisible();
     setParent(owner, Qt::Window);
-    setGeometry(place);
-    if (shown) show();
+    // An open window stays where it is; a new one is placed by the window manager.
+    if (shown) {
+        setGeometry(place);
+        show();
+    }
 }
 
 bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -174,7 +174,9 @@ QPixmap SplashPicture() {
     p.drawText(QRectF(204, 140, 270, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Reports on your disks"));
     p.setPen(kPaper);
     p.drawText(QRectF(204, 210, 270, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Version 5.0"));
+    // A frame only: the quill left its amber brush behind.
     p.setPen(QPen(kAmber, 3));
+    p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(1.5, 1.5, size.width() - 3.0, size.height() - 3.0));
     return pixmap;
 }
