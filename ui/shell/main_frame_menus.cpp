@@ -97,7 +97,11 @@ void CMainFrame::CreateActions() {
                           if (CQuilloryView* view = ActiveView()) view->SaveAs();
                       });
     pageSetupAct_ = make(tr("Page Set&up..."), QStringLiteral("Change the printing options\nPage Setup"), {},
-                         [this] { Call(commands_.PageSetup); });
+                         [this] {
+                             Call(commands_.PageSetup);
+                             // Open reports wrap at the new paper width at once, as they print.
+                             for (CQuilloryView* view : Views()) view->ApplyPaperWrap();
+                         });
     printPreviewAct_ = make(tr("Print Pre&view"), QStringLiteral("Display full pages\nPrint Preview"), {},
                             [this] { Call(commands_.PrintPreview); });
     printPreviewAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"), PrintPreviewIcon()));
