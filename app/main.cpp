@@ -10,7 +10,10 @@
 #include "batch/command_line.h"
 #include "batch/settings_file.h"
 #include "core/globals.h"
+#include "platform/ini_file.h"
+#include "platform/standard_descriptors.h"
 #include "platform/system_info.h"
+#include "platform/termination.h"
 #include "scan/tree_walk.h"
 #include "ui/shell/quillory_app.h"
 
@@ -28,12 +31,18 @@ int RunUnattended(const std::string& settingsFile) {
     SettingsFileCheck check = CheckSettingsFile(settingsFile);
     if (check.State != SettingsFileCheck::Usable) std::fprintf(stderr, "quillory: %s\n", check.Message.c_str());
     if (check.State == SettingsFileCheck::Refused) return kBatchFailed;
-    // A file-size limit must show as a failed write, not kill the run half-way.
+    // A file-size limit must show as a failed write, not kill the run half-way; a
+    // request to stop leaves only whole reports.
     std::signal(SIGXFSZ, SIG_IGN);
+    CatchTerminationSignals();
     // The benchmark compares the walk with and without its read-ahead thread.
     if (const char* readAhead = std::getenv("QUILLORY_READ_AHEAD")) SetWalkReadAhead(std::string(readAhead) != "0");
     TakeSeparators();
-    ReadBatchSettings();
+    // The text checked above, not the path again: it may have been replaced since.
+    if (std::string problem = ReadBatchSettings(IniFile::Parse(check.Text)); !problem.empty()) {
+        std::fprintf(stderr, "quillory: cannot use settings file %s: %s\n", settingsFile.c_str(), problem.c_str());
+        return kBatchFailed;
+    }
     TakeSystemFacts();
     const GeneralOptions& general = Options().General;
     run.MarginRect = {general.LeftMargin, general.TopMargin, general.RightMargin, general.BottomMargin};
@@ -41,10 +50,24 @@ int RunUnattended(const std::string& settingsFile) {
     return RunBatch();
 }
 
+bool NonEmptyVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Qt aborts when its default platform finds no display. A platform chosen by hand
+// (QT_QPA_PLATFORM=offscreen) is left to Qt.
+bool HasDisplay() {
+    return NonEmptyVariable("DISPLAY") || NonEmptyVariable("WAYLAND_DISPLAY") || NonEmptyVariable("QT_QPA_PLATFORM");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace quillory;
+    // Before anything is opened, so that nothing opened takes the place of stderr.
+    if (!OpenStandardDescriptors()) return 2;
+    RaiseDescriptorLimit();
     std::setlocale(LC_ALL, "");
     CommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (commandLine.ShowHelp) {
@@ -61,5 +84,10 @@ int main(int argc, char** argv) {
     }
     // The mode is settled before any window exists: a batch run needs no display.
     if (commandLine.BatchMode) return RunUnattended(commandLine.SettingsFile);
+    if (!HasDisplay()) {
+        std::fputs("quillory: no display (DISPLAY/WAYLAND_DISPLAY unset); use -run SETTINGS for a report without a window\n",
+                   stderr);
+        return 1;
+    }
     return ui::RunInteractive(argc, argv, QString::fromLocal8Bit(commandLine.SettingsFile.c_str()));
 }

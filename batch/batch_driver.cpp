@@ -1,17 +1,21 @@
 #include "batch/batch_driver.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <csignal>
+#include <optional>
+#include <sstream>
 #include <string>
 
+#include "batch/report_file.h"
 #include "core/globals.h"
+#include "platform/read_file.h"
+#include "platform/termination.h"
 #include "report/report_output.h"
 #include "report/report_pipeline.h"
 
@@ -19,74 +23,87 @@ namespace quillory {
 
 namespace {
 
-std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
-
 void Complain(const std::string& what, const std::error_code& error) {
     std::fprintf(stderr, "quillory: %s: %s\n", what.c_str(), error.message().c_str());
 }
 
-// The report file, locked for the whole run so that a second run on the same file
-// fails at once instead of emptying the first one's report.
-class LockedReportFile {
-public:
-    explicit LockedReportFile(const std::string& path) : path_(path) {
-        fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
-            Complain("cannot create report file " + path, LastError());
-            return;
-        }
-        if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EWOULDBLOCK)
-                std::fprintf(stderr, "quillory: report file %s is in use by another run\n", path.c_str());
-            else
-                Complain("cannot lock report file " + path, LastError());
-            return;
-        }
-        if (ftruncate(fd_, 0) != 0) {
-            Complain("cannot empty report file " + path, LastError());
-            return;
-        }
-        usable_ = true;
-    }
-    ~LockedReportFile() {
-        if (fd_ >= 0) close(fd_);
-    }
-
-    bool Usable() const { return usable_; }
-    off_t Size() const {
-        struct stat st;
-        return fstat(fd_, &st) == 0 ? st.st_size : 0;
-    }
-    // Drops a report that was not wholly written, so that the file holds only
-    // complete reports.
-    void CutBackTo(off_t size) {
-        if (ftruncate(fd_, size) != 0) Complain("cannot cut back report file " + path_, LastError());
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    bool usable_ = false;
-};
-
 // Runs one report; returns false when the report file could not be written.
 bool OneReport(LockedReportFile& file, int& status) {
-    const off_t before = file.Size();
     ReportResult result = ProduceReport();
-    // The report skips what it could not read, as designed; the scheduler is told.
+    // The report skips what it could not read; the scheduler is told.
     for (const UnreadableDirectory& dir : result.Unreadable)
         std::fprintf(stderr, "quillory: cannot read %s: %s\n", dir.Path.c_str(), std::strerror(dir.Error));
     if (result.UnreadableDirectories > result.Unreadable.size())
         std::fprintf(stderr, "quillory: %llu more directories could not be read\n",
                      static_cast<unsigned long long>(result.UnreadableDirectories - result.Unreadable.size()));
+    if (TerminationSignal() != 0) {
+        file.CutBackToComplete();
+        return false;
+    }
     if (result.Write.Status == WriteStatus::Failed) {
-        Complain("cannot write report file " + Run().ReportWorkFile, result.Write.Error);
-        file.CutBackTo(before);
+        Complain("cannot write report file " + file.Path(), result.Write.Error);
+        file.CutBackToComplete();
         status = kBatchFailed;
         return false;
     }
+    file.MarkComplete();
     if (result.UnreadableDirectories > 0 && status == kBatchOk) status = kBatchIncomplete;
     return true;
+}
+
+// The base-directory list, read whole before the report file is touched. A FIFO or
+// device is refused rather than waited on.
+struct ListFile {
+    std::string Text;
+    struct stat Stat {};
+    std::string Problem;  // why it cannot be used; empty when read
+};
+
+ListFile ReadListFile(const std::string& path) {
+    ListFile list;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &list.Stat) != 0) {
+        list.Problem = "cannot open BaseDirsList file " + path + ": " + std::strerror(errno);
+    } else if (!S_ISREG(list.Stat.st_mode)) {
+        list.Problem = "cannot use BaseDirsList file " + path + ": not a regular file";
+    } else if (int error = ReadRest(fd, list.Text)) {
+        list.Problem = "cannot read BaseDirsList file " + path + ": " + std::strerror(error);
+    }
+    if (fd >= 0) close(fd);
+    return list;
+}
+
+const char* SignalName(int sig) {
+    switch (sig) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    }
+    return "a signal";
+}
+
+int RunReports(LockedReportFile& file, const std::optional<ListFile>& list) {
+    RunState& run = Run();
+    run.TabHeaderPending = true;
+    int status = kBatchOk;
+    if (list && !list->Problem.empty()) {
+        ReportOutput out(file.WriteFd());
+        out.WriteLine("ERROR - Unable to open the BaseDirsList file: " + run.BaseDirsList);
+        if (std::error_code error = out.Close()) Complain("cannot write report file " + file.Path(), error);
+        file.MarkComplete();
+        std::fprintf(stderr, "quillory: %s\n", list->Problem.c_str());
+        return kBatchFailed;
+    }
+    if (!list) {
+        OneReport(file, status);
+        return status;
+    }
+    std::istringstream lines(list->Text);
+    ForEachListLine(lines, [&](const std::string& line) {
+        Options().SetBaseDirectoryOfAll(line);
+        return OneReport(file, status);
+    });
+    return status;
 }
 
 }  // namespace
@@ -103,31 +120,41 @@ bool ForEachListLine(std::istream& list, const std::function<bool(const std::str
 
 int RunBatch() {
     RunState& run = Run();
+    std::optional<ListFile> list;
+    if (!run.BaseDirsList.empty()) list = ReadListFile(run.BaseDirsList);
+
     LockedReportFile file(run.ReportWorkFile);
-    if (!file.Usable()) return kBatchFailed;
-    run.TabHeaderPending = true;
-    int status = kBatchOk;
-    if (run.BaseDirsList.empty()) {
-        OneReport(file, status);
-        return status;
+    if (!file.Open()) {
+        std::fprintf(stderr, "quillory: %s\n", file.Problem().c_str());
+        return kBatchFailed;
+    }
+    // Emptying the report file must never destroy what the run reads.
+    struct stat settings;
+    const char* input = nullptr;
+    if (!run.SettingsFile.empty() && stat(run.SettingsFile.c_str(), &settings) == 0 && file.IsFile(settings))
+        input = "the settings file";
+    else if (list && list->Problem.empty() && file.IsFile(list->Stat))
+        input = "the BaseDirsList file";
+    if (input) {
+        std::fprintf(stderr, "quillory: cannot use report file %s: it is %s\n", file.Path().c_str(), input);
+        return kBatchFailed;
+    }
+    if (!file.Begin()) {
+        std::fprintf(stderr, "quillory: %s\n", file.Problem().c_str());
+        return kBatchFailed;
     }
 
-    std::ifstream list(run.BaseDirsList, std::ios::binary);
-    if (!list) {
-        std::error_code listError = LastError();
-        ReportOutput out(run.ReportWorkFile);
-        out.WriteLine("ERROR - Unable to open the BaseDirsList file: " + run.BaseDirsList);
-        if (std::error_code error = out.Close()) Complain("cannot write report file " + run.ReportWorkFile, error);
-        Complain("cannot open BaseDirsList file " + run.BaseDirsList, listError);
+    run.ReportWorkFd = file.WriteFd();
+    int status = RunReports(file, list);
+    run.ReportWorkFd = -1;
+    if (!file.Publish()) {
+        std::fprintf(stderr, "quillory: %s\n", file.Problem().c_str());
         return kBatchFailed;
     }
-    bool read = ForEachListLine(list, [&](const std::string& line) {
-        Options().SetBaseDirectoryOfAll(line);
-        return OneReport(file, status);
-    });
-    if (!read) {
-        Complain("cannot read BaseDirsList file " + run.BaseDirsList, LastError());
-        return kBatchFailed;
+    if (const int sig = TerminationSignal()) {
+        std::fprintf(stderr, "quillory: stopped by %s; %s holds only the reports completed before it\n",
+                     SignalName(sig), file.Path().c_str());
+        return 128 + sig;
     }
     return status;
 }

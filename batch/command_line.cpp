@@ -4,6 +4,7 @@ namespace quillory {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
+    bool emptyPath = false;
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
             line.ShowHelp = true;
@@ -17,8 +18,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else {
             // Everything else, "/etc/q.ini" included, is a file; the last one wins.
             line.SettingsFile = arg;
+            emptyPath = emptyPath || arg.empty();
         }
     }
+    // An empty path (an unset variable in a crontab line) must not quietly start the
+    // window where a report was asked for.
+    if (line.BatchMode && line.SettingsFile.empty() && emptyPath && line.Error.empty())
+        line.Error = "-run needs a settings file, but its path is empty";
     // The switch alone starts the interactive program.
     if (line.BatchMode && line.SettingsFile.empty()) line.BatchMode = false;
     return line;
@@ -45,7 +51,8 @@ std::string UsageText() {
            "  0  every report was written\n"
            "  1  reports were written, but some directories could not be read\n"
            "  2  the report file or the base-directory list could not be used, the\n"
-           "     settings file was refused, or the command line was wrong\n";
+           "     settings file was refused, or the command line was wrong\n"
+           "  128+N  stopped by signal N (SIGTERM: 143); only whole reports were kept\n";
 }
 
 }  // namespace quillory

@@ -25,18 +25,29 @@ constexpr const char* kBatchDefaultFileType = "All Files (*.*)";
 
 bool IsYes(const std::string& value) { return value == "Yes"; }
 
-// "Report1.txt" in the user's home directory: $HOME, else the password entry.
+// The user's home directory: $HOME, else the password entry; empty without one.
+std::string HomeDirectory() {
+    if (const char* env = std::getenv("HOME"); env != nullptr && *env != '\0') return env;
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+    return {};
+}
+
+// "Report1.txt" in the user's home directory.
 std::string DefaultReportFile() {
-    std::string home;
-    if (const char* env = std::getenv("HOME"); env != nullptr && *env != '\0') {
-        home = env;
-    } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-        home = pw->pw_dir;
-    }
+    std::string home = HomeDirectory();
     // Without any home directory the report lands in the working directory.
     if (home.empty()) return "Report1.txt";
     if (home.back() != '/') home += '/';
     return home + "Report1.txt";
+}
+
+// A path value: "~/" at its start is the home directory.
+std::string ExpandHome(std::string value) {
+    if (value.compare(0, 2, "~/") != 0) return value;
+    std::string home = HomeDirectory();
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (!home.empty()) value.replace(0, 1, home == "/" ? "" : home);
+    return value;
 }
 
 // Reads the keys of one report kind: the kind's code followed by the key's suffix.
@@ -49,6 +60,9 @@ public:
     }
     bool YesNo(std::string_view suffix, bool defaultOn) const {
         return IsYes(Text(suffix, defaultOn ? "Yes" : "No"));
+    }
+    std::string Path(std::string_view suffix, std::string_view defaultValue) const {
+        return ExpandHome(Text(suffix, defaultValue));
     }
 
 private:
@@ -69,7 +83,7 @@ SortKey SortKeyFromCode(const std::string& code) {
 
 // The keys every kind has. Only Directory Size defaults OutputDateModified to off.
 void ReadCommonKeys(const KindKeys& keys, CommonReportOptions& o, bool dateModifiedDefault) {
-    o.BaseDirectory = keys.Text("BaseDirectory", kDefaultBaseDirectory);
+    o.BaseDirectory = keys.Path("BaseDirectory", kDefaultBaseDirectory);
     o.Notes = keys.Text("Notes", "");
     o.ReportFormat = keys.Text("ReportFormat", "R") == "T" ? ReportFormat::TabDelimited
                                                            : ReportFormat::Regular;
@@ -200,9 +214,9 @@ int64_t BatchDateTime(const std::string& value, int64_t fallback) {
     return static_cast<int64_t>(std::mktime(&tm));
 }
 
-void ReadBatchSettings() { ReadBatchSettings(IniFile::Load(Run().SettingsFile)); }
+std::string ReadBatchSettings() { return ReadBatchSettings(IniFile::Load(Run().SettingsFile)); }
 
-void ReadBatchSettings(const IniFile& ini) {
+std::string ReadBatchSettings(const IniFile& ini) {
     ReportOptions& options = Options();
     RunState& run = Run();
     GeneralOptions& general = options.General;
@@ -215,8 +229,8 @@ void ReadBatchSettings(const IniFile& ini) {
     auto text = [&ini](std::string_view key, std::string_view defaultValue) {
         return ini.GetString(kSection, key, defaultValue);
     };
-    run.ReportWorkFile = text("ReportFile", DefaultReportFile());
-    run.BaseDirsList = text("BaseDirsList", "");
+    run.ReportWorkFile = ExpandHome(text("ReportFile", DefaultReportFile()));
+    run.BaseDirsList = ExpandHome(text("BaseDirsList", ""));
     const std::string dateFormat = text("DateFormat", "MDY");
     general.DateFormat = dateFormat == "DMY"   ? DateFormat::DMY
                          : dateFormat == "YMD" ? DateFormat::YMD
@@ -244,6 +258,13 @@ void ReadBatchSettings(const IniFile& ini) {
         break;
     case ReportKind::TimeRange: ReadTimeRange(ini, options.TimeRange); break;
     }
+
+    // A path cut at 254 characters names another file: the run must not use it.
+    for (const std::string& key : {std::string("ReportFile"), std::string("BaseDirsList"),
+                                   std::string(BatchCode(run.ReportKind)) + "BaseDirectory"}) {
+        if (ini.IsCut(kSection, key)) return "the value of " + key + " is longer than 254 characters";
+    }
+    return {};
 }
 
 }  // namespace quillory

@@ -9,9 +9,11 @@ namespace quillory {
 class IniFile;
 
 // Reads RunState.SettingsFile (section "Options") into the process-wide options
-// and run state. A missing file gives every default.
-void ReadBatchSettings();
-void ReadBatchSettings(const IniFile& ini);
+// and run state. A missing file gives every default. "~/" at the start of a path
+// value is the home directory. Returns why the settings cannot drive a run (a path
+// value longer than 254 characters), or an empty text.
+std::string ReadBatchSettings();
+std::string ReadBatchSettings(const IniFile& ini);
 
 // "LFFileSize" rule: digits kept, leading zeros dropped, 5000000 when empty or
 // beyond the 64-bit range. Returns the digit string. A unit (KB, MB, GB, TB) at
@@ -30,6 +32,7 @@ namespace quillory {
 struct SettingsFileCheck {
     enum State { Usable, Missing, Refused } State = Usable;
     std::string Message;
+    std::string Text;  // the file's text, read once through the checked descriptor
 };
 SettingsFileCheck CheckSettingsFile(const std::string& path);
 

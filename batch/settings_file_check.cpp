@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "batch/settings_file.h"
+#include "platform/read_file.h"
 
 namespace quillory {
 
 SettingsFileCheck CheckSettingsFile(const std::string& path) {
     SettingsFileCheck check;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) {
             check.State = SettingsFileCheck::Missing;
@@ -34,11 +35,9 @@ SettingsFileCheck CheckSettingsFile(const std::string& path) {
     } else if (static_cast<uint64_t>(st.st_size) > kMaxSettingsFileSize) {
         refuse("larger than 1 MiB");
     } else {
-        std::string text(static_cast<size_t>(st.st_size), '\0');
-        ssize_t n = read(fd, text.data(), text.size());
-        if (n < 0)
-            refuse(std::strerror(errno));
-        else if (text.find('\0', 0) < static_cast<size_t>(n))
+        if (int error = ReadRest(fd, check.Text))
+            refuse(std::strerror(error));
+        else if (check.Text.find('\0') != std::string::npos)
             refuse("it holds NUL bytes (not a text file)");
     }
     close(fd);

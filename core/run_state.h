@@ -23,6 +23,9 @@ struct RunState {
     std::string SettingsFile;
     std::string BaseDirsList;
     std::string ReportWorkFile;
+    // When set, writers append through this descriptor (the locked report file of a
+    // batch run) and never reopen ReportWorkFile by name.
+    int ReportWorkFd = -1;
     std::string InstallPath;
 
     std::string ComputerName;

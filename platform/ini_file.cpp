@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
+
+#include "platform/read_file.h"
 
 namespace quillory {
 
@@ -55,18 +58,8 @@ IniFile IniFile::Load(const std::string& path) {
     std::string text;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return IniFile{};
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            // A half-read file would give half the values: treat it as unreadable.
-            text.clear();
-            break;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
+    // A half-read file would give half the values: treat it as unreadable.
+    if (ReadRest(fd, text) != 0) text.clear();
     close(fd);
     return Parse(text);
 }
@@ -98,9 +91,11 @@ IniFile IniFile::Parse(std::string_view text) {
 
         std::string_view key = Trim(line.substr(0, equals));
         std::string_view value = Unquote(Trim(line.substr(equals + 1)));
-        // emplace keeps the first value of a key, even across repeated sections.
-        ini.values_.emplace(MapKey(section, key),
-                            std::string(CutToLength(value, kMaxValueLength)));
+        // The first value of a key wins, even across repeated sections.
+        std::string mapKey = MapKey(section, key);
+        if (ini.values_.count(mapKey)) continue;
+        if (value.size() > kMaxValueLength) ini.cut_.insert(mapKey);
+        ini.values_.emplace(std::move(mapKey), std::string(CutToLength(value, kMaxValueLength)));
     }
     return ini;
 }
@@ -110,6 +105,10 @@ std::string IniFile::GetString(std::string_view section, std::string_view key,
     auto it = values_.find(MapKey(section, key));
     if (it != values_.end()) return it->second;
     return std::string(CutToLength(defaultValue, kMaxValueLength));
+}
+
+bool IniFile::IsCut(std::string_view section, std::string_view key) const {
+    return cut_.count(MapKey(section, key)) != 0;
 }
 
 }  // namespace quillory

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quillory {
 
@@ -17,10 +18,13 @@ public:
     // key wins; the value is cut to 254 characters; defaultValue when missing.
     std::string GetString(std::string_view section, std::string_view key,
                           std::string_view defaultValue) const;
+    // Whether the key's value was longer than 254 characters and so was cut.
+    bool IsCut(std::string_view section, std::string_view key) const;
 
 private:
     // lower-cased "section\nkey" -> value
     std::unordered_map<std::string, std::string> values_;
+    std::unordered_set<std::string> cut_;
 };
 
 }  // namespace quillory

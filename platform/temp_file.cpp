@@ -10,29 +10,75 @@
 
 namespace quillory {
 
-std::string CreatePrivateWorkFile(std::error_code& error) {
-    std::string dir;
+namespace {
+
+std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+std::string WorkFileFolder() {
     for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
         const char* value = getenv(var);
-        if (value && *value && access(value, W_OK | X_OK) == 0) {
-            dir = value;
-            break;
-        }
+        if (value && *value && access(value, W_OK | X_OK) == 0) return value;
     }
-    if (dir.empty()) dir = "/tmp";
-    if (dir.back() != '/') dir += '/';
-    std::string pattern = dir + "quillory-XXXXXX";
+    return "/tmp";
+}
+
+// A nameless file from the start; not every file system offers it.
+int OpenNameless(const std::string& folder) {
+    return open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+// mkstemp: mode 0600 and a name nobody can guess; the caller removes the name at once.
+int OpenNamed(const std::string& folder, std::string& name) {
+    std::string pattern = folder + (folder.back() == '/' ? "" : "/") + "quillory-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    // mkstemp creates the file with mode 0600 and a name nobody can guess.
-    int fd = mkstemp(buffer.data());
-    if (fd < 0) {
-        error = std::error_code(errno, std::generic_category());
+    const int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd >= 0) name = buffer.data();
+    return fd;
+}
+
+std::string ByDescriptor(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The writer and the loader open the file by name: this name must work.
+bool Reopenable(int fd) {
+    const int probe = open(ByDescriptor(fd).c_str(), O_RDONLY | O_CLOEXEC);
+    if (probe < 0) return false;
+    close(probe);
+    return true;
+}
+
+}  // namespace
+
+PrivateWorkFile::~PrivateWorkFile() { Remove(); }
+
+std::error_code PrivateWorkFile::Create() {
+    Remove();
+    const std::string folder = WorkFileFolder();
+    fd_ = OpenNameless(folder);
+    if (fd_ >= 0 && Reopenable(fd_)) {
+        path_ = ByDescriptor(fd_);
         return {};
     }
-    close(fd);
-    error.clear();
-    return std::string(buffer.data());
+    if (fd_ >= 0) close(fd_);
+    std::string name;
+    fd_ = OpenNamed(folder, name);
+    if (fd_ < 0) return LastError();
+    if (Reopenable(fd_)) {
+        unlink(name.c_str());
+        path_ = ByDescriptor(fd_);
+    } else {
+        namedFile_ = name;
+        path_ = name;
+    }
+    return {};
+}
+
+void PrivateWorkFile::Remove() {
+    if (!namedFile_.empty()) unlink(namedFile_.c_str());
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    path_.clear();
+    namedFile_.clear();
 }
 
 }  // namespace quillory

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/termination.h"
+
 namespace quillory {
 
 namespace {
@@ -19,10 +21,19 @@ ReportOutput::ReportOutput(const std::string& path) {
     buffer_.reserve(kBufferSize);
 }
 
+ReportOutput::ReportOutput(int fd) : fd_(fd), ownsFd_(false) {
+    if (fd_ < 0) error_ = std::error_code(EBADF, std::generic_category());
+    buffer_.reserve(kBufferSize);
+}
+
 ReportOutput::~ReportOutput() { Close(); }
 
 void ReportOutput::WriteLine(std::string_view line) {
     if (error_) return;
+    if (TerminationSignal() != 0) {
+        error_ = std::error_code(EINTR, std::generic_category());
+        return;
+    }
     buffer_.append(line);
     buffer_.append("\r\n");
     if (buffer_.size() >= kBufferSize) Flush();
@@ -45,7 +56,7 @@ void ReportOutput::Flush() {
 std::error_code ReportOutput::Close() {
     if (fd_ < 0) return error_;
     Flush();
-    if (close(fd_) != 0 && !error_) error_ = LastError();
+    if (ownsFd_ && close(fd_) != 0 && !error_) error_ = LastError();
     fd_ = -1;
     return error_;
 }

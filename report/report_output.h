@@ -12,11 +12,14 @@ class ReportOutput {
 public:
     // Opens path for appending (created when missing).
     explicit ReportOutput(const std::string& path);
+    // Appends through fd, which stays open and the caller's (the locked report file).
+    explicit ReportOutput(int fd);
     ~ReportOutput();
     ReportOutput(const ReportOutput&) = delete;
     ReportOutput& operator=(const ReportOutput&) = delete;
 
-    // The line's bytes followed by CR LF.
+    // The line's bytes followed by CR LF. Nothing more is written once the run was
+    // asked to stop by a signal: the report is then incomplete (EINTR).
     void WriteLine(std::string_view line);
     // Flushes and closes; returns the first error of the whole life of the output.
     std::error_code Close();
@@ -26,6 +29,7 @@ private:
     void Flush();
 
     int fd_ = -1;
+    bool ownsFd_ = true;
     std::string buffer_;
     std::error_code error_;
 };

@@ -1,5 +1,7 @@
 #include "report/report_writer.h"
 
+#include <optional>
+
 #include "core/globals.h"
 #include "core/scan_statistics.h"
 #include "platform/clock.h"
@@ -72,7 +74,12 @@ WriteOutcome ReportWriter::Write() {
         return {WriteStatus::Declined, {}};
 
     const int64_t now = CurrentTime();
-    ReportOutput out(run.ReportWorkFile);
+    std::optional<ReportOutput> output;
+    if (run.ReportWorkFd >= 0)
+        output.emplace(run.ReportWorkFd);
+    else
+        output.emplace(run.ReportWorkFile);
+    ReportOutput& out = *output;
     std::string underline;
     if (Regular()) {
         WriteSharedHeaderLines(out, now);

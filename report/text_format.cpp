@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,14 +60,15 @@ RoundedDigits RoundHalfUp(double value, int fractionDigits) {
     RoundedDigits result;
     if (!std::isfinite(value) || value <= 0.0) return result;
 
+    // to_chars, unlike printf, never takes the decimal point from the locale.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.16e", value);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 16);
     std::string significant;
     const char* p = buffer;
-    for (; *p != 'e'; ++p) {
+    for (; p != written.ptr && *p != 'e'; ++p) {
         if (*p != '.') significant += *p;
     }
-    const int exponent = std::atoi(p + 1);
+    const int exponent = p == written.ptr ? 0 : std::atoi(p + 1);
     result.pointPosition = exponent + 1;
 
     const int keep = result.pointPosition + fractionDigits;

@@ -34,7 +34,9 @@ std::string ScanBase::OwnerOf(int dirFd, const char* name, uid_t uid) {
 }
 
 double ScanBase::CompressionRatio(uint64_t size, uint64_t compressed) {
-    if (size == 0) return 0.0;
+    // Allocated space at or above the size saved nothing (small files in large
+    // blocks, or compression the file system does not show in st_blocks).
+    if (size == 0 || compressed >= size) return 0.0;
     return (static_cast<double>(static_cast<int64_t>(size)) - static_cast<double>(static_cast<int64_t>(compressed))) /
            static_cast<double>(static_cast<int64_t>(size)) * 100.0;
 }

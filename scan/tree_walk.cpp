@@ -23,6 +23,7 @@
 #include "core/scan_progress.h"
 #include "core/scan_statistics.h"
 #include "platform/directory_listing.h"
+#include "platform/termination.h"
 #include "platform/volumes.h"
 
 namespace quillory {
@@ -148,13 +149,34 @@ private:
 
 constexpr size_t kWalkStackSize = size_t(1) << 30;
 
+// Descriptors the walk keeps for itself: its levels and what is read ahead. Deeper
+// levels than fit give back the ones nearest the base and reopen them on the way up.
+size_t DescriptorBudget() {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMaxOpenLevels;
+    size_t inUse = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds)) ++inUse;
+        closedir(fds);
+        inUse -= std::min<size_t>(inUse, 3);  // ".", ".." and the listing's own descriptor
+    } else {
+        inUse = 16;
+    }
+    const size_t available = limit.rlim_cur > inUse ? static_cast<size_t>(limit.rlim_cur) - inUse : 0;
+    // Room for what the rest of the program opens meanwhile (owner look-ups, the
+    // window's files, the report file).
+    const size_t reserve = std::min<size_t>(32, available / 4);
+    return std::clamp<size_t>(available - reserve, 3, kMaxOpenLevels);
+}
+
 // Subdirectories read ahead per level, and descriptors they may hold at once.
 constexpr size_t kReadAheadPerLevel = 4;
 constexpr size_t kMaxReadAheadOpen = 64;
 
 class Walk {
 public:
-    Walk(TreeWalkClient& client, const MountTable& mounts) : client_(client), mounts_(mounts) {}
+    Walk(TreeWalkClient& client, const MountTable& mounts)
+        : client_(client), mounts_(mounts), budget_(DescriptorBudget()) {}
 
     WalkOutcome Start(const std::string& base) {
         // The base directory may itself be given through a symbolic link.
@@ -169,7 +191,7 @@ public:
         const MountEntry* mount = mounts_.Find(st.st_dev, base);
         baseInPseudo_ = mount && IsPseudoFsType(mount->FsType);
         if (gReadAhead && client_.WalksSubdirectories()) worker_ = std::make_unique<ReadAheadWorker>();
-        levels_.push_back({fd, st.st_dev, st.st_ino});
+        levels_.push_back({fd, st.st_dev, st.st_ino, {}});
         onPath_.insert({st.st_dev, st.st_ino});
         ++openLevels_;
         if (!WalkLevel(base)) outcome_.BaseUnreadable = true;
@@ -182,10 +204,12 @@ private:
         int Fd;
         dev_t Device;
         ino_t Inode;
+        std::string Name;  // in its parent, to reopen it when ".." leads elsewhere
     };
 
     bool Cancelled() {
-        if (Run().EscapePressed.load(std::memory_order_relaxed)) outcome_.Cancelled = true;
+        if (Run().EscapePressed.load(std::memory_order_relaxed) || TerminationSignal() != 0)
+            outcome_.Cancelled = true;
         return outcome_.Cancelled;
     }
 
@@ -210,7 +234,7 @@ private:
         size_t pending = 0;
         for (const auto& job : ahead.Jobs) pending += job.first >= position;
         for (; i < listing.Entries.size() && pending < kReadAheadPerLevel && readAheadOpen_ < kMaxReadAheadOpen &&
-               openLevels_ + readAheadOpen_ + 8 < kMaxOpenLevels;
+               openLevels_ + readAheadOpen_ + std::min<size_t>(8, budget_ / 2) < budget_;
              ++i) {
             const RawEntry& raw = listing.Entries[i];
             std::string_view name = listing.NameOf(raw);
@@ -314,6 +338,9 @@ private:
     void Descend(const std::string& parentText, std::string_view name) {
         const Level& parent = levels_.back();
         int fd = OpenDirectoryAt(parent.Fd, name.data());
+        // Other parts of the program may hold more descriptors than foreseen.
+        while (fd < 0 && (errno == EMFILE || errno == ENFILE) && GiveBackOneDescriptor())
+            fd = OpenDirectoryAt(parent.Fd, name.data());
         struct stat st;
         if (fd < 0 || fstat(fd, &st) != 0) {
             NoteUnreadable(JoinPath(parentText, name), errno);
@@ -335,8 +362,8 @@ private:
             close(fd);
             return;
         }
-        if (openLevels_ >= kMaxOpenLevels) GiveBackOneDescriptor();
-        levels_.push_back({fd, st.st_dev, st.st_ino});
+        if (openLevels_ + readAheadOpen_ >= budget_) GiveBackOneDescriptor();
+        levels_.push_back({fd, st.st_dev, st.st_ino, std::string(name)});
         ++openLevels_;
         WalkLevel(JoinPath(parentText, name), readAhead);
         onPath_.erase({st.st_dev, st.st_ino});
@@ -344,12 +371,36 @@ private:
 
     // Closes the open descriptor nearest the base. The base and the deepest level stay
     // open; closed levels are always levels 1 to closedEnd_ - 1.
-    void GiveBackOneDescriptor() {
-        if (closedEnd_ + 1 >= levels_.size()) return;
+    bool GiveBackOneDescriptor() {
+        if (closedEnd_ + 1 >= levels_.size()) return false;
         close(levels_[closedEnd_].Fd);
         levels_[closedEnd_].Fd = -1;
         ++closedEnd_;
         --openLevels_;
+        return true;
+    }
+
+    bool IsLevel(int fd, const Level& level) const {
+        struct stat st;
+        return fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == level.Device && st.st_ino == level.Inode;
+    }
+
+    // Reopens the closed level index by name from the nearest open level above it,
+    // checking every directory on the way; -1 when one of them is gone.
+    int ReopenByName(size_t index) {
+        size_t open = index;
+        while (open > 0 && levels_[open].Fd < 0) --open;
+        int fd = levels_[open].Fd;
+        for (size_t i = open + 1; i <= index && fd >= 0; ++i) {
+            int next = OpenDirectoryAt(fd, levels_[i].Name.c_str());
+            if (!IsLevel(next, levels_[i]) && next >= 0) {
+                close(next);
+                next = -1;
+            }
+            if (i > open + 1) close(fd);
+            fd = next;
+        }
+        return fd;
     }
 
     void CloseDeepest() {
@@ -361,14 +412,15 @@ private:
         const size_t parentIndex = levels_.size() - 1;
         if (!levels_.empty() && levels_.back().Fd < 0) {
             int parent = OpenDirectoryAt(level.Fd, "..");
-            struct stat st;
-            if (parent >= 0 && fstat(parent, &st) == 0 && st.st_dev == levels_.back().Device &&
-                st.st_ino == levels_.back().Inode) {
+            if (!IsLevel(parent, levels_.back())) {
+                // This directory was moved away: its old parent is still where it was.
+                if (parent >= 0) close(parent);
+                parent = ReopenByName(parentIndex);
+            }
+            if (parent >= 0) {
                 levels_.back().Fd = parent;
                 ++openLevels_;
                 closedEnd_ = parentIndex;
-            } else if (parent >= 0) {
-                close(parent);
             }
         }
         close(level.Fd);
@@ -380,6 +432,7 @@ private:
     bool baseInPseudo_ = false;
     std::vector<Level> levels_;
     std::set<std::pair<dev_t, ino_t>> onPath_;
+    size_t budget_;
     size_t openLevels_ = 0;
     size_t closedEnd_ = 1;
     std::unique_ptr<ReadAheadWorker> worker_;
@@ -387,16 +440,6 @@ private:
     uint64_t nextSequence_ = 0;
     WalkOutcome outcome_;
 };
-
-// One descriptor stays open per level up to kMaxOpenLevels; make sure that many fit.
-void RaiseDescriptorLimit() {
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max &&
-        limit.rlim_cur < 4 * kMaxOpenLevels) {
-        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4 * kMaxOpenLevels);
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
 
 }  // namespace
 
@@ -420,7 +463,6 @@ std::string JoinPath(const std::string& dir, std::string_view name) {
 }
 
 WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, const MountTable& mounts) {
-    RaiseDescriptorLimit();
     // The walk recurses once per level: it runs on a thread whose stack (reserved,
     // used only as deep as the tree goes) holds hundreds of thousands of levels.
     struct Call {

@@ -67,8 +67,9 @@ struct WalkOutcome {
     std::vector<UnreadableDirectory> Unreadable;
 };
 
-// At most this many directory descriptors are open at once, however deep the tree.
-inline constexpr size_t kMaxOpenLevels = 256;
+// At most this many directory descriptors are open at once, however deep the tree;
+// fewer when the descriptor limit leaves less room.
+inline constexpr size_t kMaxOpenLevels = 1024;
 
 // Walks baseDirectory. Counts every entry but "." and ".." in
 // ScanStatistics.EntriesSearched and stops early when RunState.EscapePressed is set.

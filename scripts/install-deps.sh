@@ -4,14 +4,27 @@
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core poppler-utils
-          librsvg2-bin desktop-file-utils man-db dpkg-dev
+          librsvg2-bin desktop-file-utils man-db dpkg-dev locales
           xvfb openbox)  # the last two for make screenshots
+
+# Reports are tested in a locale whose decimal separator is a comma as well.
+test_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: the de_DE.UTF-8 locale is missing (run as root to make it)" >&2
+    return 1
+  fi
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  test_locale
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install-deps: missing packages: ${missing[*]} (run as root to install them)" >&2
@@ -21,3 +34,4 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+test_locale

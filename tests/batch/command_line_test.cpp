@@ -51,6 +51,11 @@ TEST(CommandLine, Arguments) {
         {{"-x"}, false, "", false, false, "unknown option: -x"},
         {{"-x", "-y"}, false, "", false, false, "unknown option: -x"},
         {{"-run", "q.ini", "--verbose"}, true, "q.ini", false, false, "unknown option: --verbose"},
+        // An empty path with the switch is a mistake, not a request for the window.
+        {{"-run", ""}, false, "", false, false, "-run needs a settings file, but its path is empty"},
+        {{"-run", "q.ini", ""}, false, "", false, false, "-run needs a settings file, but its path is empty"},
+        {{"-run", "", "q.ini"}, true, "q.ini", false, false, ""},
+        {{""}, false, "", false, false, ""},
     };
     for (const auto& c : cases) {
         const CommandLine line = ParseCommandLine(c.args);

@@ -36,10 +36,15 @@ check "a size limit makes the run fail" test "$status" -ne 0
 check "and names the reason" grep -q "File too large" "$work/err"
 check "the file is cut back to two whole reports" test "$(stat -c %s "$work/limited.txt")" -eq $((one_report * 2))
 
-if [ -w /dev/full ]; then
-    settings /dev/full
-    "$quillory" -run "$work/s.ini" 2> /dev/null; status=$?
-    check "a full disk makes the run fail" test "$status" -ne 0
+# A full disk: a small file system of its own, where root may mount one.
+if [ "$(id -u)" -eq 0 ] && mkdir "$work/small" && mount -t tmpfs -o size=64k tmpfs "$work/small" 2> /dev/null; then
+    echo "the old report" > "$work/small/full.txt"
+    settings "$work/small/full.txt" "BaseDirsList=$work/dirs.lst"
+    "$quillory" -run "$work/s.ini" 2> "$work/err"; status=$?
+    check "a full disk makes the run fail" test "$status" -eq 2
+    check "and names the reason" grep -q "No space left on device" "$work/err"
+    check "the report file holds whole reports only" test $(( $(stat -c %s "$work/small/full.txt") % one_report )) -eq 0
+    umount "$work/small"
 fi
 
 # Settings files that are missing, or not text.

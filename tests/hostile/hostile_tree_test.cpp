@@ -19,6 +19,8 @@
 #include "core/scan_statistics.h"
 #include "scan/directory_size_scan.h"
 #include "scan/file_listing_scan.h"
+#include "scan/tree_walk.h"
+#include "platform/volumes.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -115,6 +117,70 @@ TEST(HostileTrees, DeeperThanPathMaxWithFewDescriptors) {
     EXPECT_EQ(status, 0);
     // Paths this long are beyond what most removal code handles.
     EXPECT_EQ(system(("rm -rf '" + tree.Root() + "/level'").c_str()), 0);
+}
+
+// A chain of depth directories "d", each holding filesPerLevel files.
+void MakeChain(const TempTree& tree, int depth, int filesPerLevel) {
+    int fd = open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < depth; ++i) {
+        for (int f = 0; f < filesPerLevel; ++f)
+            close(openat(fd, ("f" + std::to_string(f)).c_str(), O_WRONLY | O_CREAT, 0644));
+        mkdirat(fd, "d", 0755);
+        int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    close(fd);
+}
+
+TEST(HostileTrees, EveryLevelIsListedUnderATinyDescriptorLimit) {
+    TempTree tree;
+    MakeChain(tree, 60, 1);
+    int status = InChild([&] {
+        struct rlimit limit = {20, 20};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
+        Options().FileListing.BaseDirectory = tree.Root();
+        Options().FileListing.IncludeSubdirectories = true;
+        FileListingScan scan;
+        return scan.GetItemCount() == 60 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// Moves the directory at one depth away while it is walked.
+class MovingClient : public TreeWalkClient {
+public:
+    MovingClient(std::string from, std::string to, uint32_t depth) : from_(from), to_(to), depth_(depth) {}
+    void OnDirectoryStart(const WalkDirectory& dir) override {
+        if (dir.Depth == depth_) moved_ = rename(from_.c_str(), to_.c_str()) == 0;
+    }
+    void OnFile(const WalkDirectory&, const WalkEntry&) override { ++files_; }
+    bool OnDirectory(const WalkDirectory&, const WalkEntry&) override { return true; }
+    int files_ = 0;
+    bool moved_ = false;
+
+private:
+    std::string from_, to_;
+    uint32_t depth_;
+};
+
+TEST(HostileTrees, ADirectoryMovedAwayDeepDownLeavesItsAncestorsWhole) {
+    TempTree tree;
+    const int depth = 300, filesPerLevel = 5, movedDepth = 250;
+    MakeChain(tree, depth, filesPerLevel);
+    std::string from = tree.Root();
+    for (int i = 0; i < movedDepth; ++i) from += "/d";
+    // Few descriptors, so that the levels above the moved one are closed meanwhile.
+    int status = InChild([&] {
+        struct rlimit limit = {64, 64};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
+        MovingClient client(from, tree.Path("moved"), movedDepth);
+        WalkOutcome outcome = WalkTree(tree.Root(), client, MountTable::Load());
+        if (!client.moved_) return 4;
+        return client.files_ == depth * filesPerLevel && outcome.UnreadableDirectories == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(system(("rm -rf '" + tree.Root() + "/d' '" + tree.Root() + "/moved'").c_str()), 0);
 }
 
 TEST(HostileTrees, BindMountLoopAndProcBelowTheBase) {

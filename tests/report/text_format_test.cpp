@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "scan/scan_base.h"
 
 namespace quillory {
 namespace {
@@ -103,9 +104,16 @@ TEST(FileTimeCell, PrintsDatesOutsideTheUsualRange) {
     EXPECT_EQ(FormatFileTime(0), "1970/01/01 00:00");
     // After the 32-bit rollover of 2038.
     EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(2214172740)), "2040/02/29 23:59");
-    // The extremes of a nanosecond file time.
-    EXPECT_EQ(FormatFileTime(std::numeric_limits<int64_t>::max()), "2262/04/11 23:47");
-    EXPECT_EQ(FormatFileTime(std::numeric_limits<int64_t>::min() + 1), "1677/09/21 00:12");
+    // Past 2262, where nanoseconds since 1970 no longer fit 64 bits: ext4 keeps
+    // times up to 2446, XFS and btrfs further.
+    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(10413792000)), "2300/01/01 00:00");
+    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(15032385535, 999999999)), "2446/05/10 22:38");
+    EXPECT_LT(FileTimeFromSeconds(9223372036), FileTimeFromSeconds(9223372037));
+    // Seconds beyond what the record holds stop at its ends, never wrap around.
+    EXPECT_GT(FileTimeFromSeconds(std::numeric_limits<int64_t>::max()), FileTimeFromSeconds(15032385535));
+    EXPECT_LT(FileTimeFromSeconds(std::numeric_limits<int64_t>::min()), FileTimeFromSeconds(-30610224000));
+    EXPECT_NE(FileTimeFromSeconds(std::numeric_limits<int64_t>::min()), kUnknownFileTime);
+    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(std::numeric_limits<int64_t>::max())), "(unknown)       ");
 }
 
 TEST(FileTimeCell, UnknownOrUnrepresentableTimesKeepTheColumnWidth) {
@@ -171,6 +179,24 @@ TEST(Percent, DecimalPercentUsesTheDecimalSeparator) {
     EXPECT_EQ(FormatDecimalPercent(45.678), " 45,68%");
     EXPECT_EQ(FormatDecimalPercent(0.001), "   ,00%");
     EXPECT_EQ(FormatDecimalPercent(0.05), "   ,05%");
+}
+
+TEST(Percent, CompressionRatioClaimsOnlyRealSavings) {
+    struct Case {
+        uint64_t size, allocated;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1000, 3100, " 0%"},         // allocated far above the size (small file, large blocks)
+        {4096, 4096, " 0%"},         // nothing saved
+        {1000, 999, " 0%"},          // a tenth of a percent
+        {0, 4096, " 0%"},            // empty file
+        {10000, 4096, "59%"},        // a real saving
+        {5368709120, 1073741824, "80%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatWholePercent(ScanBase::CompressionRatio(c.size, c.allocated)), c.expected)
+            << c.size << " " << c.allocated;
 }
 
 TEST(Justify, PadsWithoutCuttingAndCapsThePad) {

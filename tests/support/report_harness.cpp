@@ -1,7 +1,6 @@
 #include "support/report_harness.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "core/globals.h"
 #include "platform/clock.h"
@@ -24,18 +23,17 @@ ReportHarness::ReportHarness() {
     run.OsVersion = "6.1";
     Options().General.DateFormat = DateFormat::MDY;
     SetClockForTesting([] { return FixedNow(); });
-    std::error_code error;
-    workFile_ = CreatePrivateWorkFile(error);
-    run.ReportWorkFile = workFile_;
+    EXPECT_FALSE(workFile_.Create());
+    run.ReportWorkFile = workFile_.Path();
 }
 
-ReportHarness::~ReportHarness() { unlink(workFile_.c_str()); }
+ReportHarness::~ReportHarness() = default;
 
 std::vector<std::string> ReportHarness::Produce(ReportKind kind) {
     Run().ReportKind = kind;
     ReportResult result = ProduceReport();
     EXPECT_EQ(result.Write.Status, WriteStatus::Written) << result.Write.Error.message();
-    std::string text = ReadFile(workFile_);
+    std::string text = ReadFile(workFile_.Path());
     std::string added = text.substr(consumed_);
     consumed_ = text.size();
     return ReportLines(added);

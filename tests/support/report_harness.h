@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/report_options.h"
+#include "platform/temp_file.h"
 
 namespace quillory::testing {
 
@@ -21,10 +22,10 @@ public:
 
     // Scans and writes one report of kind; returns the lines it appended.
     std::vector<std::string> Produce(ReportKind kind);
-    const std::string& WorkFile() const { return workFile_; }
+    const std::string& WorkFile() const { return workFile_.Path(); }
 
 private:
-    std::string workFile_;
+    PrivateWorkFile workFile_;
     size_t consumed_ = 0;
 };
 

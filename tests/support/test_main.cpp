@@ -1,8 +1,11 @@
-// Every test starts from the initial process state, in UTC and the C locale, so
-// that reports do not depend on the machine that runs them.
+// Every test starts from the initial process state, in UTC, so that reports do not
+// depend on the machine that runs them. The process locale is C, or the one named by
+// QUILLORY_TEST_LOCALE: the report tests run once more in a locale whose decimal
+// separator is a comma, where the C library's number formatting would differ.
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -23,7 +26,11 @@ class ResetState : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     setenv("TZ", "UTC", 1);
     tzset();
-    setlocale(LC_ALL, "C");
+    const char* locale = std::getenv("QUILLORY_TEST_LOCALE");
+    if (setlocale(LC_ALL, locale ? locale : "C") == nullptr) {
+        std::fprintf(stderr, "test locale %s is not installed (scripts/install-deps.sh makes it)\n", locale);
+        return 1;
+    }
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ResetState);
     return RUN_ALL_TESTS();

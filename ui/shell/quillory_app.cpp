@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QWhatsThis>
 #include <cmath>
+#include <cstdio>
 
 #include "core/globals.h"
 #include "platform/system_info.h"
@@ -60,7 +61,9 @@ int32_t DefaultPaperWidth() {
 }  // namespace
 
 CQuilloryApp::CQuilloryApp(std::unique_ptr<QSettings> profile)
-    : profile_(std::move(profile)), printing_(std::make_unique<PrintCommands>(*profile_)) {
+    : profile_(std::move(profile)),
+      printing_(std::make_unique<PrintCommands>(*profile_)),
+      workFile_(std::make_unique<PrivateWorkFile>()) {
     InitHelpResources();
 }
 
@@ -99,15 +102,13 @@ bool CQuilloryApp::InitInstance(const StartOptions& options) {
     run.MarginRect = {general.LeftMargin, general.TopMargin, general.RightMargin, general.BottomMargin};
 
     ParseFileTypes(Options().FileListing.Filetypes, FileTypes());
-    std::error_code error;
-    run.ReportWorkFile = CreatePrivateWorkFile(error);
-    if (error) {
+    if (std::error_code error = workFile_->Create()) {
         QMessageBox::critical(nullptr, QStringLiteral("Quillory"),
                               QStringLiteral("Quillory cannot create its work file: %1.")
                                   .arg(QString::fromLocal8Bit(error.message().c_str())));
         return false;
     }
-    workFileCreated_ = true;
+    run.ReportWorkFile = workFile_->Path();
     run.TabHeaderPending = true;
 
     TakeMeasurementSystem();
@@ -158,11 +159,7 @@ void CQuilloryApp::ShowMainWindow(bool offerReportSelection) {
 }
 
 void CQuilloryApp::ExitInstance() {
-    RunState& run = Run();
-    if (workFileCreated_) {
-        ::unlink(run.ReportWorkFile.c_str());
-        workFileCreated_ = false;
-    }
+    workFile_->Remove();
     recent_.Save(*profile_);
 }
 
@@ -263,7 +260,11 @@ int RunInteractive(int argc, char** argv, const QString& fileToOpen) {
     // The program ends when its main window closes, not when some window does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SingleInstance instance;
+    QString socketProblem;
+    SingleInstance instance(SingleInstance::DefaultServerName(&socketProblem));
+    // Another user's folder in its place: this window runs alone rather than trust it.
+    if (!socketProblem.isEmpty())
+        std::fprintf(stderr, "quillory: no single-instance socket, %s\n", socketProblem.toLocal8Bit().constData());
     QStringList args;
     if (!fileToOpen.isEmpty()) args << QFileInfo(fileToOpen).absoluteFilePath();
     if (instance.HandOver(args)) return 0;

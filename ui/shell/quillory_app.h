@@ -10,6 +10,10 @@
 #include "core/report_options.h"
 #include "ui/shell/recent_files.h"
 
+namespace quillory {
+class PrivateWorkFile;
+}
+
 namespace quillory::ui {
 
 class CMainFrame;
@@ -79,7 +83,8 @@ private:
     RecentFiles recent_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<PrintCommands> printing_;
-    bool workFileCreated_ = false;
+    // Gone with the program however it ends; see PrivateWorkFile.
+    std::unique_ptr<PrivateWorkFile> workFile_;
 };
 
 // The whole interactive run of the program: returns the process exit status.

@@ -2,7 +2,6 @@
 // also plays the document (kind, scanner, file), as in Qt's MDI example.
 #pragma once
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <QTextDocument>
@@ -43,10 +42,11 @@ public:
     bool HoldsScanner() const { return scanner_ != nullptr; }
 
     // The document's open operation: replaces the text with the file's, as plain text.
-    // Reports a failure to open with a message box unless quiet; returns whether the
-    // file opened. A large file goes on loading in slices between the window's
-    // events (the window stays read-only meanwhile); LoadFinished tells the end.
-    bool OpenDocument(const QString& path, bool quiet = false);
+    // Only a regular file is read, a large one when the user agrees (ReadDocumentFile);
+    // a failure is told with a message box. Returns whether it was read. A large text
+    // goes into the window in slices between the window's events (the window stays
+    // read-only meanwhile); LoadFinished tells the end.
+    bool OpenDocument(const QString& path);
     // A finished report handed over from the work file: loaded, and modified so that
     // closing asks whether to save it. The window keeps its "ReportN" title.
     bool LoadReport(const QString& workFile);
@@ -81,26 +81,26 @@ signals:
     void FileSaved(const QString& path);
     // The text of OpenDocument or LoadReport is loaded so far (0 to 100).
     void LoadProgress(int percent);
-    // The whole file is in the window (ok), or reading it failed part-way.
-    void LoadFinished(bool ok);
+    // The whole text is in the window.
+    void LoadFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A file on its way into the window.
+    // A text on its way into the window.
     struct Loading {
-        QFile file;
+        QByteArray bytes;
+        qsizetype next = 0;
         // As ReportTextFromBytes: UTF-8, invalid bytes replaced, a byte-order mark kept.
         QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom};
-        // A CR at the end of a slice waits for the next one, which may start with its LF.
-        QByteArray carried;
         bool markModified = false;
         bool wasReadOnly = false;
     };
+    void StartLoading(QByteArray bytes, bool markModified);
     void LoadSlice();
-    void EndLoading(bool ok);
+    void EndLoading();
 
     ReportKind kind_;
     int untitledNumber_;

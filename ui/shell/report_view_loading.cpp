@@ -3,20 +3,21 @@
 // so that a report of a million lines leaves the menus, Esc and painting alive.
 #include <malloc.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QTextCursor>
 #include <QTimer>
 
+#include "ui/shell/document_file.h"
 #include "ui/shell/report_view.h"
 
 namespace quillory::ui {
 
 namespace {
-constexpr qint64 kSliceBytes = 16 * 1024;
+
+constexpr qsizetype kSliceBytes = 16 * 1024;
 // Well under the 100 ms a user notices, with room for a slow machine.
 constexpr qint64 kSliceBudgetMs = 20;
+
 // A large report grows the document's text and block tables, buffers of tens of
 // megabytes, by doubling. On the heap each doubling copies the buffer while the
 // window waits (up to 150 ms at half a million lines); mapped apart from the heap
@@ -31,17 +32,29 @@ void MapLargeBuffersApart() {
 
 CQuilloryView::~CQuilloryView() = default;
 
-bool CQuilloryView::OpenDocument(const QString& path, bool quiet) {
-    auto loading = std::make_unique<Loading>();
-    loading->file.setFileName(path);
-    if (!loading->file.open(QIODevice::ReadOnly)) {
-        if (!quiet) {
-            QMessageBox::warning(this, QStringLiteral("Quillory"),
-                                 tr("Cannot read file %1:\n%2.")
-                                     .arg(QDir::toNativeSeparators(path), loading->file.errorString()));
-        }
+bool CQuilloryView::OpenDocument(const QString& path) {
+    QByteArray bytes;
+    if (!ReadDocumentFile(this, path, true, bytes)) return false;
+    StartLoading(std::move(bytes), false);
+    return true;
+}
+
+bool CQuilloryView::LoadReport(const QString& workFile) {
+    // The user already agreed to the size of a large report before it was written.
+    QByteArray bytes;
+    if (!ReadDocumentFile(this, workFile, false, bytes)) {
+        document()->setModified(false);
         return false;
     }
+    // The finished report lives only in this window now: closing it asks to save.
+    StartLoading(std::move(bytes), true);
+    return true;
+}
+
+void CQuilloryView::StartLoading(QByteArray bytes, bool markModified) {
+    auto loading = std::make_unique<Loading>();
+    loading->bytes = std::move(bytes);
+    loading->markModified = markModified;
     loading->wasReadOnly = loading_ ? loading_->wasReadOnly : isReadOnly();
     loading_ = std::move(loading);
     MapLargeBuffersApart();
@@ -52,18 +65,6 @@ bool CQuilloryView::OpenDocument(const QString& path, bool quiet) {
     loadedFromFile_ = true;
     // A small file is in the window when this returns.
     LoadSlice();
-    return true;
-}
-
-bool CQuilloryView::LoadReport(const QString& workFile) {
-    if (!OpenDocument(workFile)) return false;
-    // The finished report lives only in this window now: closing it asks to save.
-    if (loading_) {
-        loading_->markModified = true;
-    } else {
-        document()->setModified(true);
-    }
-    return true;
 }
 
 void CQuilloryView::LoadSlice() {
@@ -72,47 +73,35 @@ void CQuilloryView::LoadSlice() {
     elapsed.start();
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
+    const QByteArray& bytes = loading_->bytes;
     do {
-        QByteArray bytes = loading_->carried + loading_->file.read(kSliceBytes);
-        loading_->carried.clear();
-        const bool atEnd = loading_->file.atEnd();
-        if (bytes.isEmpty()) {
-            EndLoading(loading_->file.error() == QFileDevice::NoError);
-            return;
-        }
-        if (!atEnd && bytes.endsWith('\r')) {
-            loading_->carried = bytes.right(1);
-            bytes.chop(1);
-        }
-        QString text = loading_->decoder.decode(bytes);
+        qsizetype stop = std::min(bytes.size(), loading_->next + kSliceBytes);
+        // A CR LF stays together, so that the line end is seen whole.
+        if (stop < bytes.size() && bytes[stop - 1] == '\r') ++stop;
+        QString text = loading_->decoder.decode(QByteArrayView(bytes).sliced(loading_->next, stop - loading_->next));
+        loading_->next = stop;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         // One edit block: the layout and the scroll bars hear of the slice once.
         end.beginEditBlock();
         end.insertText(text);
         end.endEditBlock();
-        if (atEnd) {
-            EndLoading(true);
+        if (loading_->next >= bytes.size()) {
+            EndLoading();
             return;
         }
     } while (elapsed.elapsed() < kSliceBudgetMs);
-    const qint64 size = loading_->file.size();
-    if (size > 0) emit LoadProgress(static_cast<int>(loading_->file.pos() * 100 / size));
+    emit LoadProgress(static_cast<int>(loading_->next * 100 / bytes.size()));
     QTimer::singleShot(0, this, &CQuilloryView::LoadSlice);
 }
 
-void CQuilloryView::EndLoading(bool ok) {
+void CQuilloryView::EndLoading() {
     const std::unique_ptr<Loading> loading = std::move(loading_);
     setReadOnly(loading->wasReadOnly);
     document()->setUndoRedoEnabled(true);
     moveCursor(QTextCursor::Start);
-    document()->setModified(ok && loading->markModified);
-    if (!ok) {
-        QMessageBox::warning(this, QStringLiteral("Quillory"),
-                             tr("Cannot read file %1:\n%2.")
-                                 .arg(QDir::toNativeSeparators(loading->file.fileName()), loading->file.errorString()));
-    }
+    document()->setModified(loading->markModified);
     emit LoadProgress(100);
-    emit LoadFinished(ok);
+    emit LoadFinished();
 }
 
 }  // namespace quillory::ui

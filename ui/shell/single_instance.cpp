@@ -1,10 +1,11 @@
 #include "ui/shell/single_instance.h"
 
-#include <unistd.h>
-
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
+
+#include "platform/user_socket.h"
 
 namespace quillory::ui {
 
@@ -12,10 +13,15 @@ namespace {
 constexpr char kAcknowledge = 'A';
 }
 
-QString SingleInstance::DefaultServerName() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) return QDir(runtime).filePath(QStringLiteral("quillory.socket"));
-    return QStringLiteral("quillory-%1").arg(getuid());
+QString SingleInstance::DefaultServerName(QString* problem) {
+    const SocketFolder folder = PrivateSocketFolder();
+    if (!folder.Problem.empty()) {
+        if (problem)
+            *problem = QStringLiteral("%1: %2").arg(QFile::decodeName(folder.Path.c_str()),
+                                                    QString::fromLocal8Bit(folder.Problem.c_str()));
+        return {};
+    }
+    return QDir(QFile::decodeName(folder.Path.c_str())).filePath(QStringLiteral("quillory.socket"));
 }
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
@@ -24,9 +30,11 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
 }
 
 bool SingleInstance::HandOver(const QStringList& args, int timeoutMs) {
+    if (serverName_.isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(serverName_);
     if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!PeerIsThisUser(static_cast<int>(socket.socketDescriptor()))) return false;
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     out << args;
@@ -39,6 +47,7 @@ bool SingleInstance::HandOver(const QStringList& args, int timeoutMs) {
 }
 
 bool SingleInstance::Listen() {
+    if (serverName_.isEmpty()) return false;
     // Only this user may connect.
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     if (server_.listen(serverName_)) return true;
@@ -51,6 +60,11 @@ bool SingleInstance::Listen() {
 
 void SingleInstance::OnNewConnection() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        if (!PeerIsThisUser(static_cast<int>(socket->socketDescriptor()))) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             QDataStream in(socket);

@@ -12,15 +12,17 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // The per-user socket: in $XDG_RUNTIME_DIR when there is one (private to the
-    // user), else a name with the user id in the temporary folder.
-    static QString DefaultServerName();
+    // The per-user socket in the user's private folder (PrivateSocketFolder); empty,
+    // with the reason in problem, when no such folder can be had.
+    static QString DefaultServerName(QString* problem = nullptr);
 
     explicit SingleInstance(QString serverName = DefaultServerName(), QObject* parent = nullptr);
 
-    // Gives args to a running instance; true when one took them.
+    // Gives args to a running instance of this user; true when one took them. A
+    // listener of another user is not one: nothing is sent to it.
     bool HandOver(const QStringList& args, int timeoutMs = 3000);
-    // Becomes the running instance. A socket left by a crashed instance is replaced.
+    // Becomes the running instance, answering this user's programs only. A socket left
+    // by a crashed instance is replaced.
     bool Listen();
     const QString& ServerName() const { return serverName_; }
 
