@@ -63,8 +63,13 @@ void CQuilloryView::StartLoading(QByteArray bytes, bool markModified) {
     setPlainText(QString());
     setReadOnly(true);
     loadedFromFile_ = true;
-    // A small file is in the window when this returns.
-    LoadSlice();
+    // A small file is in the window when this returns; a large one starts with the
+    // next turn of the event loop, which reading it has already kept waiting.
+    if (loading_->bytes.size() <= kSliceBytes) {
+        LoadSlice();
+    } else {
+        QTimer::singleShot(0, this, &CQuilloryView::LoadSlice);
+    }
 }
 
 void CQuilloryView::LoadSlice() {
