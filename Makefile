@@ -33,9 +33,10 @@ run: build
 bench: build
 	@bash bench/run.sh
 
-# The main window with a report and the dialogs, rendered without a display.
+# The main window with a report, the dialogs and a print preview, on a private X
+# server with a window manager, as a user sees them.
 screenshots: build
-	@QT_QPA_PLATFORM=offscreen $(BUILD)/quillory_screenshots $(BUILD)/screenshots
+	@bash scripts/screenshots.sh $(BUILD) $(BUILD)/screenshots
 
 # Installs under PREFIX (bin/, share/...); DESTDIR stages the files elsewhere.
 install: build

@@ -5,12 +5,14 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string_view>
 
 #include "core/globals.h"
 #include "core/report_kinds.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
+#include "report/file_size_text.h"
 #include "report/text_format.h"
 
 namespace quillory {
@@ -135,10 +137,14 @@ void ReadLargeFiles(const IniFile& ini, LargeFilesOptions& o) {
     KindKeys keys(ini, ReportKind::LargeFiles);
     ReadFileReportKeys(keys, o, true);
     ReadHiddenAndSystem(keys, o);
-    // At most nine digits, so the value always fits.
-    o.FileSizeBytes = static_cast<uint32_t>(
-        std::stoul(BatchFileSizeDigits(keys.Text("FileSize", "5,000,000"))));
-    o.FileSize = FormatUnsignedCount(o.FileSizeBytes);
+    std::string value = keys.Text("FileSize", "5,000,000");
+    SizeUnit unit = TakeSizeUnit(value);
+    std::string digits = BatchFileSizeDigits(value);
+    std::optional<FileSizeThreshold> size = FileSizeOf(digits, unit);
+    // Beyond 64 bits with its unit: the default, as for a number that is too long.
+    if (!size) size = FileSizeOf(kDefaultFileSizeDigits, SizeUnit::None);
+    o.FileSizeBytes = size->Bytes;
+    o.FileSize = size->Shown;
 }
 
 void ReadDeletionCandidates(const IniFile& ini, DeletionCandidatesOptions& o) {
@@ -189,7 +195,7 @@ std::string BatchFileSizeDigits(const std::string& value) {
     if (digits.empty()) return kDefaultFileSizeDigits;
     const size_t firstKept = digits.find_first_not_of('0');
     digits.erase(0, firstKept == std::string::npos ? digits.size() - 1 : firstKept);
-    if (digits.size() > 9) return kDefaultFileSizeDigits;
+    if (!FileSizeOf(digits, SizeUnit::None)) return kDefaultFileSizeDigits;
     return digits;
 }
 

@@ -16,7 +16,8 @@ std::string ReadBatchSettings();
 std::string ReadBatchSettings(const IniFile& ini);
 
 // "LFFileSize" rule: digits kept, leading zeros dropped, 5000000 when empty or
-// longer than 9 digits. Returns the digit string.
+// beyond the 64-bit range. Returns the digit string. A unit (KB, MB, GB, TB) at
+// the end of the value is taken off first (TakeSizeUnit).
 std::string BatchFileSizeDigits(const std::string& value);
 // "TRDateFrom"/"TRDateTo" rule: YYYYMMDDhhmm as local time, else fallback.
 int64_t BatchDateTime(const std::string& value, int64_t fallback);

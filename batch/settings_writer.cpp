@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string_view>
+
+#include "report/file_size_text.h"
 
 namespace quillory {
 
@@ -139,8 +142,19 @@ void WriteKindKeys(BatchSettingsValues& values, ReportKind kind, const ReportOpt
         WriteOutputKeys(w, o);
         WriteFileReportSort(w, o);
         // Plain digits: the reader drops separators anyway, and these cannot be
-        // mistaken for a decimal point in another locale.
-        w.Text("FileSize", std::to_string(o.FileSizeBytes));
+        // mistaken for a decimal point in another locale. A size typed with a unit
+        // keeps it, so that the batch report shows it as the window's does.
+        std::string shown = o.FileSize;
+        const SizeUnit unit = TakeSizeUnit(shown);
+        std::string digits;
+        for (char c : shown)
+            if (c >= '0' && c <= '9') digits += c;
+        const std::optional<FileSizeThreshold> typed = FileSizeOf(digits, unit);
+        if (unit != SizeUnit::None && typed && typed->Bytes == o.FileSizeBytes) {
+            w.Text("FileSize", digits + " " + SizeUnitName(unit));
+        } else {
+            w.Text("FileSize", std::to_string(o.FileSizeBytes));
+        }
         break;
     }
     case ReportKind::DeletionCandidates: {

@@ -83,7 +83,7 @@ struct DirectorySizeOptions : CommonReportOptions {
 
 struct LargeFilesOptions : CommonReportOptions {
     std::string FileSize = "5,000,000";
-    uint32_t FileSizeBytes = 0;
+    uint64_t FileSizeBytes = 0;
 };
 
 struct DeletionCandidatesOptions : CommonReportOptions {

@@ -132,7 +132,13 @@ QString WithoutDateLine(QString text) {
 }
 
 // Answers the file dialog of "Save as Batch File..." with path.
+// Answers the file dialog of Save as Batch File with path, and the message that
+// then says where the file went.
 bool AnswerFileDialog(QWidget* modal, const QString& path) {
+    if (modal->objectName() == QLatin1String("BatchFileSaved")) {
+        guitest::ModalAnswerer::Press(QMessageBox::Ok)(modal);
+        return true;
+    }
     auto* chooser = qobject_cast<QFileDialog*>(modal);
     if (!chooser) return false;
     // Typed into the name box, as a user does: selectFile alone races with the
@@ -204,8 +210,9 @@ void BatchFileTest::batchRunGivesTheReportOfOk() {
     QVERIFY(finished.wait(120000));
     auto* view = finished.constFirst().constFirst().value<CQuilloryView*>();
     QVERIFY(view);
-    QCOMPARE(answer.Seen().size(), 2);
+    QCOMPARE(answer.Seen().size(), 3);
     QCOMPARE(answer.Seen().at(1), QStringLiteral("Save as Batch File"));
+    QCOMPARE(answer.Seen().at(2), QStringLiteral("The batch file was saved as %1.").arg(settings));
     QVERIFY(QFileInfo::exists(settings));
     const QString settingsText = QString::fromUtf8(guitest::ReadAll(settings));
     QVERIFY2(settingsText.contains(QStringLiteral("\nReportType=") + KindName(kind) + QLatin1Char('\n')), qPrintable(settingsText));
@@ -248,7 +255,8 @@ void BatchFileTest::savingChangesNoOptionAndRunsNoReport() {
     ModalAnswerer answer([&](QWidget* modal) { AnswerFileDialog(modal, settings); });
     dialog.SaveBatchButton()->click();
     QVERIFY(dialog.isVisible());
-    QCOMPARE(answer.Seen(), QStringList{QStringLiteral("Save as Batch File")});
+    QCOMPARE(answer.Seen(), (QStringList{QStringLiteral("Save as Batch File"),
+                                         QStringLiteral("The batch file was saved as %1.").arg(settings)}));
 
     const IniFile ini = IniFile::Load(settings.toStdString());
     QVERIFY2(ini.GetString("Options", "FLShowHidden", "") == "Yes", guitest::ReadAll(settings).constData());
@@ -289,7 +297,7 @@ void BatchFileTest::refusedOptionsAreNotSaved() {
         for (OutputField field : {OutputField::Name, OutputField::DateModified, OutputField::Size, OutputField::Attributes})
             Check(dialog.OutputBox(field), false);
     }
-    if (case_ == QLatin1String("size")) dialog.FileSizeCombo()->setEditText(QStringLiteral("12 MB"));
+    if (case_ == QLatin1String("size")) dialog.FileSizeCombo()->setEditText(QStringLiteral("12 PB"));
     ModalAnswerer answer([&](QWidget* modal) {
         if (!AnswerFileDialog(modal, settings)) ModalAnswerer::Press(QMessageBox::Ok)(modal);
     });

@@ -14,6 +14,7 @@
 #include "ui/dialogs/small_option_dialogs.h"
 #include "ui/shell/about_dlg.h"
 #include "ui/shell/help_window.h"
+#include "ui/shell/pictures.h"
 #include "ui/shell/report_selection_dlg.h"
 #include "ui/shell/report_view.h"
 #include "ui/shell/splash_window.h"
@@ -25,7 +26,7 @@ namespace {
 
 QRadioButton* RadioNamed(QWidget* dialog, const QString& text) {
     for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) {
-        if (radio->text() == text) return radio;
+        if (radio->text().remove(QLatin1Char('&')) == text) return radio;
     }
     return nullptr;
 }
@@ -45,6 +46,7 @@ private slots:
     void aboutShowsTheSystemFacts();
     void everyHelpTopicHasItsPage();
     void splashGoesAtAKeyAndEatsIt();
+    void splashPictureIsMoreThanItsFrame();
 };
 
 void DialogsTest::fontSizeOkWritesItsKeyAndCancelNothing_data() {
@@ -215,6 +217,16 @@ void DialogsTest::splashGoesAtAKeyAndEatsIt() {
     CSplashWindow::EnableSplashScreen(false);
     CSplashWindow::ShowSplashScreen(&frame);
     QVERIFY(!CSplashWindow::Current());
+}
+
+void DialogsTest::splashPictureIsMoreThanItsFrame() {
+    const QImage picture = SplashPicture().toImage();
+    QSet<QRgb> colours;
+    for (int y = 10; y < picture.height() - 10; y += 10) {
+        for (int x = 10; x < picture.width() - 10; x += 10) colours.insert(picture.pixel(x, y));
+    }
+    // A sky, a sheet, a quill and text; not one flat colour inside the frame.
+    QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
 }
 
 QTEST_MAIN(DialogsTest)

@@ -494,11 +494,13 @@ void DirectoryTreeTest::gioQuestionsAreAnsweredOnce() {
 void DirectoryTreeTest::networkConnectShowsErrorsAndNothingWhenCancelled() {
     guitest::CleanState state;
     QWidget owner;
-    const auto fillAndConnect = [](QWidget* modal) {
+    QString details;
+    const auto fillAndConnect = [&details](QWidget* modal) {
         if (auto* dialog = qobject_cast<CNetworkConnectDlg*>(modal)) {
             dialog->AddressBox()->setText(QStringLiteral("smb://nas/music"));
             dialog->accept();
         } else {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) details = box->detailedText();
             ModalAnswerer::Press(QMessageBox::Ok)(modal);
         }
     };
@@ -513,7 +515,8 @@ void DirectoryTreeTest::networkConnectShowsErrorsAndNothingWhenCancelled() {
         ModalAnswerer answerer(fillAndConnect);
         QVERIFY(!ConnectNetworkLocation(&owner));
         QCOMPARE(answerer.Seen(), (QStringList{QStringLiteral("Connect to Network Location"),
-                                               QStringLiteral("gio: smb://nas/music: Connection refused")}));
+                                               QStringLiteral("Quillory could not connect to smb://nas/music.")}));
+        QCOMPARE(details, QStringLiteral("gio: smb://nas/music: Connection refused"));
     }
     {
         // Cancelled: no message, nothing run.

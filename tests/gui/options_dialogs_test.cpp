@@ -180,15 +180,16 @@ void OptionsDialogsTest::everyDialogHasItsControls() {
     QCOMPARE(OutputBoxes(*dialog).size(), outputs);
     QCOMPARE(dialog->SortByGroup()->buttons().size(), sortButtons);
     QCOMPARE(dialog->SortOrderGroup() != nullptr, sortButtons == 8);
-    QCOMPARE(dialog->FormatGroup()->button(0)->text(), QStringLiteral("Regular"));
-    QCOMPARE(dialog->FormatGroup()->button(1)->text(), QStringLiteral("Tab-Delimited"));
-    QCOMPARE(dialog->NetworkButton()->text(), QStringLiteral("Network..."));
+    // The texts as shown, without their mnemonic marks.
+    QCOMPARE(dialog->FormatGroup()->button(0)->text().remove(QLatin1Char('&')), QStringLiteral("Regular"));
+    QCOMPARE(dialog->FormatGroup()->button(1)->text().remove(QLatin1Char('&')), QStringLiteral("Tab-Delimited"));
+    QCOMPARE(dialog->NetworkButton()->text().remove(QLatin1Char('&')), QStringLiteral("Network..."));
     QVERIFY(dialog->OkButton()->isDefault());
     QVERIFY(dialog->PathBox()->isReadOnly());
     QStringList others;
     const QList<QCheckBox*> outputBoxes = OutputBoxes(*dialog);
     for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
-        if (!outputBoxes.contains(box)) others << box->text();
+        if (!outputBoxes.contains(box)) others << box->text().remove(QLatin1Char('&'));
     }
     others.sort();
     shown.sort();
@@ -636,41 +637,52 @@ void OptionsDialogsTest::fileSizeText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<int>("result");
-    QTest::addColumn<uint>("bytes");
+    QTest::addColumn<qulonglong>("bytes");
     QTest::addColumn<QString>("shown");
     const int ok = FileSizeCheck::Accepted;
     const int range = FileSizeCheck::OutOfRange;
     const int invalid = FileSizeCheck::InvalidCharacter;
-    QTest::newRow("grouped") << "5,000,000" << "," << ok << 5000000u << "5,000,000";
-    QTest::newRow("blanks") << "5 000 000" << "," << ok << 5000000u << "5,000,000";
-    QTest::newRow("full stops with a comma locale") << "5.000.000" << "," << invalid << 0u << "";
-    QTest::newRow("full stops with a full-stop locale") << "5.000.000" << "." << ok << 5000000u << "5.000.000";
-    QTest::newRow("zero") << "0" << "," << ok << 0u << "0";
-    QTest::newRow("zeros") << "000" << "," << ok << 0u << "0";
-    QTest::newRow("leading zeros") << "0075" << "," << ok << 75u << "75";
-    QTest::newRow("largest") << "999999999" << "," << ok << 999999999u << "999,999,999";
-    QTest::newRow("ten digits") << "1000000000" << "," << range << 0u << "";
-    QTest::newRow("ten digits after the zeros") << "0001000000000" << "," << range << 0u << "";
-    QTest::newRow("empty") << "" << "," << range << 0u << "";
-    QTest::newRow("blanks and separators only") << " ,, , " << "," << range << 0u << "";
-    QTest::newRow("minus") << "-5" << "," << invalid << 0u << "";
-    QTest::newRow("tab") << "\t5" << "," << invalid << 0u << "";
-    QTest::newRow("exponent") << "5e6" << "," << invalid << 0u << "";
-    QTest::newRow("list item") << "75000000" << "," << ok << 75000000u << "75,000,000";
-    QTest::newRow("apostrophe locale") << "1\u2019000" << "\u2019" << ok << 1000u << "1\u2019000";
+    QTest::newRow("grouped") << "5,000,000" << "," << ok << qulonglong(5000000) << "5,000,000";
+    QTest::newRow("blanks") << "5 000 000" << "," << ok << qulonglong(5000000) << "5,000,000";
+    QTest::newRow("full stops with a comma locale") << "5.000.000" << "," << invalid << qulonglong(0) << "";
+    QTest::newRow("full stops with a full-stop locale") << "5.000.000" << "." << ok << qulonglong(5000000) << "5.000.000";
+    QTest::newRow("zero") << "0" << "," << ok << qulonglong(0) << "0";
+    QTest::newRow("zeros") << "000" << "," << ok << qulonglong(0) << "0";
+    QTest::newRow("leading zeros") << "0075" << "," << ok << qulonglong(75) << "75";
+    QTest::newRow("ten digits") << "1000000000" << "," << ok << qulonglong(1000000000) << "1,000,000,000";
+    QTest::newRow("ten digits after the zeros") << "0001000000000" << "," << ok << qulonglong(1000000000)
+                                                << "1,000,000,000";
+    QTest::newRow("largest") << "18,446,744,073,709,551,615" << "," << ok << qulonglong(18446744073709551615ULL)
+                             << "18,446,744,073,709,551,615";
+    QTest::newRow("beyond 64 bits") << "18446744073709551616" << "," << range << qulonglong(0) << "";
+    QTest::newRow("gigabytes") << "4 GB" << "," << ok << qulonglong(4ULL << 30) << "4 GB";
+    QTest::newRow("unit in small letters, no blank") << "1,536kb" << "," << ok << qulonglong(1536ULL << 10)
+                                                     << "1,536 KB";
+    QTest::newRow("megabytes") << "10 MB" << "," << ok << qulonglong(10ULL << 20) << "10 MB";
+    QTest::newRow("terabytes") << "2TB" << "," << ok << qulonglong(2ULL << 40) << "2 TB";
+    QTest::newRow("unit alone") << "GB" << "," << range << qulonglong(0) << "";
+    QTest::newRow("unit beyond 64 bits") << "16777216 TB" << "," << range << qulonglong(0) << "";
+    QTest::newRow("unknown unit") << "5 PB" << "," << invalid << qulonglong(0) << "";
+    QTest::newRow("empty") << "" << "," << range << qulonglong(0) << "";
+    QTest::newRow("blanks and separators only") << " ,, , " << "," << range << qulonglong(0) << "";
+    QTest::newRow("minus") << "-5" << "," << invalid << qulonglong(0) << "";
+    QTest::newRow("tab") << "\t5" << "," << invalid << qulonglong(0) << "";
+    QTest::newRow("exponent") << "5e6" << "," << invalid << qulonglong(0) << "";
+    QTest::newRow("list item") << "75000000" << "," << ok << qulonglong(75000000) << "75,000,000";
+    QTest::newRow("apostrophe locale") << "1\u2019000" << "\u2019" << ok << qulonglong(1000) << "1\u2019000";
 }
 
 void OptionsDialogsTest::fileSizeText() {
     QFETCH(QString, text);
     QFETCH(QString, separator);
     QFETCH(int, result);
-    QFETCH(uint, bytes);
+    QFETCH(qulonglong, bytes);
     QFETCH(QString, shown);
     guitest::CleanState state;
     Run().ThousandsSeparator = Std(separator);
     const FileSizeCheck check = CheckFileSizeText(text);
     QCOMPARE(static_cast<int>(check.Result), result);
-    QCOMPARE(check.Bytes, bytes);
+    QCOMPARE(qulonglong(check.Bytes), bytes);
     QCOMPARE(check.Text, shown);
 }
 
@@ -678,8 +690,9 @@ void OptionsDialogsTest::largeFilesSizeMessages_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::newRow("letters") << "abc" << "File Size can contain only numbers and thousands separators.";
-    QTest::newRow("empty") << "" << "File Size must contain a number in the range 0 to 999999999.";
-    QTest::newRow("too large") << "1,000,000,000" << "File Size must contain a number in the range 0 to 999999999.";
+    QTest::newRow("empty") << "" << "File Size must contain a number in the range 0 to 18446744073709551615.";
+    QTest::newRow("too large") << "18,446,744,073,709,551,616"
+                               << "File Size must contain a number in the range 0 to 18446744073709551615.";
 }
 
 void OptionsDialogsTest::largeFilesSizeMessages() {

@@ -360,9 +360,11 @@ void PrintTest::linesAreWrappedAsTheWindowWrapsThemAtThePaperWidth() {
     job.BeginPrinting(*printer);
     QCOMPARE(job.Lines(), shown);
     QCOMPARE(job.Values().LineCount, static_cast<int>(shown.size()));
-    // A narrow window wraps its own text tighter; the printout stays the same.
+    // A narrow window keeps the paper's line breaks (it scrolls sideways), and so
+    // does the printout.
     view.resize(300, 400);
-    QTRY_VERIFY(ViewLines(view).size() > shown.size());
+    QTest::qWait(50);
+    QCOMPARE(ViewLines(view), shown);
     job.BeginPrinting(*printer);
     QCOMPARE(job.Lines(), shown);
 }

@@ -118,7 +118,7 @@ void ReportWindowTest::reportFromSelectionEqualsBatchReport() {
         QVERIFY(view->LoadedFromFile());
         QVERIFY(!view->HoldsScanner());
         QCOMPARE(view->Title(), QStringLiteral("Report%1").arg(round));
-        QCOMPARE(program.Frame()->windowTitle(), QStringLiteral("Quillory - Report%1").arg(round));
+        QCOMPARE(program.Frame()->windowTitle(), QStringLiteral("Quillory - Report%1[*]").arg(round));
         QCOMPARE(QFileInfo(QString::fromStdString(Run().ReportWorkFile)).size(), 0);
         QVERIFY(Run().TabHeaderPending);
         QVERIFY(!program.Frame()->ProgressBar());
@@ -331,7 +331,7 @@ void ReportWindowTest::openedFileIsNotModifiedAndRunsNoWriter() {
     QCOMPARE(view->toPlainText(), QStringLiteral("line 1\nline 2\n"));
     QVERIFY(!view->document()->isModified());
     QVERIFY(!view->HoldsScanner());
-    QCOMPARE(program.Frame()->windowTitle(), QStringLiteral("Quillory - old report.txt"));
+    QCOMPARE(program.Frame()->windowTitle(), QStringLiteral("Quillory - old report.txt[*]"));
     // Opening it again shows the same window.
     QVERIFY(program.app.OpenDocumentFile(file));
     QCOMPARE(program.Frame()->Views().size(), 1);
@@ -361,10 +361,10 @@ void ReportWindowTest::reportMenusFollowTheActiveWindow() {
     CQuilloryView* view = frame->CreateReportView(ReportKind::FileListing);
     frame->AddView(view);
     QCOMPARE(menuTitles(), (QStringList{"&File", "&Edit", "&View", "&Options", "&Window", "&Help"}));
-    QCOMPARE(frame->windowTitle(), QStringLiteral("Quillory - Report1"));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Quillory - Report1[*]"));
     // A maximised report window keeps the same caption.
     view->parentWidget()->showMaximized();
-    QCOMPARE(frame->windowTitle(), QStringLiteral("Quillory - Report1"));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Quillory - Report1[*]"));
     view->parentWidget()->close();
     QTRY_COMPARE(menuTitles(), (QStringList{"&File", "&View", "&Options", "&Help"}));
 }

@@ -66,6 +66,13 @@ QString SaveAsBatchFile(QWidget* parent, ReportKind kind, const ReportOptions& o
                              QObject::tr("The batch file %1 was not saved.\n\n%2").arg(QDir::toNativeSeparators(path), error));
         return {};
     }
+    QMessageBox saved(QMessageBox::Information, QObject::tr("Save as Batch File"),
+                      QObject::tr("The batch file was saved as %1.").arg(QDir::toNativeSeparators(path)),
+                      QMessageBox::Ok, parent);
+    saved.setObjectName(QStringLiteral("BatchFileSaved"));
+    saved.setInformativeText(QObject::tr("\"quillory -run %1\" writes this report to %2.")
+                                 .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(BatchReportFileFor(path))));
+    saved.exec();
     return path;
 }
 

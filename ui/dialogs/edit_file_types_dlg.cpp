@@ -13,6 +13,8 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "ui/dialogs/dialog_keyboard.h"
+#include "ui/shell/help_window.h"
 #include "ui/shell/settings_store.h"
 
 namespace quillory::ui {
@@ -91,6 +93,7 @@ CEditFileTypesDlg::CEditFileTypesDlg(QSettings& profile, QWidget* parent) : QDia
     connect(okButton_, &QPushButton::clicked, this, &CEditFileTypesDlg::accept);
     connect(cancelButton_, &QPushButton::clicked, this, &CEditFileTypesDlg::reject);
 
+    AddWhatsThisKey(this);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [this] {
         if (QWidget* widget = focusWidget(); widget && !widget->whatsThis().isEmpty())
@@ -120,6 +123,7 @@ CEditFileTypesDlg::CEditFileTypesDlg(QSettings& profile, QWidget* parent) : QDia
     layout->addWidget(heading);
     layout->addLayout(fields);
     layout->addLayout(body, 1);
+    SetUpDialogKeyboard(this);
 
     Fill(Options().FileListing.Filetypes);
 }

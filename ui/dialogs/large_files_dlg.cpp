@@ -3,9 +3,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/globals.h"
-#include "report/text_format.h"
+#include "report/file_size_text.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
 namespace quillory::ui {
@@ -14,11 +15,13 @@ FileSizeCheck CheckFileSizeText(const QString& text) {
     FileSizeCheck check;
     check.Result = FileSizeCheck::OutOfRange;
     if (text.isEmpty()) return check;
+    std::string typed = text.toStdString();
+    const SizeUnit unit = TakeSizeUnit(typed);
     const QString separators = QString::fromStdString(Run().ThousandsSeparator);
     const QChar separator = separators.isEmpty() ? QChar(u' ') : separators.front();
     QString digits;
     bool invalid = false;
-    for (QChar c : text) {
+    for (QChar c : QString::fromStdString(typed)) {
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
             digits += c;
         } else if (c != QLatin1Char(' ') && c != separator) {
@@ -31,10 +34,11 @@ FileSizeCheck CheckFileSizeText(const QString& text) {
     }
     if (digits.isEmpty()) return check;
     while (digits.size() > 1 && digits.front() == QLatin1Char('0')) digits.remove(0, 1);
-    if (digits.size() >= 10) return check;
+    const std::optional<FileSizeThreshold> size = FileSizeOf(digits.toStdString(), unit);
+    if (!size) return check;
     check.Result = FileSizeCheck::Accepted;
-    check.Bytes = digits.toUInt();
-    check.Text = QString::fromStdString(FormatUnsignedCount(check.Bytes));
+    check.Bytes = size->Bytes;
+    check.Text = QString::fromStdString(size->Shown);
     return check;
 }
 
@@ -66,7 +70,8 @@ CLargeFilesDlg::CLargeFilesDlg(QSettings& profile, QWidget* parent)
                          QStringLiteral("75000000")});
     fileSize_->setEditText(QString::fromStdString(Options().LargeFiles.FileSize));
     fileSize_->setWhatsThis(tr("The size in bytes from which a file counts as large. Pick a size or type one; "
-                               "blanks and thousands separators may be typed between the digits."));
+                               "blanks and thousands separators may be typed between the digits, and a unit "
+                               "after them: KB, MB, GB or TB (1024 bytes, 1024 KB...), as in 4 GB."));
     sizeColumn->addWidget(fileSize_);
     sizeColumn->addWidget(new QLabel(QStringLiteral("Only files larger than this will be listed.")));
     SetOptionsLayout(options, sizeBox);
@@ -82,7 +87,7 @@ bool CLargeFilesDlg::CheckFurther() {
         return false;
     case FileSizeCheck::OutOfRange: break;
     }
-    Refuse(QStringLiteral("File Size must contain a number in the range 0 to 999999999."));
+    Refuse(QStringLiteral("File Size must contain a number in the range 0 to 18446744073709551615."));
     return false;
 }
 

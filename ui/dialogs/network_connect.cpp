@@ -141,7 +141,17 @@ bool ConnectNetworkLocation(QWidget* owner) {
     const NetworkMountResult result = RunGioMount(gio, dialog.AddressBox()->text().trimmed(),
                                                   dialog.UserBox()->text(), dialog.PasswordBox()->text());
     QApplication::restoreOverrideCursor();
-    if (!result.Mounted) QMessageBox::information(owner, QString::fromLatin1(kCaption), result.ErrorText);
+    if (!result.Mounted) {
+        // gio's own words name the cause, but in its terms: they go under "Show Details".
+        QMessageBox failed(QMessageBox::Warning, QString::fromLatin1(kCaption),
+                           QObject::tr("Quillory could not connect to %1.").arg(dialog.AddressBox()->text().trimmed()),
+                           QMessageBox::Ok, owner);
+        failed.setObjectName(QStringLiteral("NetworkMountFailed"));
+        failed.setInformativeText(QObject::tr("Check the address, your user name and password, and that the "
+                                              "server can be reached from this computer."));
+        failed.setDetailedText(result.ErrorText);
+        failed.exec();
+    }
     return result.Mounted;
 }
 

@@ -18,8 +18,10 @@
 
 #include "core/globals.h"
 #include "ui/dialogs/batch_file_export.h"
+#include "ui/dialogs/dialog_keyboard.h"
 #include "ui/dialogs/directory_tree_ctrl.h"
 #include "ui/dialogs/network_connect.h"
+#include "ui/shell/help_window.h"
 #include "ui/shell/settings_store.h"
 
 namespace quillory::ui {
@@ -197,17 +199,18 @@ COptionsDlgBase::COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* p
 
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &COptionsDlgBase::ShowControlHelp);
+    AddWhatsThisKey(this);
 
     frame_ = new QGridLayout;
     frame_->setColumnStretch(0, 1);
-    auto* left = new QVBoxLayout;
-    left->addWidget(tree_, 1);
-    left->addWidget(pathBox_);
+    treeColumn_ = new QVBoxLayout;
+    treeColumn_->addWidget(tree_, 1);
+    treeColumn_->addWidget(pathBox_);
     auto* networkRow = new QHBoxLayout;
     networkRow->addStretch();
     networkRow->addWidget(networkButton_);
-    left->addLayout(networkRow);
-    frame_->addLayout(left, 0, 0);
+    treeColumn_->addLayout(networkRow);
+    frame_->addLayout(treeColumn_, 0, 0);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(prompt));
@@ -365,7 +368,8 @@ QGroupBox* COptionsDlgBase::MakeSortOrderGroup() {
 
 void COptionsDlgBase::SetOptionsLayout(QGridLayout* options, QWidget* belowTree) {
     frame_->addLayout(options, 0, 1);
-    if (belowTree) frame_->addWidget(belowTree, 1, 0);
+    // Under the path box, so that Tab goes from the tree and its path to it.
+    if (belowTree) treeColumn_->insertWidget(2, belowTree);
 }
 
 void COptionsDlgBase::Initialise() {
@@ -373,6 +377,7 @@ void COptionsDlgBase::Initialise() {
     tree_->SelectPath(common_.BaseDirectory, true);
     ApplyOwnerRule();
     ApplySortRadioRule();
+    SetUpDialogKeyboard(this);
 }
 
 void COptionsDlgBase::OnTreeSelectionChanged(QTreeWidgetItem* current) {

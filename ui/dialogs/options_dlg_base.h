@@ -20,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace quillory::ui {
 
@@ -132,6 +133,7 @@ private:
     QPushButton* cancelButton_ = nullptr;
     QPushButton* saveBatchButton_ = nullptr;
     QGridLayout* frame_;
+    QVBoxLayout* treeColumn_;
     std::map<OutputField, QCheckBox*> outputs_;
     QButtonGroup* formatGroup_ = nullptr;
     QButtonGroup* sortOrderGroup_ = nullptr;

@@ -54,8 +54,9 @@ private:
 // The Large Files threshold as typed: digits, blanks and the thousands separator.
 struct FileSizeCheck {
     enum Outcome { Accepted, OutOfRange, InvalidCharacter } Result = Accepted;
-    uint32_t Bytes = 0;
-    QString Text;  // the digits grouped with the thousands separator
+    uint64_t Bytes = 0;
+    // The digits grouped with the thousands separator, and the unit if one was typed.
+    QString Text;
 };
 FileSizeCheck CheckFileSizeText(const QString& text);
 

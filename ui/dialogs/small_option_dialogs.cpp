@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
+#include "ui/dialogs/dialog_keyboard.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/settings_store.h"
 
@@ -22,6 +23,7 @@ QVBoxLayout* Frame(QDialog* dialog, const QString& caption, const QString& promp
     dialog->setWindowTitle(caption);
     auto* layout = new QVBoxLayout(dialog);
     if (!prompt.isEmpty()) layout->addWidget(new QLabel(prompt));
+    AddWhatsThisKey(dialog);
     auto* help = new QShortcut(QKeySequence::HelpContents, dialog);
     QObject::connect(help, &QShortcut::activated, dialog, [helpTopic] { ShowHelpTopic(helpTopic); });
     return layout;
@@ -34,6 +36,7 @@ void AddButtons(QDialog* dialog, QVBoxLayout* layout) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    SetUpDialogKeyboard(dialog);
 }
 
 QButtonGroup* RadioGroup(QDialog* dialog, QVBoxLayout* layout, const QStringList& texts, const QStringList& whatsThis) {

@@ -1,53 +1,90 @@
-// Renders the main window with a report, the Report Selection dialog, the About box,
-// the three small option dialogs, the five report options dialogs and the file
-// types editor into PNG files, offscreen:
-//   QT_QPA_PLATFORM=offscreen quillory_screenshots OUTPUT_DIR
+// Draws the README pictures: the main window with a maximised report of a small demo
+// tree, the report options dialogs, the directory tree, the small dialogs and a print
+// preview. Run by scripts/screenshots.sh on a private X server with a window manager,
+// so that the pictures show the windows' real frames; offscreen it draws the widgets
+// alone:
+//   quillory_screenshots OUTPUT_DIR
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
 
 #include "core/globals.h"
+#include "ui/dialogs/directory_tree_ctrl.h"
 #include "ui/dialogs/edit_file_types_dlg.h"
 #include "ui/dialogs/report_options_dlgs.h"
 #include "ui/dialogs/small_option_dialogs.h"
 #include "ui/shell/about_dlg.h"
 #include "ui/shell/main_frame.h"
+#include "ui/shell/print_commands.h"
 #include "ui/shell/quillory_app.h"
 #include "ui/shell/report_selection_dlg.h"
 #include "ui/shell/report_view.h"
 
 namespace {
 
-bool Save(QWidget* widget, const QDir& out, const QString& name) {
-    widget->adjustSize();
-    widget->show();
-    QCoreApplication::processEvents();
+// Lets the window manager place, frame and paint what was just shown.
+void Settle(int ms = 400) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// What the screen shows of widget, frame and title bar included; offscreen there is
+// no screen to read, and the widget draws itself.
+QPixmap Picture(QWidget* widget) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return widget->grab();
+    const QRect area = widget->isWindow() ? widget->frameGeometry()
+                                          : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    return widget->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+}
+
+bool Write(const QPixmap& picture, const QDir& out, const QString& name) {
     const QString path = out.filePath(name + QStringLiteral(".png"));
-    if (!widget->grab().save(path)) {
+    if (!picture.save(path)) {
         std::fprintf(stderr, "quillory_screenshots: cannot write %s\n", qPrintable(path));
         return false;
     }
     std::printf("%s\n", qPrintable(path));
-    widget->hide();
     return true;
 }
 
-// A small tree to report on, so the picture shows a real report.
-void MakeSampleTree(const QString& root) {
+bool Save(QWidget* window, const QDir& out, const QString& name) {
+    window->adjustSize();
+    window->show();
+    Settle();
+    const bool written = Write(Picture(window), out, name);
+    window->hide();
+    return written;
+}
+
+// The demo tree the pictures report on: a few folders of a home directory.
+void MakeDemoTree(const QString& root) {
     QDir dir(root);
-    dir.mkpath(QStringLiteral("docs/letters"));
-    dir.mkpath(QStringLiteral("photos"));
-    const char* files[][2] = {{"docs/letters/to-anna.txt", "Dear Anna,\n"},
-                              {"docs/notes.txt", "Shopping: bread, apples\n"},
-                              {"docs/budget.csv", "month,amount\n1,200\n2,250\n"},
-                              {"photos/garden.jpg", "not really a picture, but sized like one"},
-                              {"readme.txt", "Sample tree for the screenshots.\n"}};
+    for (const char* folder : {"Documents/letters", "Documents/taxes", "Music/albums", "Pictures/holidays", "Videos"})
+        dir.mkpath(QString::fromLatin1(folder));
+    const struct {
+        const char* path;
+        size_t size;
+    } files[] = {{"Documents/letters/to-anna.txt", 1'200},      {"Documents/letters/landlord.odt", 24'576},
+                 {"Documents/taxes/2025.pdf", 312'118},         {"Documents/budget.ods", 18'944},
+                 {"Documents/notes.txt", 845},                  {"Music/albums/night-drive.flac", 31'457'280},
+                 {"Music/albums/night-drive.cue", 1'024},       {"Pictures/holidays/beach.jpg", 3'145'728},
+                 {"Pictures/holidays/harbour.jpg", 2'883'584},  {"Pictures/avatar.png", 65'536},
+                 {"Videos/garden-party.mp4", 157'286'400},      {"readme.txt", 512}};
     for (const auto& file : files) {
-        std::ofstream(dir.filePath(QString::fromLatin1(file[0])).toStdString()) << file[1];
+        std::ofstream stream(dir.filePath(QString::fromLatin1(file.path)).toStdString(), std::ios::binary);
+        stream << std::string(file.size, 'x');
     }
 }
 
@@ -68,24 +105,39 @@ int main(int argc, char** argv) {
     options.ExecutableDir = QCoreApplication::applicationDirPath();
     if (!quillory.InitInstance(options)) return 1;
 
-    const QString tree = scratch.filePath(QStringLiteral("tree"));
-    MakeSampleTree(tree);
+    // The tree and the directory dialogs see only the demo tree, at a short path
+    // that reads well in the report's header.
+    QDir demo(QDir::temp().filePath(QStringLiteral("quillory-demo")));
+    demo.removeRecursively();
+    const QString tree = demo.filePath(QStringLiteral("home"));
+    MakeDemoTree(tree);
+    quillory::ui::CDirectoryTreeCtrl::VolumeSource source;
+    source.TopLevel = [tree] {
+        return std::vector<quillory::ui::TopLevelVolume>{{tree.toStdString(), quillory::ui::VolumeKind::Fixed}};
+    };
+    quillory::ui::CDirectoryTreeCtrl::SetDefaultVolumeSource(source);
     quillory::FileListingOptions& listing = quillory::Options().FileListing;
     listing.BaseDirectory = tree.toStdString();
     listing.IncludeSubdirectories = true;
 
     quillory::ui::CMainFrame* frame = quillory.MainFrame();
-    frame->resize(1000, 640);
-    frame->show();
+    frame->showMaximized();
+    Settle(800);
     QSignalSpy finished(frame, &quillory::ui::CMainFrame::ReportFinished);
     quillory.RunNewReport(quillory::ReportKind::FileListing);
     if (!finished.wait(60000)) return 1;
     if (auto* view = frame->ActiveView()) view->parentWidget()->showMaximized();
-    QCoreApplication::processEvents();
-    bool ok = true;
-    const QString mainPath = out.filePath(QStringLiteral("main-window.png"));
-    ok = frame->grab().save(mainPath) && ok;
-    std::printf("%s\n", qPrintable(mainPath));
+    Settle();
+    bool ok = Write(Picture(frame), out, QStringLiteral("main-window"));
+
+    // The print preview of that report, taken while its dialog is open.
+    QTimer::singleShot(1500, frame, [&] {
+        if (QWidget* preview = QApplication::activeModalWidget()) {
+            ok = Write(Picture(preview), out, QStringLiteral("print-preview")) && ok;
+            preview->close();
+        }
+    });
+    quillory.Printing().Preview(frame->ActiveView(), frame);
 
     quillory::ui::CReportSelectionDlg selection(frame);
     ok = Save(&selection, out, QStringLiteral("report-selection")) && ok;
@@ -98,9 +150,12 @@ int main(int argc, char** argv) {
     quillory::ui::CAdvancedOptionsDlg advanced(quillory.Profile(), frame);
     ok = Save(&advanced, out, QStringLiteral("advanced-options")) && ok;
 
-    // The options dialogs open on the sample tree.
-    quillory::Options().SetBaseDirectoryOfAll(tree.toStdString());
+    // The options dialogs open on a folder of the demo tree, its branch open.
+    quillory::Options().SetBaseDirectoryOfAll((tree + QStringLiteral("/Pictures/holidays")).toStdString());
     quillory::ui::CFileListingDlg fileListing(quillory.Profile(), frame);
+    fileListing.show();
+    Settle();
+    ok = Write(Picture(fileListing.Tree()), out, QStringLiteral("directory-tree")) && ok;
     ok = Save(&fileListing, out, QStringLiteral("file-listing-options")) && ok;
     quillory::ui::CDirectorySizeDlg directorySize(quillory.Profile(), frame);
     ok = Save(&directorySize, out, QStringLiteral("directory-size-options")) && ok;
@@ -115,6 +170,8 @@ int main(int argc, char** argv) {
 
     // The report is not to be saved: leave without the close question.
     for (auto* view : frame->Views()) view->document()->setModified(false);
+    quillory::ui::CDirectoryTreeCtrl::SetDefaultVolumeSource({});
     quillory.ExitInstance();
+    demo.removeRecursively();
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "core/globals.h"
+#include "ui/shell/help_window.h"
 #include "ui/shell/pictures.h"
 
 namespace quillory::ui {
@@ -36,6 +37,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     grid->addWidget(system_, 1, 1);
     grid->addWidget(build_, 2, 1);
     grid->addWidget(buttons, 3, 0, 1, 2);
+    AddWhatsThisKey(this);
 }
 
 QString CAboutDlg::SystemText() const { return system_->text(); }

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui/shell/help_window.h"
+
 namespace quillory::ui {
 
 FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
@@ -44,6 +46,14 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(cancel, 1, 3);
     grid->addWidget(matchCase_, 2, 0, 1, 2);
     grid->addWidget(direction, 1, 2, 2, 1);
+
+    what_->setWhatsThis(tr("The text to look for in the active report."));
+    wholeWord_->setWhatsThis(tr("Finds the text only where it stands as a whole word."));
+    matchCase_->setWhatsThis(tr("Finds the text only with the same capital and small letters."));
+    direction->setWhatsThis(tr("Searches towards the end (Down) or the start (Up) of the report."));
+    findNext->setWhatsThis(tr("Finds the next place of the text and selects it."));
+    cancel->setWhatsThis(tr("Closes this dialog."));
+    AddWhatsThisKey(this);
 }
 
 QString FindDialog::Text() const { return what_->text(); }

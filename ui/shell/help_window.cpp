@@ -1,11 +1,15 @@
 #include "ui/shell/help_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include "ui/shell/pictures.h"
 
@@ -52,14 +56,50 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {
 
 void HelpWindow::ShowPage(const QUrl& url) {
     browser_->setSource(url);
+    FollowModalDialog();
     show();
     raise();
     activateWindow();
+}
+
+void HelpWindow::FollowModalDialog() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == this) return;
+    SetOwner(modal);
+    if (modal) modal->installEventFilter(this);
+}
+
+void HelpWindow::SetOwner(QWidget* owner) {
+    if (parentWidget() == owner) return;
+    const QRect place = geometry();
+    const bool shown = isVisible();
+    setParent(owner, Qt::Window);
+    // An open window stays where it is; a new one is placed by the window manager.
+    if (shown) {
+        setGeometry(place);
+        show();
+    }
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The dialog is going: the help stays open on its own.
+    if (watched == parentWidget() && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+        watched->removeEventFilter(this);
+        SetOwner(QApplication::activeModalWidget() == watched ? nullptr : QApplication::activeModalWidget());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QUrl HelpWindow::CurrentPage() const { return browser_->source(); }
 
 void ShowHelpTopic(int topic) { HelpWindow::Instance()->ShowPage(HelpTopicUrl(topic)); }
 void ShowHelpContents() { HelpWindow::Instance()->ShowPage(HelpContentsUrl()); }
+
+void AddWhatsThisKey(QWidget* window) {
+    auto* key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1), window);
+    QObject::connect(key, &QShortcut::activated, window, [] {
+        if (!QWhatsThis::inWhatsThisMode()) QWhatsThis::enterWhatsThisMode();
+    });
+}
 
 }  // namespace quillory::ui

@@ -30,12 +30,24 @@ public:
     void ShowPage(const QUrl& url);
     QUrl CurrentPage() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     HelpWindow();
+    // A modal dialog blocks every window but its own: while one is open the help
+    // window belongs to it, and goes back to standing alone when it closes.
+    void FollowModalDialog();
+    void SetOwner(QWidget* owner);
+
     QTextBrowser* browser_;
 };
 
 void ShowHelpTopic(int topic);
 void ShowHelpContents();
+
+// Shift+F1 in window starts What's This? mode: the next click on a control shows
+// its help text in a pop-up.
+void AddWhatsThisKey(QWidget* window);
 
 }  // namespace quillory::ui

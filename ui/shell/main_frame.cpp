@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -37,6 +38,8 @@ CMainFrame::CMainFrame(AppCommands commands, RecentFiles& recent, QWidget* paren
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setWhatsThis(tr("Each report opens here in its own window. File > New makes a new report; the "
+                              "Window menu arranges the windows."));
     setCentralWidget(mdiArea_);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CMainFrame::UpdateMenus);
 
@@ -91,18 +94,29 @@ CQuilloryView* CMainFrame::ConnectView(CQuilloryView* view) {
     });
     connect(view, &QPlainTextEdit::copyAvailable, this, &CMainFrame::UpdateMenus);
     connect(view, &QPlainTextEdit::undoAvailable, this, &CMainFrame::UpdateMenus);
+    connect(view->document(), &QTextDocument::modificationChanged, this, &CMainFrame::UpdateCaption);
     return view;
 }
 
 QMdiSubWindow* CMainFrame::AddView(CQuilloryView* view) {
-    const bool maximised = mdiArea_->activeSubWindow() && mdiArea_->activeSubWindow()->isMaximized();
+    QMdiSubWindow* previous = mdiArea_->activeSubWindow();
+    const bool maximised = previous && previous->isMaximized();
     QMdiSubWindow* sub = mdiArea_->addSubWindow(view);
     sub->setWindowIcon(ProgramIcon());
+    // The window's own menu would claim Ctrl+W and Ctrl+F4 too, and a key two actions
+    // claim does nothing; File > Close has them.
+    if (QMenu* menu = sub->systemMenu()) {
+        for (QAction* action : menu->actions()) {
+            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)) ||
+                action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+                action->setShortcuts({});
+        }
+    }
     connect(view, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateCaption);
     if (maximised) {
         sub->showMaximized();
     } else {
-        sub->show();
+        ShowAtPageSize(sub, previous);
     }
     mdiArea_->setActiveSubWindow(sub);
     view->setFocus();
@@ -221,9 +235,14 @@ void CMainFrame::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowTitleChange && windowTitle() != caption_) setWindowTitle(caption_);
 }
 
+// Windows opened before the frame was shown are placed when its area has its size.
 // The lock keys have no query on every platform Qt serves; the indicators follow
 // the presses seen while the program has the keyboard.
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == mdiArea_->viewport() && !unplacedWindows_.isEmpty() &&
+        isVisible()) {
+        PlaceUnplacedWindows();
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // A press that travels up to parent widgets is seen once per receiver.

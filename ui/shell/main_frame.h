@@ -59,7 +59,8 @@ public:
     QMdiArea* MdiArea() const { return mdiArea_; }
     CQuilloryView* ActiveView() const;
     QList<CQuilloryView*> Views() const;
-    // Shows a report window in the MDI area and makes it the active one.
+    // Shows a report window in the MDI area and makes it the active one: maximised
+    // when the active one is, else wide enough for the whole page.
     QMdiSubWindow* AddView(CQuilloryView* view);
     // A new, not yet shown, report window titled "ReportN".
     CQuilloryView* CreateReportView(ReportKind kind);
@@ -117,6 +118,11 @@ private:
     void ShowFind();
     void FindNext();
 
+    // main_frame_windows.cpp
+    void ShowAtPageSize(QMdiSubWindow* sub, QMdiSubWindow* previous);
+    void CascadeWindows();
+    void PlaceUnplacedWindows();
+
     // main_frame.cpp
     void StartScanPolling();
     void StopScanPolling();
@@ -138,6 +144,7 @@ private:
     QString caption_ = QStringLiteral("Quillory");
     int untitledCount_ = 0;
     QPointer<FindDialog> findDialog_;
+    QList<QPointer<QMdiSubWindow>> unplacedWindows_;
 
     QMenu* fileMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;
@@ -176,6 +183,7 @@ private:
     QAction* tileAct_ = nullptr;
     QAction* arrangeAct_ = nullptr;
     QAction* windowListSeparator_ = nullptr;
+    QAction* printGroupSeparator_ = nullptr;
     QAction* kindActs_[5] = {};
     QAction* escapeAct_ = nullptr;
     QAction* contextHelpAct_ = nullptr;

@@ -28,10 +28,16 @@ void SetPrompt(QAction* action, const QString& prompt) {
     const qsizetype split = prompt.indexOf(QLatin1Char('\n'));
     action->setStatusTip(split < 0 ? prompt : prompt.left(split));
     if (split >= 0) action->setToolTip(prompt.mid(split + 1));
+    // What's This? on a toolbar button or menu item tells what the command does.
+    action->setWhatsThis(action->statusTip());
 }
 
-QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+// The desktop's keys for a standard command, with the program's own keys first.
+QList<QKeySequence> Keys(QKeySequence::StandardKey standard, QList<QKeySequence> own = {}) {
+    for (const QKeySequence& key : QKeySequence::keyBindings(standard)) {
+        if (!own.contains(key)) own.append(key);
+    }
+    return own;
 }
 
 void Call(const std::function<void()>& command) {
@@ -56,30 +62,38 @@ void CMainFrame::CreateActions() {
         };
     };
 
-    newAct_ = make(tr("&New..."), QStringLiteral("Create a new report\nNew"), {QKeySequence(Qt::CTRL | Qt::Key_N)},
+    newAct_ = make(tr("&New..."), QStringLiteral("Create a new report\nNew"), Keys(QKeySequence::New, {QKeySequence(Qt::CTRL | Qt::Key_N)}),
                    [this] { Call(commands_.FileNew); });
-    newAct_->setIcon(ThemeIcon("document-new", QStyle::SP_FileIcon));
+    newAct_->setIcon(CommandIcon("document-new"));
     openAct_ = make(tr("&Open..."), QStringLiteral("Open an existing document\nOpen"),
-                    {QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { Call(commands_.FileOpen); });
-    openAct_->setIcon(ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
-    closeAct_ = make(tr("&Close"), QStringLiteral("Close the active document\nClose"), {},
+                    Keys(QKeySequence::Open, {QKeySequence(Qt::CTRL | Qt::Key_O)}),
+                    [this] { Call(commands_.FileOpen); });
+    openAct_->setIcon(CommandIcon("document-open"));
+    // Ctrl+W and Ctrl+F4 close the active report window, asking to save it first.
+    closeAct_ = make(tr("&Close"), QStringLiteral("Close the active document\nClose"),
+                     Keys(QKeySequence::Close, {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)}),
                      [this] { mdiArea_->closeActiveSubWindow(); });
     saveAct_ = make(tr("&Save"), QStringLiteral("Save the active document\nSave"),
-                    {QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] {
+                    Keys(QKeySequence::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)}), [this] {
                         if (CQuilloryView* view = ActiveView()) view->Save();
                     });
-    saveAct_->setIcon(ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
+    saveAct_->setIcon(CommandIcon("document-save"));
     saveAsAct_ = make(tr("Save &As..."), QStringLiteral("Save the active document with a new name\nSave As"), {},
                       [this] {
                           if (CQuilloryView* view = ActiveView()) view->SaveAs();
                       });
     pageSetupAct_ = make(tr("Page Set&up..."), QStringLiteral("Change the printing options\nPage Setup"), {},
-                         [this] { Call(commands_.PageSetup); });
+                         [this] {
+                             Call(commands_.PageSetup);
+                             // Open reports wrap at the new paper width at once, as they print.
+                             for (CQuilloryView* view : Views()) view->ApplyPaperWrap();
+                         });
     printPreviewAct_ = make(tr("Print Pre&view"), QStringLiteral("Display full pages\nPrint Preview"), {},
                             [this] { Call(commands_.PrintPreview); });
     printPreviewAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"), PrintPreviewIcon()));
     printAct_ = make(tr("&Print..."), QStringLiteral("Print the active document\nPrint"),
-                     {QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { Call(commands_.Print); });
+                     Keys(QKeySequence::Print, {QKeySequence(Qt::CTRL | Qt::Key_P)}),
+                     [this] { Call(commands_.Print); });
     printAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), PrintIcon()));
     recentEmptyAct_ = new QAction(tr("Recent File"), this);
     recentEmptyAct_->setEnabled(false);
@@ -97,19 +111,19 @@ void CMainFrame::CreateActions() {
     undoAct_ = make(tr("&Undo"), QStringLiteral("Undo the last action\nUndo"),
                     {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)},
                     withView(&QPlainTextEdit::undo));
-    undoAct_->setIcon(ThemeIcon("edit-undo", QStyle::SP_ArrowBack));
+    undoAct_->setIcon(CommandIcon("edit-undo"));
     cutAct_ = make(tr("Cu&t"), QStringLiteral("Cut the selection and put it on the Clipboard\nCut"),
                    {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
                    withView(&QPlainTextEdit::cut));
-    cutAct_->setIcon(ThemeIcon("edit-cut", QStyle::SP_DialogDiscardButton));
+    cutAct_->setIcon(CommandIcon("edit-cut"));
     copyAct_ = make(tr("&Copy"), QStringLiteral("Copy the selection and put it on the Clipboard\nCopy"),
                     {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
                     withView(&QPlainTextEdit::copy));
-    copyAct_->setIcon(ThemeIcon("edit-copy", QStyle::SP_FileDialogDetailedView));
+    copyAct_->setIcon(CommandIcon("edit-copy"));
     pasteAct_ = make(tr("&Paste"), QStringLiteral("Insert Clipboard contents\nPaste"),
                      {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
                      withView(&QPlainTextEdit::paste));
-    pasteAct_->setIcon(ThemeIcon("edit-paste", QStyle::SP_FileDialogListView));
+    pasteAct_->setIcon(CommandIcon("edit-paste"));
     deleteAct_ = make(tr("&Delete"), QStringLiteral("Erase the selection\nErase"), {QKeySequence(Qt::Key_Delete)},
                       [this] {
                           if (CQuilloryView* view = ActiveView()) view->textCursor().removeSelectedText();
@@ -117,11 +131,11 @@ void CMainFrame::CreateActions() {
     selectAllAct_ = make(tr("Select A&ll"), QStringLiteral("Select the entire document\nSelect All"),
                          {QKeySequence(Qt::CTRL | Qt::Key_A)}, withView(&QPlainTextEdit::selectAll));
     findAct_ = make(tr("&Find..."), QStringLiteral("Find the specified text\nFind"),
-                    {QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { ShowFind(); });
-    findAct_->setIcon(ThemeIcon("edit-find", QStyle::SP_FileDialogContentsView));
+                    Keys(QKeySequence::Find, {QKeySequence(Qt::CTRL | Qt::Key_F)}), [this] { ShowFind(); });
+    findAct_->setIcon(CommandIcon("edit-find"));
     findNextAct_ = make(tr("F&ind Next"), QStringLiteral("Repeat the last action\nRepeat"),
-                        {QKeySequence(Qt::Key_F3)}, [this] { FindNext(); });
-    findNextAct_->setIcon(ThemeIcon("go-down-search", QStyle::SP_ArrowDown));
+                        Keys(QKeySequence::FindNext, {QKeySequence(Qt::Key_F3)}), [this] { FindNext(); });
+    findNextAct_->setIcon(CommandIcon("go-down-search"));
 
     toolbarAct_ = make(tr("&Toolbar"), QStringLiteral("Show or hide the toolbar\nToggle ToolBar"), {}, {});
     toolbarAct_->setCheckable(true);
@@ -142,7 +156,7 @@ void CMainFrame::CreateActions() {
                         [this] { Call(commands_.Advanced); });
 
     cascadeAct_ = make(tr("&Cascade"), QStringLiteral("Arrange windows so they overlap\nCascade Windows"), {},
-                       [this] { mdiArea_->cascadeSubWindows(); });
+                       [this] { CascadeWindows(); });
     tileAct_ = make(tr("&Tile"), QStringLiteral("Arrange windows as non-overlapping tiles\nTile Windows"), {},
                     [this] { mdiArea_->tileSubWindows(); });
     arrangeAct_ = make(tr("&Arrange Icons"), QStringLiteral("Arrange icons at the bottom of the window\nArrange Icons"),
@@ -169,11 +183,13 @@ void CMainFrame::CreateActions() {
     contextHelpAct_ = make(tr("What's This?"),
                            QStringLiteral("Display help for clicked on buttons, menus and windows\nHelp"),
                            {QKeySequence(Qt::SHIFT | Qt::Key_F1)}, [this] { Call(commands_.ContextHelp); });
-    contextHelpAct_->setIcon(ThemeIcon("help-contextual", QStyle::SP_TitleBarContextHelpButton));
+    contextHelpAct_->setIcon(CommandIcon("help-contextual"));
 }
 
 void CMainFrame::CreateMenus() {
     QMenuBar* bar = menuBar();
+    bar->setWhatsThis(tr("The menus hold every command of Quillory. The Edit and Window menus appear while a "
+                         "report window is open."));
     fileMenu_ = bar->addMenu(tr("&File"));
     fileMenu_->addAction(newAct_);
     fileMenu_->addAction(openAct_);
@@ -243,13 +259,14 @@ void CMainFrame::CreateToolBar() {
     toolBar_ = addToolBar(tr("Toolbar"));
     toolBar_->setObjectName(QStringLiteral("MainToolBar"));
     toolBar_->setIconSize(QSize(16, 16));
+    toolBar_->setWhatsThis(tr("The toolbar: the most used commands. Point at a button to see its name."));
     toolBar_->addAction(newAct_);
     toolBar_->addAction(openAct_);
     toolBar_->addAction(saveAct_);
     toolBar_->addSeparator();
     toolBar_->addAction(printAct_);
     toolBar_->addAction(printPreviewAct_);
-    toolBar_->addSeparator();
+    printGroupSeparator_ = toolBar_->addSeparator();
     toolBar_->addAction(cutAct_);
     toolBar_->addAction(copyAct_);
     toolBar_->addAction(pasteAct_);
@@ -286,6 +303,8 @@ void CMainFrame::CreateStatusBar() {
     capsIndicator_ = indicator(QStringLiteral("CAP"));
     numIndicator_ = indicator(QStringLiteral("NUM"));
     scrollIndicator_ = indicator(QStringLiteral("SCRL"));
+    bar->setWhatsThis(tr("The status bar: what a command does while you point at it, the progress of a "
+                         "report being made, and whether Caps Lock, Num Lock and Scroll Lock are on."));
     bar->showMessage(QStringLiteral("For Help, press F1"));
     // The idle text comes back whenever no command's text is shown.
     connect(bar, &QStatusBar::messageChanged, this, [bar](const QString& text) {
@@ -314,7 +333,9 @@ void CMainFrame::UpdateMenus() {
     editMenu_->menuAction()->setVisible(hasView);
     windowMenu_->menuAction()->setVisible(hasView);
     for (QAction* action : {closeAct_, saveAct_, saveAsAct_, printPreviewAct_, printAct_}) action->setVisible(hasView);
-    // The toolbar keeps every button; those of a report window are grey without one.
+    // Without the print buttons their two separators would stand side by side.
+    printGroupSeparator_->setVisible(hasView);
+    // A hidden command leaves the toolbar too; the edit and find buttons stay, grey.
     const bool selection = hasView && view->textCursor().hasSelection();
     saveAct_->setEnabled(hasView);
     saveAsAct_->setEnabled(hasView);
@@ -341,8 +362,11 @@ void CMainFrame::UpdateMenus() {
 
 void CMainFrame::UpdateCaption() {
     CQuilloryView* view = ActiveView();
-    caption_ = view ? QStringLiteral("Quillory - %1").arg(view->Title()) : QStringLiteral("Quillory");
+    // "[*]" shows whether the active report is saved; Qt also marks it there itself
+    // while a report window is maximised.
+    caption_ = view ? QStringLiteral("Quillory - %1[*]").arg(view->Title()) : QStringLiteral("Quillory");
     setWindowTitle(caption_);
+    setWindowModified(view && view->document()->isModified());
 }
 
 void CMainFrame::UpdateWindowMenu() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "core/globals.h"
 #include "ui/shell/settings_store.h"
@@ -100,12 +101,34 @@ void StoreMargins(const MarginRect& margins, QSettings& profile) {
     WriteMarginsProfile(profile);
 }
 
+namespace {
+
+QtMessageHandler gEarlierMessageHandler = nullptr;
+
+void SkipNonNativePrinterWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QPageSetupDialog: Cannot be used on non-native"))) return;
+    if (gEarlierMessageHandler) gEarlierMessageHandler(type, context, message);
+}
+
+// Without an installed printer the printer is the PDF one. Qt then warns that its
+// dialog is meant for system printers, but the dialog sets paper, orientation and
+// margins of the PDF printer just as well: only that warning is kept back.
+std::unique_ptr<QPageSetupDialog> MakePageSetupDialog(QPrinter& printer, QWidget* parent) {
+    gEarlierMessageHandler = qInstallMessageHandler(SkipNonNativePrinterWarning);
+    auto dialog = std::make_unique<QPageSetupDialog>(&printer, parent);
+    qInstallMessageHandler(gEarlierMessageHandler);
+    gEarlierMessageHandler = nullptr;
+    return dialog;
+}
+
+}  // namespace
+
 bool RunPageSetup(QPrinter& printer, QSettings& profile, QWidget* parent) {
     const bool metric = Run().MetricUnits;
     const QPageLayout before = printer.pageLayout();
     SetDialogMargins(printer, Run().MarginRect, metric);
-    QPageSetupDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted) {
+    const std::unique_ptr<QPageSetupDialog> dialog = MakePageSetupDialog(printer, parent);
+    if (dialog->exec() != QDialog::Accepted) {
         printer.setPageLayout(before);
         return false;
     }

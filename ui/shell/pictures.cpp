@@ -174,12 +174,14 @@ QPixmap SplashPicture() {
     p.drawText(QRectF(204, 140, 270, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Reports on your disks"));
     p.setPen(kPaper);
     p.drawText(QRectF(204, 210, 270, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Version 5.0"));
+    // A frame only: the quill left its amber brush behind.
     p.setPen(QPen(kAmber, 3));
+    p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(1.5, 1.5, size.width() - 3.0, size.height() - 3.0));
     return pixmap;
 }
 
-QPixmap KindPicture(ReportKind kind, const QString& label) {
+QPixmap KindPicture(ReportKind kind, const QString& label, const QString& widestLabel) {
     const QSize size(270, 44);
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
@@ -189,10 +191,10 @@ QPixmap KindPicture(ReportKind kind, const QString& label) {
     const QRectF textArea(50, 0, size.width() - 54, size.height());
     QFont font = p.font();
     font.setBold(true);
-    // The longest name must fit as well as the shortest.
+    // One size for every button: the one at which the widest name fits.
     for (int points = 11; points > 6; --points) {
         font.setPointSize(points);
-        if (QFontMetricsF(font).horizontalAdvance(label) <= textArea.width()) break;
+        if (QFontMetricsF(font).horizontalAdvance(widestLabel) <= textArea.width()) break;
     }
     p.setFont(font);
     p.setPen(kInk);
@@ -267,6 +269,131 @@ QIcon PrintPreviewIcon() {
         p.drawEllipse(lens);
         p.drawLine(lens.bottomRight() - QPointF(w * 0.05, h * 0.05), QPointF(r.right() - w * 0.02, r.bottom() - h * 0.02));
     });
+}
+
+namespace {
+
+void DrawMagnifier(QPainter& p, const QRectF& lens, qreal w) {
+    p.setBrush(kPaper);
+    p.drawEllipse(lens);
+    QPen handle(kInk, std::max<qreal>(1.5, w / 8.0));
+    handle.setCapStyle(Qt::RoundCap);
+    p.setPen(handle);
+    const QPointF from = lens.center() + QPointF(lens.width() * 0.36, lens.height() * 0.36);
+    p.drawLine(from, from + QPointF(lens.width() * 0.45, lens.height() * 0.45));
+}
+
+// Our own drawing of a freedesktop command icon, for desktops without an icon theme.
+void DrawCommand(QPainter& p, const QRectF& r, const QString& name) {
+    const qreal w = r.width();
+    const qreal h = r.height();
+    QPen pen(kInk, std::max<qreal>(1.0, w / 16.0));
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    auto at = [&](qreal x, qreal y) { return QPointF(r.left() + w * x, r.top() + h * y); };
+    if (name == QLatin1String("document-new")) {
+        DrawSheet(p, QRectF(at(0.15, 0.05), at(0.8, 0.95)));
+        p.setPen(QPen(kAmber, std::max<qreal>(1.5, w / 8.0)));
+        p.drawLine(at(0.62, 0.58), at(0.62, 0.92));
+        p.drawLine(at(0.45, 0.75), at(0.79, 0.75));
+    } else if (name == QLatin1String("document-open")) {
+        QPainterPath folder;
+        folder.moveTo(at(0.05, 0.2));
+        folder.lineTo(at(0.38, 0.2));
+        folder.lineTo(at(0.46, 0.3));
+        folder.lineTo(at(0.9, 0.3));
+        folder.lineTo(at(0.9, 0.88));
+        folder.lineTo(at(0.05, 0.88));
+        folder.closeSubpath();
+        p.setBrush(kAmber.darker(115));
+        p.drawPath(folder);
+        QPainterPath flap;
+        flap.moveTo(at(0.2, 0.45));
+        flap.lineTo(at(0.98, 0.45));
+        flap.lineTo(at(0.9, 0.88));
+        flap.lineTo(at(0.05, 0.88));
+        flap.closeSubpath();
+        p.setBrush(kAmber.lighter(125));
+        p.drawPath(flap);
+    } else if (name == QLatin1String("document-save")) {
+        p.setBrush(kInk.lighter(150));
+        p.drawRoundedRect(QRectF(at(0.08, 0.08), at(0.92, 0.92)), w * 0.06, h * 0.06);
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(at(0.22, 0.08), at(0.78, 0.42)));
+        p.setBrush(kInk);
+        p.drawRect(QRectF(at(0.3, 0.6), at(0.7, 0.92)));
+    } else if (name == QLatin1String("edit-cut")) {
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(at(0.3, 0.05), at(0.62, 0.68));
+        p.drawLine(at(0.7, 0.05), at(0.38, 0.68));
+        p.setPen(QPen(kRed, std::max<qreal>(1.2, w / 12.0)));
+        p.drawEllipse(QRectF(at(0.1, 0.62), at(0.42, 0.94)));
+        p.drawEllipse(QRectF(at(0.58, 0.62), at(0.9, 0.94)));
+    } else if (name == QLatin1String("edit-copy")) {
+        DrawSheet(p, QRectF(at(0.08, 0.05), at(0.6, 0.7)));
+        DrawSheet(p, QRectF(at(0.4, 0.3), at(0.92, 0.95)));
+    } else if (name == QLatin1String("edit-paste")) {
+        p.setBrush(kAmber.darker(130));
+        p.drawRoundedRect(QRectF(at(0.1, 0.12), at(0.78, 0.95)), w * 0.05, h * 0.05);
+        p.setBrush(kInk.lighter(140));
+        p.drawRect(QRectF(at(0.3, 0.04), at(0.58, 0.2)));
+        DrawSheet(p, QRectF(at(0.42, 0.38), at(0.95, 0.98)));
+    } else if (name == QLatin1String("edit-undo")) {
+        QPen arrow(kInk, std::max<qreal>(1.5, w / 9.0));
+        arrow.setCapStyle(Qt::RoundCap);
+        p.setPen(arrow);
+        p.setBrush(Qt::NoBrush);
+        QPainterPath curve;
+        curve.moveTo(at(0.25, 0.42));
+        curve.cubicTo(at(0.55, 0.2), at(0.95, 0.35), at(0.85, 0.85));
+        p.drawPath(curve);
+        p.setBrush(kInk);
+        p.setPen(QPen(kInk, 1));
+        QPainterPath head;
+        head.moveTo(at(0.05, 0.5));
+        head.lineTo(at(0.35, 0.22));
+        head.lineTo(at(0.38, 0.62));
+        head.closeSubpath();
+        p.drawPath(head);
+    } else if (name == QLatin1String("edit-find") || name == QLatin1String("go-down-search")) {
+        const bool next = name == QLatin1String("go-down-search");
+        DrawMagnifier(p, QRectF(at(0.06, 0.06), at(next ? 0.56 : 0.64, next ? 0.56 : 0.64)), w);
+        if (next) {
+            p.setPen(QPen(kAmber.darker(120), 1));
+            p.setBrush(kAmber.darker(120));
+            QPainterPath down;
+            down.moveTo(at(0.55, 0.62));
+            down.lineTo(at(0.98, 0.62));
+            down.lineTo(at(0.765, 0.98));
+            down.closeSubpath();
+            p.drawPath(down);
+        }
+    } else if (name == QLatin1String("help-contextual")) {
+        p.setBrush(kPaper);
+        QPainterPath pointer;
+        pointer.moveTo(at(0.08, 0.05));
+        pointer.lineTo(at(0.08, 0.75));
+        pointer.lineTo(at(0.25, 0.6));
+        pointer.lineTo(at(0.36, 0.85));
+        pointer.lineTo(at(0.46, 0.8));
+        pointer.lineTo(at(0.35, 0.55));
+        pointer.lineTo(at(0.56, 0.55));
+        pointer.closeSubpath();
+        p.drawPath(pointer);
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(std::max(6, static_cast<int>(h * 0.62)));
+        p.setFont(font);
+        p.setPen(kInk);
+        p.drawText(QRectF(at(0.5, 0.3), at(1.0, 1.0)), Qt::AlignCenter, QStringLiteral("?"));
+    }
+}
+
+}  // namespace
+
+QIcon CommandIcon(const char* themeName) {
+    const QString name = QString::fromLatin1(themeName);
+    return QIcon::fromTheme(name, IconOf([name](QPainter& p, const QRectF& r) { DrawCommand(p, r, name); }));
 }
 
 }  // namespace quillory::ui

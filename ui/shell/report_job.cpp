@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QThread>
 
@@ -76,16 +77,20 @@ void ReportJob::Finish() {
     WriterHooks() = {};
     frame_->StopScanPolling();
 
-    RunState& run = Run();
-    const QString workFile = QString::fromStdString(run.ReportWorkFile);
+    const QString workFile = QString::fromStdString(Run().ReportWorkFile);
     CQuilloryView* shown = view_;
     switch (outcome_.Status) {
     case WriteStatus::Written:
-        if (shown) shown->LoadReport(workFile);
-        // The report skips what it could not read, as designed; the user is told.
-        if (unreadableDirectories_ > 0)
-            frame_->statusBar()->showMessage(
-                QObject::tr("%n directories could not be read.", nullptr, static_cast<int>(unreadableDirectories_)));
+        // The text goes into the window in slices; the job ends when all of it is in.
+        if (shown && shown->LoadReport(workFile)) {
+            if (shown->IsLoading()) {
+                connect(shown, &CQuilloryView::LoadProgress, frame_, [this](int percent) {
+                    if (QProgressBar* bar = frame_->ProgressBar()) bar->setValue(percent);
+                });
+                connect(shown, &CQuilloryView::LoadFinished, this, &ReportJob::Complete);
+                return;
+            }
+        }
         break;
     case WriteStatus::Declined:
         // Nothing was written; the scanner stays with the window until it closes.
@@ -100,9 +105,21 @@ void ReportJob::Finish() {
                                  .arg(QDir::toNativeSeparators(workFile),
                                       QString::fromLocal8Bit(outcome_.Error.message().c_str())));
         delete shown;
-        shown = nullptr;
+        view_ = nullptr;
         break;
     }
+    Complete();
+}
+
+void ReportJob::Complete() {
+    RunState& run = Run();
+    const QString workFile = QString::fromStdString(run.ReportWorkFile);
+    CQuilloryView* shown = view_;
+    if (shown) shown->disconnect(this);
+    // The report skips what it could not read, as designed; the user is told.
+    if (outcome_.Status == WriteStatus::Written && unreadableDirectories_ > 0)
+        frame_->statusBar()->showMessage(
+            QObject::tr("%n directories could not be read.", nullptr, static_cast<int>(unreadableDirectories_)));
     frame_->EndProgress();
     if (outcome_.Status != WriteStatus::Declined) {
         // The work file carries one report at a time; the next one starts it anew.

@@ -34,6 +34,7 @@ private:
     void Work();       // worker thread
     void OnScanDone();  // window thread
     void Finish();     // window thread, after the worker ended
+    void Complete();   // window thread, once the text is in its window
 
     CMainFrame* frame_;
     QPointer<CQuilloryView> view_;

@@ -9,6 +9,9 @@ class QPushButton;
 
 namespace quillory::ui {
 
+// Moves a dialog into the middle of the on-screen part of its parent window.
+void CentreOnVisibleParent(QWidget* dialog);
+
 class CReportSelectionDlg : public QDialog {
     Q_OBJECT
 
@@ -18,6 +21,9 @@ public:
     // The kind of the button that closed the dialog with OK (also in RunState).
     ReportKind ChosenKind() const { return chosen_; }
     QPushButton* Button(ReportKind kind) const { return buttons_[static_cast<int>(kind)]; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     ReportKind chosen_ = ReportKind::FileListing;

@@ -7,13 +7,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "core/globals.h"
-#include "ui/shell/document_file.h"
 
 namespace quillory::ui {
 
@@ -61,11 +63,12 @@ CQuilloryView::CQuilloryView(ReportKind kind, int untitledNumber, QWidget* paren
     if (size > 0) font.setPointSizeF(ReportFontPointSize(size));
     setFont(font);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    ApplyPaperWrap();
+    setWhatsThis(tr("The report as plain text, laid out for the printed page. You can search it (Find, F3), "
+                    "edit it, save it as a text file and print it."));
     setWindowTitle(Title() + QStringLiteral("[*]"));
     connect(document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
 }
-
-CQuilloryView::~CQuilloryView() = default;
 
 QString CQuilloryView::Title() const {
     if (filePath_.isEmpty()) return QStringLiteral("Report%1").arg(untitledNumber_);
@@ -77,40 +80,20 @@ void CQuilloryView::SetFilePath(const QString& path) {
     setWindowTitle(Title() + QStringLiteral("[*]"));
 }
 
-bool CQuilloryView::OpenDocument(const QString& path) {
-    QByteArray bytes;
-    if (!ReadDocumentFile(this, path, true, bytes)) return false;
-    ShowDocumentBytes(bytes);
-    return true;
-}
-
-bool CQuilloryView::LoadReport(const QString& workFile) {
-    // The user already agreed to the size of a large report before it was written.
-    QByteArray bytes;
-    const bool loaded = ReadDocumentFile(this, workFile, false, bytes);
-    if (loaded) ShowDocumentBytes(bytes);
-    // The finished report lives only in this window now: closing it asks to save.
-    document()->setModified(loaded);
-    return loaded;
-}
-
-void CQuilloryView::ShowDocumentBytes(const QByteArray& bytes) {
-    setPlainText(ReportTextFromBytes(bytes));
-    loadedFromFile_ = true;
-    document()->setModified(false);
-}
-
 void CQuilloryView::ShowCancellation(const QString& line) {
     setPlainText(line);
     document()->setModified(false);
 }
 
 bool CQuilloryView::Save() {
+    // Half a file must not be written over the whole one.
+    if (IsLoading()) return false;
     if (IsUntitled()) return SaveAs();
     return SaveFile(filePath_);
 }
 
 bool CQuilloryView::SaveAs() {
+    if (IsLoading()) return false;
     const QString proposed = IsUntitled() ? Title() + QStringLiteral(".txt") : filePath_;
     QFileDialog dialog(this, tr("Save As"), proposed, tr("Text Documents (*.txt);;All Files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -140,7 +123,11 @@ bool CQuilloryView::SaveFile(const QString& path) {
 
 bool CQuilloryView::FindText(const QString& text, QTextDocument::FindFlags flags) {
     if (text.isEmpty()) return false;
-    if (find(text, flags)) return true;
+    if (find(text, flags)) {
+        // In the middle of the view, where the eye finds it, not cut off at an edge.
+        centerCursor();
+        return true;
+    }
     OnTextNotFound(text);
     return false;
 }
@@ -153,6 +140,12 @@ void CQuilloryView::OnTextNotFound(const QString&) {
 
 bool CQuilloryView::MaybeSave() {
     if (!document()->isModified()) return true;
+    // Closing several windows at once (Exit): the user sees which report is meant.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (sub->isMinimized()) sub->showNormal();
+        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+        sub->raise();
+    }
     const auto answer = QMessageBox::warning(this, QStringLiteral("Quillory"),
                                              tr("Save changes to %1?").arg(Title()),
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -168,11 +161,6 @@ void CQuilloryView::closeEvent(QCloseEvent* event) {
     }
 }
 
-void CQuilloryView::resizeEvent(QResizeEvent* event) {
-    QPlainTextEdit::resizeEvent(event);
-    ApplyPaperWrap();
-}
-
 int CQuilloryView::PaperWrapWidth() const {
     const RunState& run = Run();
     const int64_t twips = int64_t{run.PaperWidth} - run.MarginRect.Left - run.MarginRect.Right;
@@ -180,18 +168,34 @@ int CQuilloryView::PaperWrapWidth() const {
 }
 
 // Lines wrap where the printed page wraps them: at the paper width less the left
-// and right margins. A window wider than that keeps the rest of its width empty.
+// and right margins, whatever the window's width. A wider window keeps the rest of
+// its width empty; a narrower one scrolls sideways. The editor lays its text out at
+// its viewport's width when it sees that width change, so it is shown the paper
+// width once, and later resizes are passed on as if the width had stayed.
 void CQuilloryView::ApplyPaperWrap() {
     const int wrapPixels = PaperWrapWidth();
-    int available = contentsRect().width();
-    if (verticalScrollBar()->isVisible()) available -= verticalScrollBar()->width();
-    const int extra = std::max(0, available - wrapPixels);
-    if (viewportMargins().right() == extra) return;
-    setViewportMargins(0, 0, extra, 0);
-    // The editor lays its text out again only when it sees its own width change,
-    // which a narrower viewport alone does not tell it before the window is shown.
-    QResizeEvent relayout(size(), QSize());
-    QPlainTextEdit::resizeEvent(&relayout);
+    if (lineWrapMode() == QPlainTextEdit::NoWrap || wrapPixels == appliedWrapWidth_) return;
+    appliedWrapWidth_ = wrapPixels;
+    QWidget* port = viewport();
+    const QRect place = port->geometry();
+    port->resize(wrapPixels, place.height());
+    QResizeEvent atPaperWidth(port->size(), QSize());
+    QPlainTextEdit::resizeEvent(&atPaperWidth);
+    port->setGeometry(place);
+    QResizeEvent fitScrollBars(place.size(), place.size());
+    QPlainTextEdit::resizeEvent(&fitScrollBars);
+}
+
+void CQuilloryView::resizeEvent(QResizeEvent* event) {
+    const QSize sameWidth(event->size().width(), event->oldSize().height());
+    QResizeEvent scrollBarsOnly(event->size(), sameWidth);
+    QPlainTextEdit::resizeEvent(&scrollBarsOnly);
+    ApplyPaperWrap();
+}
+
+QSize CQuilloryView::sizeHint() const {
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {PaperWrapWidth() + 2 * frameWidth() + scrollBar, QPlainTextEdit::sizeHint().height()};
 }
 
 }  // namespace quillory::ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <QTextDocument>
 #include <memory>
 
@@ -42,11 +43,14 @@ public:
 
     // The document's open operation: replaces the text with the file's, as plain text.
     // Only a regular file is read, a large one when the user agrees (ReadDocumentFile);
-    // a failure is told with a message box. Returns whether it loaded.
+    // a failure is told with a message box. Returns whether it was read. A large text
+    // goes into the window in slices between the window's events (the window stays
+    // read-only meanwhile); LoadFinished tells the end.
     bool OpenDocument(const QString& path);
     // A finished report handed over from the work file: loaded, and modified so that
     // closing asks whether to save it. The window keeps its "ReportN" title.
     bool LoadReport(const QString& workFile);
+    bool IsLoading() const { return loading_ != nullptr; }
     // A declined report: only the cancellation line, not modified.
     void ShowCancellation(const QString& line);
 
@@ -68,23 +72,43 @@ public:
     // The width in pixels the text wraps at: the paper width less the left and
     // right margins (at least an inch). Printing wraps at the same width.
     int PaperWrapWidth() const;
+    // Wide enough to show the whole wrap width with the frame and a scroll bar.
+    QSize sizeHint() const override;
+    // Wraps the text at PaperWrapWidth() again (after the paper or margins changed).
+    void ApplyPaperWrap();
 
 signals:
     void FileSaved(const QString& path);
+    // The text of OpenDocument or LoadReport is loaded so far (0 to 100).
+    void LoadProgress(int percent);
+    // The whole text is in the window.
+    void LoadFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ApplyPaperWrap();
-    void ShowDocumentBytes(const QByteArray& bytes);
+    // A text on its way into the window.
+    struct Loading {
+        QByteArray bytes;
+        qsizetype next = 0;
+        // As ReportTextFromBytes: UTF-8, invalid bytes replaced, a byte-order mark kept.
+        QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom};
+        bool markModified = false;
+        bool wasReadOnly = false;
+    };
+    void StartLoading(QByteArray bytes, bool markModified);
+    void LoadSlice();
+    void EndLoading();
 
     ReportKind kind_;
     int untitledNumber_;
     std::unique_ptr<ScanBase> scanner_;
     bool loadedFromFile_ = false;
     QString filePath_;
+    std::unique_ptr<Loading> loading_;
+    int appliedWrapWidth_ = -1;
 };
 
 }  // namespace quillory::ui

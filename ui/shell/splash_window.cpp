@@ -40,14 +40,19 @@ CSplashWindow::CSplashWindow(QWidget* mainFrame)
       mainFrame_(mainFrame) {
     setObjectName(QStringLiteral("SplashWindow"));
     setAttribute(Qt::WA_TranslucentBackground, false);
+    // Whatever the window system draws first is the picture, not a plain colour.
+    QPalette palette;
+    palette.setBrush(QPalette::Window, picture_);
+    setPalette(palette);
+    setAutoFillBackground(true);
     setFixedSize(picture_.size());
     setCursor(Qt::ArrowCursor);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
     timer_.setSingleShot(true);
+    timer_.setInterval(kSplashMs);
     connect(&timer_, &QTimer::timeout, this, &CSplashWindow::HideSplashScreen);
-    timer_.start(kSplashMs);
     // Every key and click of the program passes here first while the splash shows.
     qApp->installEventFilter(this);
 }
@@ -60,6 +65,12 @@ CSplashWindow::~CSplashWindow() {
 void CSplashWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);
+    // The second counts from when the picture is on the screen: the window system
+    // may take a while to map the window at start-up.
+    if (!timer_.isActive() && !shownOnce_) {
+        shownOnce_ = true;
+        timer_.start();
+    }
 }
 
 bool CSplashWindow::eventFilter(QObject* watched, QEvent* event) {

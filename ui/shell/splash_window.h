@@ -28,6 +28,7 @@ private:
 
     QPixmap picture_;
     QTimer timer_;
+    bool shownOnce_ = false;
     QWidget* mainFrame_;
 };
 
