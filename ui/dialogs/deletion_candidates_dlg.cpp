@@ -67,8 +67,8 @@ bool CDeletionCandidatesDlg::CheckFurther() {
     return false;
 }
 
-void CDeletionCandidatesDlg::StoreOptions() {
-    DeletionCandidatesOptions& o = Options().DeletionCandidates;
+void CDeletionCandidatesDlg::StoreOptions(ReportOptions& into) {
+    DeletionCandidatesOptions& o = into.DeletionCandidates;
     StoreCommonOptions(o);
     for (int i = 0; i < SearchForCount; ++i) *SearchFlag(o, i) = search_[i]->isChecked();
 }

@@ -69,8 +69,8 @@ void CDirectorySizeDlg::ApplyPercentagesRule() {
     percentages->setEnabled(enabled);
 }
 
-void CDirectorySizeDlg::StoreOptions() {
-    DirectorySizeOptions& o = Options().DirectorySize;
+void CDirectorySizeDlg::StoreOptions(ReportOptions& into) {
+    DirectorySizeOptions& o = into.DirectorySize;
     StoreCommonOptions(o);
     o.OutputFileCount = OutputBox(OutputField::FileCount)->isChecked();
     o.OutputPercentages = OutputBox(OutputField::Percentages)->isChecked();

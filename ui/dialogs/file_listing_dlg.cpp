@@ -84,6 +84,6 @@ void CFileListingDlg::OnCustomize() {
     FillFileTypes();
 }
 
-void CFileListingDlg::StoreOptions() { StoreCommonOptions(Options().FileListing); }
+void CFileListingDlg::StoreOptions(ReportOptions& into) { StoreCommonOptions(into.FileListing); }
 
 }  // namespace quillory::ui

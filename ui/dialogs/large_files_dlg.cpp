@@ -91,8 +91,8 @@ bool CLargeFilesDlg::CheckFurther() {
     return false;
 }
 
-void CLargeFilesDlg::StoreOptions() {
-    LargeFilesOptions& o = Options().LargeFiles;
+void CLargeFilesDlg::StoreOptions(ReportOptions& into) {
+    LargeFilesOptions& o = into.LargeFiles;
     o.FileSizeBytes = checked_.Bytes;
     o.FileSize = checked_.Text.toStdString();
     StoreCommonOptions(o);

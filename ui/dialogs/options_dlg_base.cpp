@@ -468,18 +468,15 @@ bool COptionsDlgBase::CheckOptions() {
 
 void COptionsDlgBase::OnSaveAsBatchFile() {
     if (!CheckOptions()) return;
-    // StoreOptions fills the live options; the file takes them and the live
-    // options are put back, so that only OK changes anything.
-    const ReportOptions kept = Options();
-    StoreOptions();
-    const ReportOptions chosen = Options();
-    Options() = kept;
+    // A copy of the live options takes the dialog's choices: only OK changes them.
+    ReportOptions chosen = Options();
+    StoreOptions(chosen);
     SaveAsBatchFile(this, kind_, chosen);
 }
 
 void COptionsDlgBase::accept() {
     if (!CheckOptions()) return;
-    StoreOptions();
+    StoreOptions(Options());
     WriteKindProfile(profile_, kind_);
     QDialog::accept();
 }

@@ -95,8 +95,8 @@ protected:
 
     // A kind's checks after the output-field check; false keeps the dialog open.
     virtual bool CheckFurther() { return true; }
-    // Stores every option of the kind from the controls.
-    virtual void StoreOptions() = 0;
+    // Stores every option of the kind from the controls into the kind's record of into.
+    virtual void StoreOptions(ReportOptions& into) = 0;
     // The fields of every kind, from the controls that exist.
     void StoreCommonOptions(CommonReportOptions& options) const;
 

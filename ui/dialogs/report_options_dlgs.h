@@ -22,7 +22,7 @@ public:
     QPushButton* CustomizeButton() const { return customize_; }
 
 protected:
-    void StoreOptions() override;
+    void StoreOptions(ReportOptions& into) override;
 
 private:
     // Fills the combo box from FileTypes() and selects the first entry that
@@ -42,7 +42,7 @@ public:
     QButtonGroup* ReportTypeGroup() const { return reportType_; }  // ids: DirectoryReportType
 
 protected:
-    void StoreOptions() override;
+    void StoreOptions(ReportOptions& into) override;
 
 private:
     // Percentages only while File Count or Total Size is checked.
@@ -69,7 +69,7 @@ public:
 
 protected:
     bool CheckFurther() override;
-    void StoreOptions() override;
+    void StoreOptions(ReportOptions& into) override;
 
 private:
     QComboBox* fileSize_;
@@ -86,7 +86,7 @@ public:
 
 protected:
     bool CheckFurther() override;
-    void StoreOptions() override;
+    void StoreOptions(ReportOptions& into) override;
 
 private:
     QCheckBox* search_[SearchForCount] = {};
@@ -110,7 +110,7 @@ public:
 
 protected:
     bool CheckFurther() override;
-    void StoreOptions() override;
+    void StoreOptions(ReportOptions& into) override;
 
 private:
     void TransferFromPickers();

@@ -130,8 +130,8 @@ bool CTimeRangeDlg::CheckFurther() {
     return false;
 }
 
-void CTimeRangeDlg::StoreOptions() {
-    TimeRangeOptions& o = Options().TimeRange;
+void CTimeRangeDlg::StoreOptions(ReportOptions& into) {
+    TimeRangeOptions& o = into.TimeRange;
     StoreCommonOptions(o);
     if (dateType_->checkedId() >= 0) o.DateType = static_cast<DateType>(dateType_->checkedId());
     o.DateFrom = dateFrom_;
