@@ -44,8 +44,6 @@ int RunUnattended(const std::string& settingsFile) {
         return kBatchFailed;
     }
     TakeSystemFacts();
-    const GeneralOptions& general = Options().General;
-    run.MarginRect = {general.LeftMargin, general.TopMargin, general.RightMargin, general.BottomMargin};
     TakeMeasurementSystem();
     return RunBatch();
 }

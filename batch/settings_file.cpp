@@ -224,8 +224,7 @@ std::string ReadBatchSettings(const IniFile& ini) {
 
     // A batch run ignores the profile's view and page settings.
     general.FontSize = 10;
-    general.LeftMargin = general.TopMargin = general.RightMargin = general.BottomMargin = 720;
-    run.MarginRect = MarginRect{720, 720, 720, 720};
+    general.SetMargins(MarginRect{720, 720, 720, 720});
 
     auto text = [&ini](std::string_view key, std::string_view defaultValue) {
         return ini.GetString(kSection, key, defaultValue);

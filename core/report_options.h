@@ -101,6 +101,14 @@ struct TimeRangeOptions : CommonReportOptions {
     int64_t DateTo = 0;
 };
 
+// Page margins in twips (1/1440 inch).
+struct MarginRect {
+    int32_t Left = 720;
+    int32_t Top = 720;
+    int32_t Right = 720;
+    int32_t Bottom = 720;
+};
+
 struct GeneralOptions {
     int32_t FontSize = 10;
     quillory::DateFormat DateFormat = quillory::DateFormat::NotChosen;
@@ -111,6 +119,15 @@ struct GeneralOptions {
     int32_t TopMargin = 720;
     int32_t RightMargin = 720;
     int32_t BottomMargin = 720;
+
+    // The four margins above, the one place that holds them, as a rectangle.
+    MarginRect Margins() const { return {LeftMargin, TopMargin, RightMargin, BottomMargin}; }
+    void SetMargins(const MarginRect& m) {
+        LeftMargin = m.Left;
+        TopMargin = m.Top;
+        RightMargin = m.Right;
+        BottomMargin = m.Bottom;
+    }
 };
 
 struct ReportOptions {

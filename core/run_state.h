@@ -10,13 +10,6 @@
 
 namespace quillory {
 
-struct MarginRect {
-    int32_t Left = 720;
-    int32_t Top = 720;
-    int32_t Right = 720;
-    int32_t Bottom = 720;
-};
-
 struct RunState {
     quillory::ReportKind ReportKind = quillory::ReportKind::FileListing;
     bool BatchMode = false;
@@ -38,7 +31,6 @@ struct RunState {
     std::string DecimalSeparator = ".";
     std::string ThousandsSeparator = ",";
 
-    quillory::MarginRect MarginRect;
     // Paper width in twips that reports are laid out for (Letter without a printer).
     int32_t PaperWidth = 12240;
 

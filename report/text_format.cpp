@@ -257,7 +257,8 @@ int PrintableLineWidth() {
     // A font size of zero or less cannot be shown; the view falls back to its
     // default size, and so does the measure (it would otherwise divide by zero).
     if (fontSize <= 0) fontSize = kDefaultFontSize;
-    const int64_t twips = int64_t{run.PaperWidth} - run.MarginRect.Left - run.MarginRect.Right;
+    const MarginRect margins = Options().General.Margins();
+    const int64_t twips = int64_t{run.PaperWidth} - margins.Left - margins.Right;
     return static_cast<int>(twips / (int64_t{kTwipsPerCellPoint} * fontSize));
 }
 

@@ -136,17 +136,12 @@ TEST(BatchSettings, FontSizeAndMarginsAreFixed) {
     GeneralOptions& general = Options().General;
     general.FontSize = 12;
     general.LeftMargin = general.TopMargin = general.RightMargin = general.BottomMargin = 1440;
-    quillory::Run().MarginRect = MarginRect{1, 2, 3, 4};
     ReadSettings("FontSize=8\nLeftMargin=100\n");
     EXPECT_EQ(general.FontSize, 10);
     EXPECT_EQ(general.LeftMargin, 720);
     EXPECT_EQ(general.TopMargin, 720);
     EXPECT_EQ(general.RightMargin, 720);
     EXPECT_EQ(general.BottomMargin, 720);
-    EXPECT_EQ(quillory::Run().MarginRect.Left, 720);
-    EXPECT_EQ(quillory::Run().MarginRect.Top, 720);
-    EXPECT_EQ(quillory::Run().MarginRect.Right, 720);
-    EXPECT_EQ(quillory::Run().MarginRect.Bottom, 720);
 }
 
 TEST(BatchSettings, PresentButEmptyTextIsEmpty) {

@@ -288,7 +288,7 @@ void PrintTest::pagesCountedInThePdf() {
 void PrintTest::noRoomForALinePrintsOneLineAPage() {
     guitest::CleanState state;
     // Five and a half inches at the top and at the bottom of eleven.
-    Run().MarginRect = {720, 7920, 720, 7920};
+    Options().General.SetMargins({720, 7920, 720, 7920});
     const QString file = state.Path(QStringLiteral("crowded.pdf"));
     auto printer = PdfPrinter(file);
     CQuilloryView view(ReportKind::FileListing, 1);
@@ -302,7 +302,7 @@ void PrintTest::noRoomForALinePrintsOneLineAPage() {
 
 void PrintTest::textStandsAtTheMargins() {
     guitest::CleanState state;
-    Run().MarginRect = {1440, 2160, 720, 720};
+    Options().General.SetMargins({1440, 2160, 720, 720});
     const QString file = state.Path(QStringLiteral("margins.pdf"));
     auto printer = PdfPrinter(file);
     // The printable area starts inside the paper; the text still goes at the margins.
@@ -342,7 +342,7 @@ void PrintTest::lineLongerThan256CharactersIsCut() {
 
 void PrintTest::linesAreWrappedAsTheWindowWrapsThemAtThePaperWidth() {
     guitest::CleanState state;
-    Run().MarginRect = {720, 720, 2160, 720};
+    Options().General.SetMargins({720, 720, 2160, 720});
     CQuilloryView view(ReportKind::FileListing, 1);
     QString words;
     for (int i = 0; i < 60; ++i) words += QStringLiteral("word%1 ").arg(i);
@@ -426,7 +426,7 @@ void PrintTest::pageSetupShowsAndStoresMargins() {
     QCOMPARE(seen, (QList<double>{shown, shown, shown, shown}));
     QCOMPARE(seenSuffix.trimmed(), suffix);
 
-    const MarginRect& margins = Run().MarginRect;
+    const MarginRect margins = Options().General.Margins();
     QCOMPARE((QList<int>{margins.Left, margins.Top, margins.Right, margins.Bottom}), stored);
     const GeneralOptions& general = Options().General;
     QCOMPARE((QList<int>{general.LeftMargin, general.TopMargin, general.RightMargin, general.BottomMargin}), stored);
@@ -463,7 +463,6 @@ void PrintTest::pageSetupCancelChangesNothing() {
     });
     QVERIFY(!program.app.Printing().PageSetup(program.Frame()));
     QCOMPARE(answerer.Seen(), QStringList{QStringLiteral("Page Setup")});
-    QCOMPARE(Run().MarginRect.Left, 720);
     QCOMPARE(Options().General.LeftMargin, 720);
     QCOMPARE(Run().PaperWidth, 12240);
     QVERIFY(!state.NewProfile()->contains(QStringLiteral("General/Left Margin")));

@@ -257,8 +257,8 @@ TEST(PathWidth, CountsCellsOfTheFixedFont) {
     Options().General.FontSize = 12;
     EXPECT_EQ(PrintableLineWidth(), 75);
     Options().General.FontSize = 10;
-    quillory::Run().MarginRect.Left = 1440;
-    quillory::Run().MarginRect.Right = 1440;
+    quillory::Options().General.LeftMargin = 1440;
+    quillory::Options().General.RightMargin = 1440;
     EXPECT_EQ(PrintableLineWidth(), 78);
     Options().General.FontSize = 0;  // not a usable size: the default one is measured
     EXPECT_EQ(PrintableLineWidth(), 78);
@@ -320,8 +320,8 @@ TEST(AbbreviatePath, NarrowerPageFromFontAndMargins) {
     Options().General.FontSize = 40;  // 10800 / 480: 22 cells
     EXPECT_EQ(AbbreviatePath(path, false), "/Projects/.../December");
     Options().General.FontSize = 10;
-    quillory::Run().MarginRect.Left = 5500;
-    quillory::Run().MarginRect.Right = 5500;  // 1240 / 120: 10 cells
+    quillory::Options().General.LeftMargin = 5500;
+    quillory::Options().General.RightMargin = 5500;  // 1240 / 120: 10 cells
     EXPECT_EQ(AbbreviatePath(path, false), " /.../December");
 }
 

@@ -92,12 +92,7 @@ MarginRect DialogMarginsInTwips(const QPrinter& printer, bool metric) {
 }
 
 void StoreMargins(const MarginRect& margins, QSettings& profile) {
-    Run().MarginRect = margins;
-    GeneralOptions& general = Options().General;
-    general.LeftMargin = margins.Left;
-    general.TopMargin = margins.Top;
-    general.RightMargin = margins.Right;
-    general.BottomMargin = margins.Bottom;
+    Options().General.SetMargins(margins);
     WriteMarginsProfile(profile);
 }
 
@@ -126,7 +121,7 @@ std::unique_ptr<QPageSetupDialog> MakePageSetupDialog(QPrinter& printer, QWidget
 bool RunPageSetup(QPrinter& printer, QSettings& profile, QWidget* parent) {
     const bool metric = Run().MetricUnits;
     const QPageLayout before = printer.pageLayout();
-    SetDialogMargins(printer, Run().MarginRect, metric);
+    SetDialogMargins(printer, Options().General.Margins(), metric);
     const std::unique_ptr<QPageSetupDialog> dialog = MakePageSetupDialog(printer, parent);
     if (dialog->exec() != QDialog::Accepted) {
         printer.setPageLayout(before);

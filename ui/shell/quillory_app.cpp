@@ -98,8 +98,6 @@ bool CQuilloryApp::InitInstance(const StartOptions& options) {
     }
 
     TakeSystemFacts();
-    const GeneralOptions& general = Options().General;
-    run.MarginRect = {general.LeftMargin, general.TopMargin, general.RightMargin, general.BottomMargin};
 
     ParseFileTypes(Options().FileListing.Filetypes, FileTypes());
     if (std::error_code error = workFile_->Create()) {

@@ -130,7 +130,7 @@ void ReportPrinter::BeginPrinting(const QPrinter& printer) {
     const QFontMetrics metrics(font_, &printer);
     const int wrapWidth = view_.lineWrapMode() == QPlainTextEdit::NoWrap ? 0 : view_.PaperWrapWidth();
     lines_ = WrappedLines(*view_.document(), view_.document()->defaultFont(), wrapWidth);
-    values_ = Paginate(device_, Run().MarginRect, metrics.height() + metrics.leading(), static_cast<int>(lines_.size()));
+    values_ = Paginate(device_, Options().General.Margins(), metrics.height() + metrics.leading(), static_cast<int>(lines_.size()));
     const int screenDpiX = view_.logicalDpiX();
     tabStop_ = screenDpiX > 0 ? view_.tabStopDistance() * device_.DpiX / screenDpiX : view_.tabStopDistance();
 }

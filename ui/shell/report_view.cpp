@@ -163,7 +163,8 @@ void CQuilloryView::closeEvent(QCloseEvent* event) {
 
 int CQuilloryView::PaperWrapWidth() const {
     const RunState& run = Run();
-    const int64_t twips = int64_t{run.PaperWidth} - run.MarginRect.Left - run.MarginRect.Right;
+    const MarginRect margins = Options().General.Margins();
+    const int64_t twips = int64_t{run.PaperWidth} - margins.Left - margins.Right;
     return static_cast<int>(std::max<int64_t>(twips, kTwipsPerInch) * logicalDpiX() / kTwipsPerInch);
 }
 
