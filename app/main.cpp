@@ -9,10 +9,10 @@
 #include "batch/batch_driver.h"
 #include "batch/command_line.h"
 #include "batch/settings_file.h"
+#include "batch/start_up.h"
 #include "core/globals.h"
 #include "platform/ini_file.h"
 #include "platform/standard_descriptors.h"
-#include "platform/system_info.h"
 #include "platform/termination.h"
 #include "scan/tree_walk.h"
 #include "ui/shell/quillory_app.h"
@@ -25,9 +25,6 @@ namespace {
 
 int RunUnattended(const std::string& settingsFile) {
     using namespace quillory;
-    RunState& run = Run();
-    run.BatchMode = true;
-    run.SettingsFile = settingsFile;
     SettingsFileCheck check = CheckSettingsFile(settingsFile);
     if (check.State != SettingsFileCheck::Usable) std::fprintf(stderr, "quillory: %s\n", check.Message.c_str());
     if (check.State == SettingsFileCheck::Refused) return kBatchFailed;
@@ -37,15 +34,14 @@ int RunUnattended(const std::string& settingsFile) {
     CatchTerminationSignals();
     // The benchmark compares the walk with and without its read-ahead thread.
     if (const char* readAhead = std::getenv("QUILLORY_READ_AHEAD")) SetWalkReadAhead(std::string(readAhead) != "0");
-    TakeSeparators();
-    // The text checked above, not the path again: it may have been replaced since.
-    if (std::string problem = ReadBatchSettings(IniFile::Parse(check.Text)); !problem.empty()) {
-        std::fprintf(stderr, "quillory: cannot use settings file %s: %s\n", settingsFile.c_str(), problem.c_str());
-        return kBatchFailed;
-    }
-    TakeSystemFacts();
-    TakeMeasurementSystem();
-    return RunBatch();
+    const bool started = StartUp(true, settingsFile, [&] {
+        // The text checked above, not the path again: it may have been replaced since.
+        const std::string problem = ReadBatchSettings(IniFile::Parse(check.Text));
+        if (!problem.empty())
+            std::fprintf(stderr, "quillory: cannot use settings file %s: %s\n", settingsFile.c_str(), problem.c_str());
+        return problem.empty();
+    });
+    return started ? RunBatch() : kBatchFailed;
 }
 
 bool NonEmptyVariable(const char* name) {

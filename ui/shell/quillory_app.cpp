@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "batch/start_up.h"
 #include "core/globals.h"
 #include "platform/system_info.h"
 #include "platform/temp_file.h"
@@ -80,14 +81,14 @@ QString CQuilloryApp::FindInstallPath(const QString& executableDir) {
 
 bool CQuilloryApp::InitInstance(const StartOptions& options) {
     RunState& run = Run();
-    run.BatchMode = false;
-    run.SettingsFile = options.FileToOpen.toStdString();
     CSplashWindow::EnableSplashScreen(options.SplashEnabled);
-    TakeSeparators();
-
-    recent_.Load(*profile_);
-    const bool profileHadDateFormat = ProfileHasDateFormat(*profile_);
-    LoadProfile(*profile_);
+    bool profileHadDateFormat = false;
+    StartUp(false, options.FileToOpen.toStdString(), [&] {
+        recent_.Load(*profile_);
+        profileHadDateFormat = ProfileHasDateFormat(*profile_);
+        LoadProfile(*profile_);
+        return true;
+    });
     const QString executableDir =
         options.ExecutableDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.ExecutableDir;
     run.InstallPath = FindInstallPath(executableDir).toStdString();
@@ -96,8 +97,6 @@ bool CQuilloryApp::InitInstance(const StartOptions& options) {
                              QStringLiteral("The Quillory install path is missing: %1 was not found.")
                                  .arg(QDir::cleanPath(QDir(executableDir).absoluteFilePath(QStringLiteral("../share/quillory")))));
     }
-
-    TakeSystemFacts();
 
     ParseFileTypes(Options().FileListing.Filetypes, FileTypes());
     if (std::error_code error = workFile_->Create()) {
@@ -109,7 +108,6 @@ bool CQuilloryApp::InitInstance(const StartOptions& options) {
     run.ReportWorkFile = workFile_->Path();
     run.TabHeaderPending = true;
 
-    TakeMeasurementSystem();
     WriteSettledDateFormat(*profile_, profileHadDateFormat);
     run.PaperWidth = DefaultPaperWidth();
 
