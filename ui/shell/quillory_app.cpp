@@ -20,7 +20,6 @@
 
 #include "batch/start_up.h"
 #include "core/globals.h"
-#include "platform/system_info.h"
 #include "platform/temp_file.h"
 #include "report/report_output.h"
 #include "ui/dialogs/file_types.h"
