@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/globals.h"
+#include "core/report_kinds.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "report/file_size_text.h"
@@ -172,7 +173,7 @@ void ReadTimeRange(const IniFile& ini, TimeRangeOptions& o) {
     o.DateTo = BatchDateTime(keys.Text("DateTo", ""), now);
 }
 
-// The classic atoi on one fixed-width field: leading blanks, an optional sign, then
+// atoi on one fixed-width field: leading blanks, an optional sign, then
 // digits up to the first other character; no digits gives 0.
 int FieldValue(std::string_view field) {
     size_t i = 0;
@@ -241,10 +242,9 @@ std::string ReadBatchSettings(const IniFile& ini) {
 
     const std::string reportType = text("ReportType", "FL");
     run.ReportKind = ReportKind::FileListing;
-    for (ReportKind kind : {ReportKind::DirectorySize, ReportKind::LargeFiles,
-                            ReportKind::DeletionCandidates, ReportKind::TimeRange}) {
-        if (reportType == BatchCode(kind)) {
-            run.ReportKind = kind;
+    for (const ReportKindRow& row : kReportKinds) {
+        if (reportType == row.Code) {
+            run.ReportKind = row.Kind;
             break;
         }
     }

@@ -224,7 +224,7 @@ std::string BatchSettingsText(ReportKind kind, const ReportOptions& options,
         "; Quillory batch settings: a " + std::string(ReportTitle(kind)).substr(sizeof "Quillory " - 1) +
         ".\n"
         "; Run it with:  quillory -run THIS_FILE\n"
-        "; Every report of the run is appended to ReportFile, which is emptied first.\n"
+        "; The reports of the run replace ReportFile when the run ends.\n"
         "; BaseDirsList may name a file of base directories, one per line.\n"
         "[Options]\n";
     for (const auto& [key, value] : BatchSettingsOf(kind, options, reportFile))

@@ -1,5 +1,7 @@
 #include "core/report_options.h"
 
+#include "core/report_kinds.h"
+
 namespace quillory {
 
 CommonReportOptions& ReportOptions::Common(ReportKind kind) {
@@ -21,26 +23,8 @@ void ReportOptions::SetBaseDirectoryOfAll(const std::string& dir) {
     TimeRange.BaseDirectory = dir;
 }
 
-const char* ReportTitle(ReportKind kind) {
-    switch (kind) {
-    case ReportKind::DirectorySize: return "Quillory Directory Size Report";
-    case ReportKind::LargeFiles: return "Quillory Large Files Report";
-    case ReportKind::DeletionCandidates: return "Quillory Deletion Candidates Report";
-    case ReportKind::TimeRange: return "Quillory Time Range Report";
-    case ReportKind::FileListing: break;
-    }
-    return "Quillory File Listing";
-}
+const char* ReportTitle(ReportKind kind) { return KindRow(kind).Title; }
 
-const char* BatchCode(ReportKind kind) {
-    switch (kind) {
-    case ReportKind::DirectorySize: return "DS";
-    case ReportKind::LargeFiles: return "LF";
-    case ReportKind::DeletionCandidates: return "DC";
-    case ReportKind::TimeRange: return "TR";
-    case ReportKind::FileListing: break;
-    }
-    return "FL";
-}
+const char* BatchCode(ReportKind kind) { return KindRow(kind).Code; }
 
 }  // namespace quillory

@@ -18,8 +18,6 @@ struct ScanStatistics {
     size_t CompressedSizeWidth = 0;
     size_t OwnerWidth = 0;
     size_t FileCountWidth = 0;
-    // Directories that could not be listed (not shown in the report).
-    uint64_t UnreadableDirectories = 0;
 };
 
 }  // namespace quillory

@@ -12,7 +12,7 @@ namespace quillory {
 
 namespace {
 
-// The classic reader copies a value into a buffer of 255 characters.
+// Values longer than this are cut, and path values so cut are refused by the caller.
 constexpr size_t kMaxValueLength = 254;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

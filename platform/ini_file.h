@@ -1,4 +1,6 @@
-// Reads values of INI files with the rules of the classic private-profile reader.
+// Reads values of INI files: sections and keys without regard to case, the first
+// key wins, blanks around "=" dropped, matching quotes unwrapped, ";" lines ignored,
+// values cut to 254 characters (a settings file keeps to these rules).
 #pragma once
 
 #include <string>

@@ -8,13 +8,6 @@
 
 namespace quillory {
 
-namespace {
-std::string Dashes(size_t n) { return std::string(std::min<size_t>(n, 200), '-'); }
-const char* const kDateUnderline = "----------------";
-const char* const kPercentTitle = "      (%)";
-const char* const kPercentUnderline = "---------";
-}  // namespace
-
 DirectorySizeWriter::DirectorySizeWriter(const DirectorySizeScan& scan)
     : ReportWriter(ReportKind::DirectorySize, Options().DirectorySize, scan, scan.GetItemCount()),
       dirs_(scan),
@@ -46,111 +39,39 @@ void DirectorySizeWriter::WriteOwnHeaderLines(ReportOutput& out) {
     out.WriteLine("");
 }
 
-std::string DirectorySizeWriter::RegularTitles(std::string& underline) {
-    const auto& stats = Statistics();
-    CellLine titles("  "), dashes("  ");
-    auto add = [&](std::string_view title, std::string_view dash) {
-        titles.Add(title);
-        dashes.Add(dash);
-    };
-    auto addPercent = [&] {
-        if (!ds_.OutputPercentages) return;
-        titles.Append(kPercentTitle);
-        dashes.Append(kPercentUnderline);
-    };
-    if (ds_.OutputSequenceNo) add(SequenceTitle(sequenceWidth_), SequenceUnderline(sequenceWidth_));
-    if (ds_.OutputComputerName) add(LeftJustify("COMPUTER", stats.ComputerNameWidth), Dashes(stats.ComputerNameWidth));
-    if (ds_.OutputDateCreated) add("CREATED         ", kDateUnderline);
-    if (ds_.OutputDateModified) add("LAST MODIFIED   ", kDateUnderline);
-    if (ds_.OutputDateAccessed) add("LAST ACCESSED   ", kDateUnderline);
-    if (ds_.OutputFileCount) {
-        add(RightJustify("FILES", stats.FileCountWidth), Dashes(stats.FileCountWidth));
-        addPercent();
-    }
-    if (ds_.OutputSize) {
-        add(RightJustify("TOTAL SIZE", stats.SizeWidth), Dashes(stats.SizeWidth));
-        addPercent();
-    }
-    if (ds_.OutputCompressedSize)
-        add(RightJustify("COMPRESSED SIZE", stats.CompressedSizeWidth), Dashes(stats.CompressedSizeWidth));
-    if (ds_.OutputCompressionRatio) add("COMP%", "-----");
-    if (ds_.OutputOwner) add(LeftJustify("OWNER", stats.OwnerWidth), Dashes(stats.OwnerWidth));
-    if (ds_.OutputName) add("DIRECTORY", "--------------------");
-    underline = dashes.Text();
-    return titles.Text();
+namespace {
+
+// The share of a directory's files or size, glued to its count in the Regular form.
+ReportColumns::Column PercentColumn(const char* tabTitle, int tabPlace, std::function<double(int64_t)> percent) {
+    return {"      (%)", Dashes(9), true, tabPlace, tabTitle,
+            [percent](CellLine& line, int64_t i) { line.Append("  " + FormatDecimalPercent(percent(i))); },
+            [percent](CellLine& line, int64_t i) { line.Add(FormatDecimalPercent(percent(i))); }};
 }
 
-std::string DirectorySizeWriter::TabTitles() {
-    CellLine titles("\t");
-    if (ds_.OutputSequenceNo) titles.Add("Seq");
-    if (!ds_.Notes.empty()) titles.Add("Notes");
-    if (ds_.OutputComputerName) titles.Add("Computer");
-    if (ds_.OutputName) titles.Add("Directory");
-    if (ds_.OutputOwner) titles.Add("Owner");
-    if (ds_.OutputSize) {
-        titles.Add("Total Size");
-        if (ds_.OutputPercentages) titles.Add("Size %");
-    }
-    if (ds_.OutputCompressedSize) titles.Add("Compressed Size");
-    if (ds_.OutputCompressionRatio) titles.Add("Comp Ratio");
-    if (ds_.OutputDateCreated) titles.Add("Created");
-    if (ds_.OutputDateModified) titles.Add("Last Modified");
-    if (ds_.OutputDateAccessed) titles.Add("Last Accessed");
-    if (ds_.OutputFileCount) {
-        titles.Add("Files");
-        if (ds_.OutputPercentages) titles.Add("Files %");
-    }
-    return titles.Text();
-}
+}  // namespace
 
-void DirectorySizeWriter::WriteItem(ReportOutput& out, int64_t i) {
+void DirectorySizeWriter::DescribeColumns(ReportColumns& columns) {
     const auto& stats = Statistics();
-    const DirectoryItem& item = dirs_.Item(i);
-    CellLine& cells = Regular() ? line_ : tabLine_;
-    cells.Clear();
-    const std::string size = FormatSize64(static_cast<int64_t>(item.TotalSize));
-    const std::string compressed = FormatSize64(static_cast<int64_t>(item.TotalCompressedSize));
-    const std::string files = FormatUnsignedCount(item.FileCount);
-    if (!Regular()) {
-        if (ds_.OutputSequenceNo) cells.Add(FormatCount(i + 1));
-        if (!ds_.Notes.empty()) cells.Add(TabTextCell(ds_.Notes));
-        if (ds_.OutputComputerName) cells.Add(TabTextCell(stats.VolumeComputerName));
-        if (ds_.OutputName) cells.Add(TabTextCell(item.Path));
-        if (ds_.OutputOwner) cells.Add(TabTextCell(item.Owner));
-        if (ds_.OutputSize) {
-            cells.Add(size);
-            if (ds_.OutputPercentages) cells.Add(FormatDecimalPercent(item.SizePercent));
-        }
-        if (ds_.OutputCompressedSize) cells.Add(compressed);
-        if (ds_.OutputCompressionRatio) cells.Add(FormatWholePercent(dirs_.GetItemCompressionRatio(i)));
-        if (ds_.OutputDateCreated) cells.Add(FormatFileTime(item.DateCreated));
-        if (ds_.OutputDateModified) cells.Add(FormatFileTime(item.DateModified));
-        if (ds_.OutputDateAccessed) cells.Add(FormatFileTime(item.DateAccessed));
-        if (ds_.OutputFileCount) {
-            cells.Add(files);
-            if (ds_.OutputPercentages) cells.Add(FormatDecimalPercent(item.FilesPercent));
-        }
-        out.WriteLine(cells.Text());
-        return;
-    }
-    if (ds_.OutputSequenceNo) cells.Add(FormatSequenceCell(i + 1, sequenceWidth_));
-    if (ds_.OutputComputerName) cells.Add(LeftJustify(stats.VolumeComputerName, stats.ComputerNameWidth));
-    if (ds_.OutputDateCreated) cells.Add(FormatFileTime(item.DateCreated));
-    if (ds_.OutputDateModified) cells.Add(FormatFileTime(item.DateModified));
-    if (ds_.OutputDateAccessed) cells.Add(FormatFileTime(item.DateAccessed));
-    if (ds_.OutputFileCount) {
-        cells.Add(RightJustify(files, stats.FileCountWidth));
-        if (ds_.OutputPercentages) cells.Append("  " + FormatDecimalPercent(item.FilesPercent));
-    }
-    if (ds_.OutputSize) {
-        cells.Add(RightJustify(size, stats.SizeWidth));
-        if (ds_.OutputPercentages) cells.Append("  " + FormatDecimalPercent(item.SizePercent));
-    }
-    if (ds_.OutputCompressedSize) cells.Add(RightJustify(compressed, stats.CompressedSizeWidth));
-    if (ds_.OutputCompressionRatio) cells.Add(" " + FormatWholePercent(dirs_.GetItemCompressionRatio(i)) + " ");
-    if (ds_.OutputOwner) cells.Add(LeftJustify(EscapeControls(item.Owner), stats.OwnerWidth));
-    if (ds_.OutputName) cells.Add(IndentedName(item));
-    out.WriteLine(cells.Text());
+    const DirectorySizeScan& d = dirs_;
+    AddLeadingColumns(columns, ds_, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, 9,
+                      [&d](int64_t i) -> const DirectoryItem& { return d.Item(i); });
+    columns.Add(ds_.OutputFileCount,
+                NumberColumn("FILES", "Files", stats.FileCountWidth, 12, [&d](int64_t i) { return d.Item(i).FileCount; }));
+    columns.Add(ds_.OutputFileCount && ds_.OutputPercentages,
+                PercentColumn("Files %", 13, [&d](int64_t i) { return d.Item(i).FilesPercent; }));
+    columns.Add(ds_.OutputSize, NumberColumn("TOTAL SIZE", "Total Size", stats.SizeWidth, 5,
+                                             [&d](int64_t i) { return d.Item(i).TotalSize; }));
+    columns.Add(ds_.OutputSize && ds_.OutputPercentages,
+                PercentColumn("Size %", 6, [&d](int64_t i) { return d.Item(i).SizePercent; }));
+    columns.Add(ds_.OutputCompressedSize, NumberColumn("COMPRESSED SIZE", "Compressed Size", stats.CompressedSizeWidth, 7,
+                                                       [&d](int64_t i) { return d.Item(i).TotalCompressedSize; }));
+    columns.Add(ds_.OutputCompressionRatio,
+                CompressionRatioColumn(8, [&d](int64_t i) { return d.GetItemCompressionRatio(i); }));
+    columns.Add(ds_.OutputOwner,
+                OwnerColumn(stats.OwnerWidth, 4, [&d](int64_t i) -> const std::string& { return d.Item(i).Owner; }));
+    columns.Add(ds_.OutputName, {"DIRECTORY", Dashes(20), false, 3, "Directory",
+                                 [&d](CellLine& line, int64_t i) { line.Add(IndentedName(d.Item(i))); },
+                                 [&d](CellLine& line, int64_t i) { line.Add(TabTextCell(d.Item(i).Path)); }});
 }
 
 void DirectorySizeWriter::WriteTotals(ReportOutput& out) {

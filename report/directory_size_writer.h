@@ -11,22 +11,18 @@ class DirectorySizeWriter : public ReportWriter {
 public:
     explicit DirectorySizeWriter(const DirectorySizeScan& scan);
 
-    // "\Name" at the top levels, dots by depth below.
+    // "/Name" at the top levels; below them a blank and one dot per level before the name.
     static std::string IndentedName(const DirectoryItem& item);
 
 private:
     void ApplyMinimumWidths() override;
+    void DescribeColumns(ReportColumns& columns) override;
     void WriteOwnHeaderLines(ReportOutput& out) override;
-    std::string RegularTitles(std::string& underline) override;
-    std::string TabTitles() override;
-    void WriteItem(ReportOutput& out, int64_t index) override;
     void WriteTotals(ReportOutput& out) override;
     void WriteNoItemsBanner(ReportOutput& out) override;
 
     const DirectorySizeScan& dirs_;
     const DirectorySizeOptions& ds_;
-    CellLine line_{"  "};
-    CellLine tabLine_{"\t"};
 };
 
 }  // namespace quillory

@@ -12,11 +12,6 @@ namespace {
 
 const char* ShownText(bool on) { return on ? "Shown" : "Not shown"; }
 
-std::string Dashes(size_t n) { return std::string(std::min<size_t>(n, 200), '-'); }
-
-const char* const kNameUnderline = "--------------------";
-const char* const kDateUnderline = "----------------";
-
 }  // namespace
 
 FileReportWriter::FileReportWriter(ReportKind kind, const FileScan& scan)
@@ -77,46 +72,45 @@ void FileReportWriter::WriteOwnHeaderLines(ReportOutput& out) {
     out.WriteLine("");
 }
 
-std::string FileReportWriter::RegularTitles(std::string& underline) {
+void FileReportWriter::DescribeColumns(ReportColumns& columns) {
     const auto& stats = Statistics();
-    CellLine titles("  "), dashes("  ");
-    auto add = [&](std::string_view title, std::string_view dash) {
-        titles.Add(title);
-        dashes.Add(dash);
-    };
     const CommonReportOptions& o = options_;
-    if (o.OutputSequenceNo) add(SequenceTitle(sequenceWidth_), SequenceUnderline(sequenceWidth_));
-    if (o.OutputComputerName) add(LeftJustify("COMPUTER", stats.ComputerNameWidth), Dashes(stats.ComputerNameWidth));
-    if (o.OutputDateCreated) add("CREATED         ", kDateUnderline);
-    if (o.OutputDateModified) add("LAST MODIFIED   ", kDateUnderline);
-    if (o.OutputDateAccessed) add("LAST ACCESSED   ", kDateUnderline);
-    if (o.OutputSize) add(RightJustify("SIZE", stats.SizeWidth), Dashes(stats.SizeWidth));
-    if (o.OutputCompressedSize)
-        add(RightJustify("COMP SIZE", stats.CompressedSizeWidth), Dashes(stats.CompressedSizeWidth));
-    if (o.OutputCompressionRatio) add("COMP%", "-----");
-    if (o.OutputAttributes) add("ATTRIB", "------");
-    if (o.OutputOwner) add(LeftJustify("OWNER", stats.OwnerWidth), Dashes(stats.OwnerWidth));
-    if (o.OutputName) add("FILE NAME", kNameUnderline);
-    underline = dashes.Text();
-    return titles.Text();
-}
-
-std::string FileReportWriter::TabTitles() {
-    const CommonReportOptions& o = options_;
-    CellLine titles("\t");
-    if (o.OutputSequenceNo) titles.Add("Seq");
-    if (!o.Notes.empty()) titles.Add("Notes");
-    if (o.OutputComputerName) titles.Add("Computer");
-    if (o.OutputName) titles.Add("Directory\tFile Name");
-    if (o.OutputOwner) titles.Add("Owner");
-    if (o.OutputSize) titles.Add("Size");
-    if (o.OutputCompressedSize) titles.Add("Compressed Size");
-    if (o.OutputCompressionRatio) titles.Add("Comp Ratio");
-    if (o.OutputDateCreated) titles.Add("Created");
-    if (o.OutputDateModified) titles.Add("Last Modified");
-    if (o.OutputDateAccessed) titles.Add("Last Accessed");
-    if (o.OutputAttributes) titles.Add("Hid\tSys\tR/O\tArc");
-    return titles.Text();
+    const FileScan& f = files_;
+    AddLeadingColumns(columns, o, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, 8,
+                      [&f](int64_t i) -> const FileItem& { return f.Item(i); });
+    columns.Add(o.OutputSize,
+                NumberColumn("SIZE", "Size", stats.SizeWidth, 5, [&f](int64_t i) { return f.Item(i).Size; }));
+    columns.Add(o.OutputCompressedSize, NumberColumn("COMP SIZE", "Compressed Size", stats.CompressedSizeWidth, 6,
+                                                     [&f](int64_t i) { return f.GetItemCompressedSize(i); }));
+    columns.Add(o.OutputCompressionRatio,
+                CompressionRatioColumn(7, [&f](int64_t i) { return f.GetItemCompressionRatio(i); }));
+    columns.Add(o.OutputAttributes,
+                {"ATTRIB", Dashes(6), false, 11, "Hid\tSys\tR/O\tArc",
+                 [&f](CellLine& line, int64_t i) {
+                     const FileItem& item = f.Item(i);
+                     const char cell[] = {' ',
+                                          item.Has(FileItem::kHidden) ? 'H' : ' ',
+                                          item.Has(FileItem::kSystem) ? 'S' : ' ',
+                                          item.Has(FileItem::kReadOnly) ? 'R' : ' ',
+                                          item.Has(FileItem::kArchive) ? 'A' : ' ',
+                                          ' '};
+                     line.Add(std::string_view(cell, sizeof cell));
+                 },
+                 [&f](CellLine& line, int64_t i) {
+                     const FileItem& item = f.Item(i);
+                     line.Add(item.Has(FileItem::kHidden) ? "H" : "");
+                     line.Add(item.Has(FileItem::kSystem) ? "S" : "");
+                     line.Add(item.Has(FileItem::kReadOnly) ? "R" : "");
+                     line.Add(item.Has(FileItem::kArchive) ? "A" : "");
+                 }});
+    columns.Add(o.OutputOwner,
+                OwnerColumn(stats.OwnerWidth, 4, [&f](int64_t i) -> const std::string& { return f.GetItemOwner(i); }));
+    columns.Add(o.OutputName, {"FILE NAME", Dashes(20), false, 3, "Directory\tFile Name",
+                               [this](CellLine& line, int64_t i) { line.Add(NameCell(i)); },
+                               [this, &f](CellLine& line, int64_t i) {
+                                   line.Add(TabTextCell(f.GetItemDirectory(i)));
+                                   line.Add(TabTextCell(NameCell(i)));
+                               }});
 }
 
 std::string FileReportWriter::NameCell(int64_t i) const {
@@ -126,38 +120,9 @@ std::string FileReportWriter::NameCell(int64_t i) const {
     return cell;
 }
 
+// Regular reports group their items under a heading per directory.
 void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
-    const auto& stats = Statistics();
-    const CommonReportOptions& o = options_;
-    const FileItem& item = files_.Item(i);
-    if (!Regular()) {
-        CellLine& cells = tabLine_;
-        cells.Clear();
-        if (o.OutputSequenceNo) cells.Add(FormatCount(i + 1));
-        if (!o.Notes.empty()) cells.Add(TabTextCell(o.Notes));
-        if (o.OutputComputerName) cells.Add(TabTextCell(stats.VolumeComputerName));
-        if (o.OutputName) {
-            cells.Add(TabTextCell(files_.GetItemDirectory(i)));
-            cells.Add(TabTextCell(NameCell(i)));
-        }
-        if (o.OutputOwner) cells.Add(TabTextCell(files_.GetItemOwner(i)));
-        if (o.OutputSize) cells.Add(FormatUnsignedCount(item.Size));
-        if (o.OutputCompressedSize) cells.Add(FormatUnsignedCount(files_.GetItemCompressedSize(i)));
-        if (o.OutputCompressionRatio) cells.Add(FormatWholePercent(files_.GetItemCompressionRatio(i)));
-        if (o.OutputDateCreated) cells.Add(FormatFileTime(item.DateCreated));
-        if (o.OutputDateModified) cells.Add(FormatFileTime(item.DateModified));
-        if (o.OutputDateAccessed) cells.Add(FormatFileTime(item.DateAccessed));
-        if (o.OutputAttributes) {
-            cells.Add(item.Has(FileItem::kHidden) ? "H" : "");
-            cells.Add(item.Has(FileItem::kSystem) ? "S" : "");
-            cells.Add(item.Has(FileItem::kReadOnly) ? "R" : "");
-            cells.Add(item.Has(FileItem::kArchive) ? "A" : "");
-        }
-        out.WriteLine(cells.Text());
-        return;
-    }
-
-    if (groupHeadings_) {
+    if (Regular() && groupHeadings_) {
         const std::string& directory = files_.GetItemDirectory(i);
         if (i == 0 || directory != previousDirectory_) {
             out.WriteLine("");
@@ -165,29 +130,7 @@ void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
             previousDirectory_ = directory;
         }
     }
-    CellLine& cells = line_;
-    cells.Clear();
-    if (o.OutputSequenceNo) cells.Add(FormatSequenceCell(i + 1, sequenceWidth_));
-    if (o.OutputComputerName) cells.Add(LeftJustify(stats.VolumeComputerName, stats.ComputerNameWidth));
-    if (o.OutputDateCreated) cells.Add(FormatFileTime(item.DateCreated));
-    if (o.OutputDateModified) cells.Add(FormatFileTime(item.DateModified));
-    if (o.OutputDateAccessed) cells.Add(FormatFileTime(item.DateAccessed));
-    if (o.OutputSize) cells.Add(RightJustify(FormatUnsignedCount(item.Size), stats.SizeWidth));
-    if (o.OutputCompressedSize)
-        cells.Add(RightJustify(FormatUnsignedCount(files_.GetItemCompressedSize(i)), stats.CompressedSizeWidth));
-    if (o.OutputCompressionRatio) cells.Add(" " + FormatWholePercent(files_.GetItemCompressionRatio(i)) + " ");
-    if (o.OutputAttributes) {
-        char attributes[] = {' ',
-                             item.Has(FileItem::kHidden) ? 'H' : ' ',
-                             item.Has(FileItem::kSystem) ? 'S' : ' ',
-                             item.Has(FileItem::kReadOnly) ? 'R' : ' ',
-                             item.Has(FileItem::kArchive) ? 'A' : ' ',
-                             ' '};
-        cells.Add(std::string_view(attributes, sizeof attributes));
-    }
-    if (o.OutputOwner) cells.Add(LeftJustify(EscapeControls(files_.GetItemOwner(i)), stats.OwnerWidth));
-    if (o.OutputName) cells.Add(NameCell(i));
-    out.WriteLine(cells.Text());
+    ReportWriter::WriteItem(out, i);
 }
 
 void FileReportWriter::WriteTotals(ReportOutput& out) {

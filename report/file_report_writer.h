@@ -16,9 +16,8 @@ public:
 
 private:
     void ApplyMinimumWidths() override;
+    void DescribeColumns(ReportColumns& columns) override;
     void WriteOwnHeaderLines(ReportOutput& out) override;
-    std::string RegularTitles(std::string& underline) override;
-    std::string TabTitles() override;
     void WriteItem(ReportOutput& out, int64_t index) override;
     void WriteTotals(ReportOutput& out) override;
 
@@ -28,8 +27,6 @@ private:
     const FileScan& files_;
     std::string previousDirectory_;
     bool groupHeadings_;
-    CellLine line_{"  "};
-    CellLine tabLine_{"\t"};
 };
 
 }  // namespace quillory

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/globals.h"
+#include "core/report_kinds.h"
 #include "core/scan_statistics.h"
 #include "platform/clock.h"
 #include "report/text_format.h"
@@ -15,16 +16,7 @@ InteractiveWriterHooks& WriterHooks() {
     return hooks;
 }
 
-const char* CancellationLine(ReportKind kind) {
-    switch (kind) {
-    case ReportKind::DirectorySize: return "Directory Size Report cancelled.";
-    case ReportKind::LargeFiles: return "Large Files Report cancelled.";
-    case ReportKind::DeletionCandidates: return "Deletion Candidates Report cancelled.";
-    case ReportKind::TimeRange: return "Time Range Report cancelled.";
-    case ReportKind::FileListing: break;
-    }
-    return "File Listing cancelled.";
-}
+const char* CancellationLine(ReportKind kind) { return KindRow(kind).CancellationLine; }
 
 std::string SortDescription(SortKey key, SortOrder order) {
     const char* label = nullptr;
@@ -44,6 +36,10 @@ std::string SortDescription(SortKey key, SortOrder order) {
 
 ReportWriter::ReportWriter(ReportKind kind, const CommonReportOptions& options, const ScanBase& scan, int64_t count)
     : kind_(kind), options_(options), scan_(scan), count_(count), sequenceWidth_(SequenceWidthFor(count)) {}
+
+void ReportWriter::WriteItem(ReportOutput& out, int64_t index) {
+    out.WriteLine(Regular() ? columns_.RegularLine(index) : columns_.TabLine(index));
+}
 
 void ReportWriter::WriteSharedHeaderLines(ReportOutput& out, int64_t now) {
     const RunState& run = Run();
@@ -69,6 +65,7 @@ WriteOutcome ReportWriter::Write() {
     RunState& run = Run();
     const bool interactive = !run.BatchMode;
     ApplyMinimumWidths();
+    DescribeColumns(columns_);
     auto& hooks = WriterHooks();
     if (interactive && count_ > 50000 && hooks.ConfirmLargeReport && !hooks.ConfirmLargeReport(count_))
         return {WriteStatus::Declined, {}};
@@ -84,11 +81,11 @@ WriteOutcome ReportWriter::Write() {
     if (Regular()) {
         WriteSharedHeaderLines(out, now);
         WriteOwnHeaderLines(out);
-        std::string titles = RegularTitles(underline);
+        std::string titles = columns_.RegularTitles(underline);
         out.WriteLine(titles);
         out.WriteLine(underline);
     } else if (run.TabHeaderPending) {
-        out.WriteLine(TabTitles());
+        out.WriteLine(columns_.TabTitles());
         run.TabHeaderPending = false;
     }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/report_options.h"
+#include "report/report_columns.h"
 #include "report/report_output.h"
 
 namespace quillory {
@@ -48,11 +49,12 @@ protected:
     bool Regular() const { return options_.ReportFormat != ReportFormat::TabDelimited; }
 
     virtual void ApplyMinimumWidths() = 0;
+    // The kind's columns, with the widths that ApplyMinimumWidths settled.
+    virtual void DescribeColumns(ReportColumns& columns) = 0;
     // The kind's header lines after the shared ones, ending with an empty line.
     virtual void WriteOwnHeaderLines(ReportOutput& out) = 0;
-    virtual std::string RegularTitles(std::string& underline) = 0;
-    virtual std::string TabTitles() = 0;
-    virtual void WriteItem(ReportOutput& out, int64_t index) = 0;
+    // One item's line from the columns; a kind may write more around it.
+    virtual void WriteItem(ReportOutput& out, int64_t index);
     virtual void WriteTotals(ReportOutput& out) = 0;
     virtual void WriteNoItemsBanner(ReportOutput& out);
 
@@ -61,36 +63,14 @@ protected:
     const ScanBase& scan_;
     int64_t count_;
     int sequenceWidth_;
+    ReportColumns columns_;
 
 private:
     void WriteSharedHeaderLines(ReportOutput& out, int64_t now);
     void WriteRunningTimes(ReportOutput& out);
 };
 
-// Joins cells with a separator, skipping the separator before the first cell.
-class CellLine {
-public:
-    explicit CellLine(const char* separator) : separator_(separator) {}
-    void Add(std::string_view cell) {
-        if (any_) text_ += separator_;
-        text_ += cell;
-        any_ = true;
-    }
-    // Glued to the previous cell, without a separator.
-    void Append(std::string_view text) { text_ += text; }
-    const std::string& Text() const { return text_; }
-    void Clear() {
-        text_.clear();
-        any_ = false;
-    }
-
-private:
-    const char* separator_;
-    std::string text_;
-    bool any_ = false;
-};
-
-// A cell of the Regular form's date columns, and the attribute cell.
+// The "Sorted by" header text: "Size in descending order", "(Not sorted)".
 std::string SortDescription(SortKey key, SortOrder order);
 
 }  // namespace quillory

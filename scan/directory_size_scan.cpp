@@ -19,7 +19,6 @@ DirectorySizeScan::DirectorySizeScan()
     AddBaseItem();
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_);
-    Statistics().UnreadableDirectories = outcome_.UnreadableDirectories;
     ComputeWidthsAndPercentages();
     RecordSortStart();
     if (items_.size() > 1 && options_.SortBy == DirectorySortKey::Name)

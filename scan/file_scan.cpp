@@ -33,7 +33,6 @@ void FileScan::Scan() {
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_);
     auto& stats = Statistics();
-    stats.UnreadableDirectories = outcome_.UnreadableDirectories;
     stats.SizeWidth = FormattedWidth(maxSize_);
     stats.CompressedSizeWidth = FormattedWidth(maxCompressedSize_);
     RecordSortStart();

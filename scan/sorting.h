@@ -1,4 +1,4 @@
-// Text comparison and the item orders of the reports.
+// The text comparison that every report order uses for names, paths and owners.
 #pragma once
 
 #include <string_view>

@@ -369,20 +369,14 @@ void OptionsDialogsTest::uncheckedColumnAtOpeningGivesNotSorted() {
 
 void OptionsDialogsTest::ownerRule_data() {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("osFamily");
-    QTest::addColumn<bool>("available");
-    for (ReportKind kind : kKinds) {
-        QTest::addRow("%s on family 3", KindName(kind)) << static_cast<int>(kind) << 3 << false;
-        QTest::addRow("%s on Linux", KindName(kind)) << static_cast<int>(kind) << 6 << true;
-    }
+    for (ReportKind kind : kKinds) QTest::addRow("%s", KindName(kind)) << static_cast<int>(kind);
 }
 
+// Linux file systems keep owners: the Owner column is always offered.
 void OptionsDialogsTest::ownerRule() {
     QFETCH(int, kind);
-    QFETCH(int, osFamily);
-    QFETCH(bool, available);
+    const bool available = true;
     Fixture fixture;
-    Run().OsFamily = osFamily;
     Options().Common(static_cast<ReportKind>(kind)).OutputOwner = true;
     auto dialog = fixture.Open(static_cast<ReportKind>(kind));
     QCheckBox* owner = dialog->OutputBox(OutputField::Owner);

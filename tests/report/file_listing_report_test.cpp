@@ -1,7 +1,10 @@
 // Whole File Listing reports compared line by line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "core/globals.h"
+#include "report/text_format.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -103,6 +106,10 @@ TEST_F(FileListingReport, GroupedBySubdirectoryWithDirectoriesAndEveryColumn) {
     o.OutputCompressionRatio = true;
     o.SortBy = SortKey::Size;
     o.SortOrder = SortOrder::Descending;
+    // A folder's size is the file system's own (4,096 on ext4, less on tmpfs).
+    struct stat sub;
+    ASSERT_EQ(stat(tree.Path("Temp/sub").c_str(), &sub), 0);
+    const std::string subSize = FormatCount(sub.st_size);
     auto lines = harness.Produce(ReportKind::FileListing);
     std::vector<std::string> body(lines.begin() + 12, lines.end());
     ExpectLines({"Sorted by........ Size in descending order",
@@ -111,7 +118,7 @@ TEST_F(FileListingReport, GroupedBySubdirectoryWithDirectoriesAndEveryColumn) {
                  "---  -------  ---------  -----  --------------------",
                  "",
                  base,
-                 "  1    4,096      4,096    0%   <DIR> sub",
+                 "  1  " + RightJustify(subSize, 7) + "  " + RightJustify(subSize, 9) + "    0%   <DIR> sub",
                  "  2  123,456    123,456    0%   big.dat",
                  "  3    1,234      1,234    0%   a.txt",
                  "",
@@ -119,8 +126,8 @@ TEST_F(FileListingReport, GroupedBySubdirectoryWithDirectoriesAndEveryColumn) {
                  "  4        5          5    0%   z.log",
                  "---  -------  ---------  -----  --------------------",
                  "",
-                 "                   128,791 TOTAL SIZE",
-                 "                   128,791 TOTAL SIZE (COMPRESSED)",
+                 RightJustify(FormatCount(124695 + sub.st_size), 26) + " TOTAL SIZE",
+                 RightJustify(FormatCount(124695 + sub.st_size), 26) + " TOTAL SIZE (COMPRESSED)",
                  "                        0% OVERALL COMPRESSION RATIO",
                  "                         3 FILES",
                  "                         1 DIRECTORIES"},

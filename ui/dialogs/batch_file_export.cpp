@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "batch/settings_writer.h"
+#include "core/report_kinds.h"
 
 namespace quillory::ui {
 
@@ -15,7 +16,7 @@ namespace {
 
 // "large-files.ini" for the Large Files kind: a name that says what it runs.
 QString DefaultFileName(ReportKind kind) {
-    QString title = QString::fromLatin1(ReportTitle(kind)).remove(QStringLiteral("Quillory ")).remove(QStringLiteral(" Report"));
+    QString title = QString::fromLatin1(KindRow(kind).Name);
     return title.toLower().replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".ini");
 }
 

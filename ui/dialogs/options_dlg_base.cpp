@@ -375,7 +375,6 @@ void COptionsDlgBase::SetOptionsLayout(QGridLayout* options, QWidget* belowTree)
 void COptionsDlgBase::Initialise() {
     tree_->FillDrives();
     tree_->SelectPath(common_.BaseDirectory, true);
-    ApplyOwnerRule();
     ApplySortRadioRule();
     SetUpDialogKeyboard(this);
 }
@@ -406,13 +405,6 @@ void COptionsDlgBase::ShowPath() {
 bool COptionsDlgBase::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pathBox_ && event->type() == QEvent::Resize) ShowPath();
     return QDialog::eventFilter(watched, event);
-}
-
-void COptionsDlgBase::ApplyOwnerRule() {
-    QCheckBox* owner = OutputBox(OutputField::Owner);
-    if (!owner || Run().OsFamily >= 4) return;
-    owner->setChecked(false);
-    owner->setEnabled(false);
 }
 
 void COptionsDlgBase::ApplySortRadioRule() {

@@ -113,7 +113,6 @@ protected:
 private:
     void OnTreeSelectionChanged(QTreeWidgetItem* current);
     void ShowPath();
-    void ApplyOwnerRule();
     void ApplySortRadioRule();
     void OnNetwork();
     // The checks of OK, with their messages; false keeps the dialog as it is.

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "core/report_kinds.h"
 #include "ui/shell/find_dialog.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/pictures.h"
@@ -28,21 +29,6 @@ void SetPrompt(QAction* action, const QString& prompt) {
     if (split >= 0) action->setToolTip(prompt.mid(split + 1));
     // What's This? on a toolbar button or menu item tells what the command does.
     action->setWhatsThis(action->statusTip());
-}
-
-constexpr ReportKind kKinds[] = {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
-                                 ReportKind::DeletionCandidates, ReportKind::TimeRange};
-
-const char* KindPrompt(ReportKind kind) {
-    switch (kind) {
-    case ReportKind::DirectorySize: return "Create a new directory size report\nDirectory Size Report";
-    case ReportKind::LargeFiles: return "Create a new large files report\nLarge Files Report";
-    case ReportKind::DeletionCandidates:
-        return "Create a new deletion candidates report\nDeletion Candidates Report";
-    case ReportKind::TimeRange: return "Create a new time range report\nTime Range Report";
-    case ReportKind::FileListing: break;
-    }
-    return "Create a new file listing\nFile Listing";
 }
 
 // The desktop's keys for a standard command, with the program's own keys first.
@@ -179,8 +165,9 @@ void CMainFrame::CreateActions() {
     prevPaneAct_ = make(tr("Previous Pane"), QStringLiteral("Switch back to the previous window pane\nPrevious Pane"),
                         {QKeySequence(Qt::SHIFT | Qt::Key_F6)}, [this] { mdiArea_->activatePreviousSubWindow(); });
 
-    for (ReportKind kind : kKinds) {
-        const QString prompt = QString::fromLatin1(KindPrompt(kind));
+    for (const ReportKindRow& row : kReportKinds) {
+        const ReportKind kind = row.Kind;
+        const QString prompt = QString::fromLatin1(row.Prompt);
         QAction* action = make(prompt.mid(prompt.indexOf(QLatin1Char('\n')) + 1), prompt, {},
                                [this, kind] {
                                    if (commands_.NewReport) commands_.NewReport(kind);

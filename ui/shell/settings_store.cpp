@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/report_kinds.h"
 #include "platform/clock.h"
 
 namespace quillory::ui {
@@ -216,21 +217,9 @@ void WriteGeneral(QSettings& profile, Part part) {
     profile.sync();
 }
 
-constexpr ReportKind kAllKinds[] = {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
-                                    ReportKind::DeletionCandidates, ReportKind::TimeRange};
-
 }  // namespace
 
-const char* ProfileSection(ReportKind kind) {
-    switch (kind) {
-    case ReportKind::DirectorySize: return "Directory Size";
-    case ReportKind::LargeFiles: return "Large Files";
-    case ReportKind::DeletionCandidates: return "Deletion Candidates";
-    case ReportKind::TimeRange: return "Time Range";
-    case ReportKind::FileListing: break;
-    }
-    return "File Listing";
-}
+const char* ProfileSection(ReportKind kind) { return KindRow(kind).Name; }
 
 void LoadProfile(QSettings& profile) {
     {
@@ -242,7 +231,8 @@ void LoadProfile(QSettings& profile) {
         ExchangeDateFormat(x, g, d);
         ExchangeAdvanced(x, g, d);
     }
-    for (ReportKind kind : kAllKinds) {
+    for (const ReportKindRow& row : kReportKinds) {
+        const ReportKind kind = row.Kind;
         ExchangeKind(profile, kind, false);
         // Only a batch settings file carries notes.
         Options().Common(kind).Notes.clear();

@@ -1,0 +1,95 @@
+#include "report/report_columns.h"
+
+#include <algorithm>
+
+#include "report/text_format.h"
+
+namespace quillory {
+
+void ReportColumns::Add(bool shown, Column column) {
+    if (!shown) return;
+    if (column.TabPlace >= 0) {
+        auto at = std::upper_bound(tab_.begin(), tab_.end(), column.TabPlace,
+                                   [](int place, const Column& c) { return place < c.TabPlace; });
+        tab_.insert(at, column);
+    }
+    if (!column.Title.empty()) regular_.push_back(std::move(column));
+}
+
+std::string ReportColumns::RegularTitles(std::string& underline) const {
+    CellLine titles("  "), dashes("  ");
+    for (const Column& c : regular_) {
+        if (c.Glued) {
+            titles.Append(c.Title);
+            dashes.Append(c.Underline);
+        } else {
+            titles.Add(c.Title);
+            dashes.Add(c.Underline);
+        }
+    }
+    underline = dashes.Text();
+    return titles.Text();
+}
+
+std::string ReportColumns::TabTitles() const {
+    CellLine titles("\t");
+    for (const Column& c : tab_) titles.Add(c.TabTitle);
+    return titles.Text();
+}
+
+const std::string& ReportColumns::RegularLine(int64_t index) {
+    regularLine_.Clear();
+    for (const Column& c : regular_) c.RegularCell(regularLine_, index);
+    return regularLine_.Text();
+}
+
+const std::string& ReportColumns::TabLine(int64_t index) {
+    tabLine_.Clear();
+    for (const Column& c : tab_) c.TabCell(tabLine_, index);
+    return tabLine_.Text();
+}
+
+std::string Dashes(size_t width) { return std::string(std::min<size_t>(width, 200), '-'); }
+
+ReportColumns::Column SequenceColumn(int width, int tabPlace) {
+    return {SequenceTitle(width), SequenceUnderline(width), false, tabPlace, "Seq",
+            [width](CellLine& line, int64_t i) { line.Add(FormatSequenceCell(i + 1, width)); },
+            [](CellLine& line, int64_t i) { line.Add(FormatCount(i + 1)); }};
+}
+
+ReportColumns::Column NotesColumn(const std::string& notes, int tabPlace) {
+    return {{}, {}, false, tabPlace, "Notes", {}, [cell = TabTextCell(notes)](CellLine& line, int64_t) { line.Add(cell); }};
+}
+
+ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, int tabPlace) {
+    return {LeftJustify("COMPUTER", width), Dashes(width), false, tabPlace, "Computer",
+            [cell = LeftJustify(computer, width)](CellLine& line, int64_t) { line.Add(cell); },
+            [cell = TabTextCell(computer)](CellLine& line, int64_t) { line.Add(cell); }};
+}
+
+ReportColumns::Column DateColumn(const char* title, const char* tabTitle, int tabPlace,
+                                 std::function<FileTime(int64_t)> time) {
+    auto cell = [time](CellLine& line, int64_t i) { line.Add(FormatFileTime(time(i))); };
+    return {LeftJustify(title, 16), Dashes(16), false, tabPlace, tabTitle, cell, cell};
+}
+
+ReportColumns::Column NumberColumn(const char* title, const char* tabTitle, size_t width, int tabPlace,
+                                   std::function<uint64_t(int64_t)> number) {
+    return {RightJustify(title, width), Dashes(width), false, tabPlace, tabTitle,
+            [number, width](CellLine& line, int64_t i) { line.Add(RightJustify(FormatUnsignedCount(number(i)), width)); },
+            [number](CellLine& line, int64_t i) { line.Add(FormatUnsignedCount(number(i))); }};
+}
+
+ReportColumns::Column CompressionRatioColumn(int tabPlace, std::function<double(int64_t)> ratio) {
+    return {"COMP%", Dashes(5), false, tabPlace, "Comp Ratio",
+            [ratio](CellLine& line, int64_t i) { line.Add(" " + FormatWholePercent(ratio(i)) + " "); },
+            [ratio](CellLine& line, int64_t i) { line.Add(FormatWholePercent(ratio(i))); }};
+}
+
+ReportColumns::Column OwnerColumn(size_t width, int tabPlace, std::function<const std::string&(int64_t)> owner) {
+    return {LeftJustify("OWNER", width), Dashes(width), false, tabPlace, "Owner",
+            [owner, width](CellLine& line, int64_t i) { line.Add(LeftJustify(EscapeControls(owner(i)), width)); },
+            [owner](CellLine& line, int64_t i) { line.Add(TabTextCell(owner(i))); }};
+}
+
+}  // namespace quillory

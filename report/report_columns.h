@@ -1,0 +1,104 @@
+// The columns of a report, each described once: whether it is shown, its title and
+// underline in the Regular form, its title in the Tab-Delimited form, its cell in
+// each form and its place in each. Title lines, underlines and item lines of both
+// forms are all rendered from this one list.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/file_time.h"
+#include "core/report_options.h"
+
+namespace quillory {
+
+// Joins cells with a separator, skipping the separator before the first cell.
+class CellLine {
+public:
+    explicit CellLine(const char* separator) : separator_(separator) {}
+    void Add(std::string_view cell) {
+        if (any_) text_ += separator_;
+        text_ += cell;
+        any_ = true;
+    }
+    // Glued to the previous cell, without a separator.
+    void Append(std::string_view text) { text_ += text; }
+    const std::string& Text() const { return text_; }
+    void Clear() {
+        text_.clear();
+        any_ = false;
+    }
+
+private:
+    const char* separator_;
+    std::string text_;
+    bool any_ = false;
+};
+
+class ReportColumns {
+public:
+    // Adds the item's cell (or cells) of a column to the line.
+    using Cell = std::function<void(CellLine& line, int64_t index)>;
+
+    struct Column {
+        std::string Title;      // Regular form, padded to the column's width; empty: Tab form only
+        std::string Underline;
+        bool Glued = false;     // Regular form: the title follows the previous one without a gap
+        int TabPlace = -1;      // order in the Tab-Delimited form; -1: Regular form only
+        std::string TabTitle;   // may name several cells, separated by tabs
+        Cell RegularCell;
+        Cell TabCell;
+    };
+
+    // Columns are added in the order of the Regular form; hidden ones are dropped.
+    void Add(bool shown, Column column);
+
+    std::string RegularTitles(std::string& underline) const;
+    std::string TabTitles() const;
+    const std::string& RegularLine(int64_t index);
+    const std::string& TabLine(int64_t index);
+
+private:
+    std::vector<Column> regular_;
+    std::vector<Column> tab_;  // kept in TabPlace order
+    CellLine regularLine_{"  "};
+    CellLine tabLine_{"\t"};
+};
+
+// Underlines are as wide as their column, up to the longest a line can hold.
+std::string Dashes(size_t width);
+
+// Columns both writers have, with the item facts they show read through the getters.
+ReportColumns::Column SequenceColumn(int width, int tabPlace);
+ReportColumns::Column NotesColumn(const std::string& notes, int tabPlace);
+ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, int tabPlace);
+// "CREATED", "LAST MODIFIED" or "LAST ACCESSED", with the Tab title of the same time.
+ReportColumns::Column DateColumn(const char* title, const char* tabTitle, int tabPlace,
+                                 std::function<FileTime(int64_t)> time);
+// A count or size, right-aligned in the Regular form.
+ReportColumns::Column NumberColumn(const char* title, const char* tabTitle, size_t width, int tabPlace,
+                                   std::function<uint64_t(int64_t)> number);
+ReportColumns::Column CompressionRatioColumn(int tabPlace, std::function<double(int64_t)> ratio);
+ReportColumns::Column OwnerColumn(size_t width, int tabPlace, std::function<const std::string&(int64_t)> owner);
+
+// The columns every report starts with in the Regular form: sequence number, notes
+// (Tab-Delimited only), computer and the three times of the item (the records of both
+// kinds of item name them alike).
+template <typename ItemOf>
+void AddLeadingColumns(ReportColumns& columns, const CommonReportOptions& o, int sequenceWidth,
+                       const std::string& computer, size_t computerWidth, int firstTimeTabPlace, ItemOf itemOf) {
+    columns.Add(o.OutputSequenceNo, SequenceColumn(sequenceWidth, 0));
+    columns.Add(!o.Notes.empty(), NotesColumn(o.Notes, 1));
+    columns.Add(o.OutputComputerName, ComputerColumn(computer, computerWidth, 2));
+    columns.Add(o.OutputDateCreated, DateColumn("CREATED", "Created", firstTimeTabPlace,
+                                                [itemOf](int64_t i) { return itemOf(i).DateCreated; }));
+    columns.Add(o.OutputDateModified, DateColumn("LAST MODIFIED", "Last Modified", firstTimeTabPlace + 1,
+                                                 [itemOf](int64_t i) { return itemOf(i).DateModified; }));
+    columns.Add(o.OutputDateAccessed, DateColumn("LAST ACCESSED", "Last Accessed", firstTimeTabPlace + 2,
+                                                 [itemOf](int64_t i) { return itemOf(i).DateAccessed; }));
+}
+
+}  // namespace quillory
