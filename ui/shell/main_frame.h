@@ -145,6 +145,7 @@ private:
     int untitledCount_ = 0;
     QPointer<FindDialog> findDialog_;
     QList<QPointer<QMdiSubWindow>> unplacedWindows_;
+    bool placingSettles_ = false;
 
     QMenu* fileMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;

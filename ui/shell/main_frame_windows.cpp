@@ -2,7 +2,7 @@
 // whole area when that is narrower), and Cascade keeps windows that wide.
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <utility>
+#include <QTimer>
 
 #include "ui/shell/main_frame.h"
 #include "ui/shell/report_view.h"
@@ -49,10 +49,18 @@ void CMainFrame::ShowAtPageSize(QMdiSubWindow* sub, QMdiSubWindow* previous) {
     sub->setGeometry(PageRect(sub, at, area));
 }
 
+// The window manager may size a frame that is being maximised more than once: the
+// waiting windows follow its area for the first second the frame is up.
 void CMainFrame::PlaceUnplacedWindows() {
-    const QList<QPointer<QMdiSubWindow>> waiting = std::exchange(unplacedWindows_, {});
-    for (QMdiSubWindow* sub : waiting) {
+    for (QMdiSubWindow* sub : unplacedWindows_) {
         if (sub && !sub->isMaximized()) sub->setGeometry(PageRect(sub, QPoint(0, 0), mdiArea_->viewport()->size()));
+    }
+    if (!placingSettles_) {
+        placingSettles_ = true;
+        QTimer::singleShot(1000, this, [this] {
+            unplacedWindows_.clear();
+            placingSettles_ = false;
+        });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/shell/pictures.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <functional>
 #include <QLinearGradient>
@@ -183,7 +184,10 @@ QPixmap SplashPicture() {
 
 QPixmap KindPicture(ReportKind kind, const QString& label, const QString& widestLabel) {
     const QSize size(270, 44);
-    QPixmap pixmap(size);
+    // Drawn for the screen's pixels, so that a scaled desktop shows it sharp.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);

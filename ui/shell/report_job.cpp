@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -63,6 +64,15 @@ void ReportJob::Work() {
     unreadableDirectories_ = scanner_->GetUnreadableDirectories();
     QMetaObject::invokeMethod(this, &ReportJob::OnScanDone);
     outcome_ = WriteReport(kind_, scanner_);
+    // Read here as well, so that the window thread only has to show the text.
+    if (outcome_.Status == WriteStatus::Written) {
+        QFile workFile(QString::fromStdString(Run().ReportWorkFile));
+        if (workFile.open(QIODevice::ReadOnly)) text_ = workFile.readAll();
+        if (workFile.error() != QFileDevice::NoError) {
+            outcome_ = {WriteStatus::Failed, std::make_error_code(std::errc::io_error)};
+            text_.clear();
+        }
+    }
 }
 
 void ReportJob::OnScanDone() {
@@ -82,7 +92,8 @@ void ReportJob::Finish() {
     switch (outcome_.Status) {
     case WriteStatus::Written:
         // The text goes into the window in slices; the job ends when all of it is in.
-        if (shown && shown->LoadReport(workFile)) {
+        if (shown) {
+            shown->LoadReportText(std::move(text_));
             if (shown->IsLoading()) {
                 connect(shown, &CQuilloryView::LoadProgress, frame_, [this](int percent) {
                     if (QProgressBar* bar = frame_->ProgressBar()) bar->setValue(percent);

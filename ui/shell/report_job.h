@@ -2,6 +2,7 @@
 // window polls the progress, and the text is handed to the report window once.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -42,6 +43,7 @@ private:
     QThread* thread_ = nullptr;
     std::unique_ptr<ScanBase> scanner_;
     WriteOutcome outcome_;
+    QByteArray text_;  // the finished report, read from the work file by the worker
     uint64_t unreadableDirectories_ = 0;
 };
 

@@ -56,7 +56,7 @@ CReportSelectionDlg::CReportSelectionDlg(QWidget* parent) : QDialog(parent) {
         const QPixmap picture = KindPicture(choice.Kind, text, widest);
         // The picture carries the name; the text stays for screen readers.
         button->setIcon(QIcon(picture));
-        button->setIconSize(picture.size());
+        button->setIconSize(picture.deviceIndependentSize().toSize());
         button->setAccessibleName(text);
         button->setToolTip(text);
         button->setWhatsThis(QString::fromLatin1(choice.WhatsThis));

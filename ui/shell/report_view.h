@@ -47,9 +47,10 @@ public:
     // goes into the window in slices between the window's events (the window stays
     // read-only meanwhile); LoadFinished tells the end.
     bool OpenDocument(const QString& path);
-    // A finished report handed over from the work file: loaded, and modified so that
-    // closing asks whether to save it. The window keeps its "ReportN" title.
-    bool LoadReport(const QString& workFile);
+    // A finished report, the work file's bytes: loaded (in slices when large), and
+    // modified so that closing asks whether to save it. The window keeps its "ReportN"
+    // title.
+    void LoadReportText(QByteArray bytes);
     bool IsLoading() const { return loading_ != nullptr; }
     // A declined report: only the cancellation line, not modified.
     void ShowCancellation(const QString& line);
@@ -79,7 +80,7 @@ public:
 
 signals:
     void FileSaved(const QString& path);
-    // The text of OpenDocument or LoadReport is loaded so far (0 to 100).
+    // The text of OpenDocument or LoadReportText is loaded so far (0 to 100).
     void LoadProgress(int percent);
     // The whole text is in the window.
     void LoadFinished();

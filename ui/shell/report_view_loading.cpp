@@ -39,16 +39,9 @@ bool CQuilloryView::OpenDocument(const QString& path) {
     return true;
 }
 
-bool CQuilloryView::LoadReport(const QString& workFile) {
-    // The user already agreed to the size of a large report before it was written.
-    QByteArray bytes;
-    if (!ReadDocumentFile(this, workFile, false, bytes)) {
-        document()->setModified(false);
-        return false;
-    }
+void CQuilloryView::LoadReportText(QByteArray bytes) {
     // The finished report lives only in this window now: closing it asks to save.
     StartLoading(std::move(bytes), true);
-    return true;
 }
 
 void CQuilloryView::StartLoading(QByteArray bytes, bool markModified) {
