@@ -22,7 +22,7 @@ namespace quillory::ui {
 
 namespace {
 
-// A string-table prompt: the status-bar text before "\n", the tooltip after it.
+// A command's prompt: the status-bar text before "\n", the tooltip after it.
 void SetPrompt(QAction* action, const QString& prompt) {
     const qsizetype split = prompt.indexOf(QLatin1Char('\n'));
     action->setStatusTip(split < 0 ? prompt : prompt.left(split));

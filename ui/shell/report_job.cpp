@@ -127,7 +127,7 @@ void ReportJob::Complete() {
     const QString workFile = QString::fromStdString(run.ReportWorkFile);
     CQuilloryView* shown = view_;
     if (shown) shown->disconnect(this);
-    // The report skips what it could not read, as designed; the user is told.
+    // The report skips what it could not read; the status bar says how much.
     if (outcome_.Status == WriteStatus::Written && unreadableDirectories_ > 0)
         frame_->statusBar()->showMessage(
             QObject::tr("%n directories could not be read.", nullptr, static_cast<int>(unreadableDirectories_)));

@@ -34,7 +34,8 @@ QString DocumentText(const QTextDocument& document) {
 }  // namespace
 
 double ReportFontPointSize(int fontSize) {
-    // Tenths of a point, as the report font was always sized; 11 points were 11.3.
+    // The size is kept in tenths of a point; size 11 is 11.3 points, which is how
+    // saved layouts and printed pages of that size were measured.
     const int tenths = fontSize == 11 ? 113 : fontSize * 10;
     return tenths / 10.0;
 }

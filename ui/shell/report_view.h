@@ -12,7 +12,8 @@
 
 namespace quillory::ui {
 
-// "Courier New" of FontSize points, except that 11 gives 11.3 points.
+// Points of the fixed-pitch report font for the FontSize option: FontSize points,
+// except that 11 gives 11.3.
 double ReportFontPointSize(int fontSize);
 
 // The text of a report work file or a saved report: UTF-8 with invalid bytes shown as
