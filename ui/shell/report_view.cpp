@@ -34,8 +34,7 @@ QString DocumentText(const QTextDocument& document) {
 }  // namespace
 
 double ReportFontPointSize(int fontSize) {
-    // The size is kept in tenths of a point; size 11 is 11.3 points, which is how
-    // saved layouts and printed pages of that size were measured.
+    // In tenths of a point; size 11 gives 11.3 points.
     const int tenths = fontSize == 11 ? 113 : fontSize * 10;
     return tenths / 10.0;
 }
