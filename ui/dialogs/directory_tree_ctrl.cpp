@@ -1,6 +1,8 @@
 #include "ui/dialogs/directory_tree_ctrl.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -257,8 +259,54 @@ bool CDirectoryTreeCtrl::MediumChanged(QTreeWidgetItem* top) {
     return true;
 }
 
+bool CDirectoryTreeCtrl::ExpansionMayRemove(QTreeWidgetItem* item) const {
+    const QTreeWidgetItem* top = item;
+    while (top->parent()) top = top->parent();
+    const VolumeKind kind = KindOf(top);
+    return kind == VolumeKind::Removable || kind == VolumeKind::Optical ||
+           (item != top && !IsDirectoryPath(GetTreeItemPath(item)));
+}
+
+namespace {
+struct InputScope {
+    explicit InputScope(int& depth) : depth_(depth) { ++depth_; }
+    ~InputScope() { --depth_; }
+    int& depth_;
+};
+}  // namespace
+
+void CDirectoryTreeCtrl::keyPressEvent(QKeyEvent* event) {
+    InputScope scope(inputDepth_);
+    QTreeWidget::keyPressEvent(event);
+}
+void CDirectoryTreeCtrl::mousePressEvent(QMouseEvent* event) {
+    InputScope scope(inputDepth_);
+    QTreeWidget::mousePressEvent(event);
+}
+void CDirectoryTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    InputScope scope(inputDepth_);
+    QTreeWidget::mouseReleaseEvent(event);
+}
+void CDirectoryTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    InputScope scope(inputDepth_);
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
 void CDirectoryTreeCtrl::OnItemExpanded(QTreeWidgetItem* item) {
     if (adjusting_) return;
+    // The view still works on the item it expands for a key or a click: removing
+    // items under it then leaves it with stale rows (a crash later), so that
+    // expansion is handled once the view has finished with the event.
+    if (inputDepth_ > 0 && ExpansionMayRemove(item)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, index = QPersistentModelIndex(indexFromItem(item))] {
+                if (QTreeWidgetItem* expanded = index.isValid() ? itemFromIndex(index) : nullptr)
+                    if (expanded->isExpanded()) OnItemExpanded(expanded);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     const std::string path = GetTreeItemPath(item);
     QTreeWidgetItem* top = item;
     while (top->parent()) top = top->parent();

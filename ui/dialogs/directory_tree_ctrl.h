@@ -49,8 +49,19 @@ public:
     // The closed folder, with the open one as its selected form.
     static QIcon DirectoryIcon();
 
+protected:
+    // Expansions by key or click may remove items: see OnItemExpanded.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     enum class Expansion { Expanded, Refused, Removed, MediumChanged };
+
+    // Whether expanding item may remove items: it vanished, or its volume's medium
+    // can change.
+    bool ExpansionMayRemove(QTreeWidgetItem* item) const;
 
     void OnItemExpanded(QTreeWidgetItem* item);
     void OnItemCollapsed(QTreeWidgetItem* item);
@@ -63,6 +74,7 @@ private:
 
     VolumeSource source_;
     bool adjusting_ = false;
+    int inputDepth_ = 0;  // inside the view's own handling of a key or click
     Expansion lastExpansion_ = Expansion::Expanded;
 };
 
