@@ -34,6 +34,14 @@ CQuilloryView* AddReport(CMainFrame* frame) {
     return view;
 }
 
+// The running program's frame at size, shown; null when it could not be.
+CMainFrame* ShownFrame(guitest::Program& program, int width, int height) {
+    if (!program.started) return nullptr;
+    CMainFrame* frame = program.Frame();
+    frame->resize(width, height);
+    return QTest::qWaitForWindowExposed(frame) ? frame : nullptr;
+}
+
 QMdiSubWindow* Window(CQuilloryView* view) { return qobject_cast<QMdiSubWindow*>(view->parentWidget()); }
 
 // The x of the first character of the second line of the first block: where the
@@ -70,10 +78,8 @@ void WindowLayoutTest::newWindowShowsThePageWidth() {
     QFETCH(int, frameWidth);
     guitest::CleanState state;
     guitest::Program program(state);
-    QVERIFY(program.started);
-    CMainFrame* frame = program.Frame();
-    frame->resize(frameWidth, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CMainFrame* frame = ShownFrame(program, frameWidth, 800);
+    QVERIFY(frame);
     const QSize area = frame->MdiArea()->viewport()->size();
 
     for (int i = 0; i < 2; ++i) {
@@ -97,10 +103,8 @@ void WindowLayoutTest::newWindowShowsThePageWidth() {
 void WindowLayoutTest::newWindowIsMaximisedAfterAMaximisedOne() {
     guitest::CleanState state;
     guitest::Program program(state);
-    QVERIFY(program.started);
-    CMainFrame* frame = program.Frame();
-    frame->resize(1200, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CMainFrame* frame = ShownFrame(program, 1200, 800);
+    QVERIFY(frame);
     Window(AddReport(frame))->showMaximized();
     QVERIFY(Window(AddReport(frame))->isMaximized());
 }
@@ -116,10 +120,8 @@ void WindowLayoutTest::textWrapsAtThePaperWidthAtAnyWindowWidth() {
     QFETCH(int, windowWidth);
     guitest::CleanState state;
     guitest::Program program(state);
-    QVERIFY(program.started);
-    CMainFrame* frame = program.Frame();
-    frame->resize(2000, 900);
-    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CMainFrame* frame = ShownFrame(program, 2000, 900);
+    QVERIFY(frame);
     CQuilloryView* view = AddReport(frame);
     const int pageColumn = WrapColumn(view);
     QVERIFY(pageColumn > 0);
@@ -143,10 +145,8 @@ void WindowLayoutTest::textWrapsAtThePaperWidthAtAnyWindowWidth() {
 void WindowLayoutTest::cascadeAndTileKeepThePageWrap() {
     guitest::CleanState state;
     guitest::Program program(state);
-    QVERIFY(program.started);
-    CMainFrame* frame = program.Frame();
-    frame->resize(1300, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CMainFrame* frame = ShownFrame(program, 1300, 800);
+    QVERIFY(frame);
     QList<CQuilloryView*> views;
     for (int i = 0; i < 3; ++i) views << AddReport(frame);
     const int pageColumn = WrapColumn(views[0]);
@@ -178,10 +178,8 @@ void WindowLayoutTest::cascadeAndTileKeepThePageWrap() {
 void WindowLayoutTest::findShowsTheMatchInTheMiddle() {
     guitest::CleanState state;
     guitest::Program program(state);
-    QVERIFY(program.started);
-    CMainFrame* frame = program.Frame();
-    frame->resize(1200, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CMainFrame* frame = ShownFrame(program, 1200, 800);
+    QVERIFY(frame);
     CQuilloryView* view = AddReport(frame);
     QStringList lines;
     for (int i = 0; i < 600; ++i) lines << QStringLiteral("line %1").arg(i, 3, 10, QLatin1Char('0'));
@@ -198,10 +196,8 @@ void WindowLayoutTest::findShowsTheMatchInTheMiddle() {
 void WindowLayoutTest::exitShowsEachModifiedReportBeforeItsQuestion() {
     guitest::CleanState state;
     guitest::Program program(state);
-    QVERIFY(program.started);
-    CMainFrame* frame = program.Frame();
-    frame->resize(1200, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CMainFrame* frame = ShownFrame(program, 1200, 800);
+    QVERIFY(frame);
     for (int i = 0; i < 3; ++i) AddReport(frame)->document()->setModified(true);
     Window(frame->Views().constFirst())->showMinimized();
     // Each question is asked with its own report as the active window.

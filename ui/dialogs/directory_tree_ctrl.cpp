@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -279,17 +278,9 @@ void CDirectoryTreeCtrl::keyPressEvent(QKeyEvent* event) {
     InputScope scope(inputDepth_);
     QTreeWidget::keyPressEvent(event);
 }
-void CDirectoryTreeCtrl::mousePressEvent(QMouseEvent* event) {
+bool CDirectoryTreeCtrl::viewportEvent(QEvent* event) {
     InputScope scope(inputDepth_);
-    QTreeWidget::mousePressEvent(event);
-}
-void CDirectoryTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
-    InputScope scope(inputDepth_);
-    QTreeWidget::mouseReleaseEvent(event);
-}
-void CDirectoryTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
-    InputScope scope(inputDepth_);
-    QTreeWidget::mouseDoubleClickEvent(event);
+    return QTreeWidget::viewportEvent(event);
 }
 
 void CDirectoryTreeCtrl::OnItemExpanded(QTreeWidgetItem* item) {

@@ -52,9 +52,7 @@ public:
 protected:
     // Expansions by key or click may remove items: see OnItemExpanded.
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;  // clicks arrive through the viewport
 
 private:
     enum class Expansion { Expanded, Refused, Removed, MediumChanged };
