@@ -295,30 +295,22 @@ void DrawCommand(QPainter& p, const QRectF& r, const QString& name) {
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     auto at = [&](qreal x, qreal y) { return QPointF(r.left() + w * x, r.top() + h * y); };
+    // A closed outline through points given as fractions of the picture.
+    auto polygon = [&](std::initializer_list<QPointF> fractions) {
+        QPolygonF outline;
+        for (const QPointF& f : fractions) outline << at(f.x(), f.y());
+        p.drawPolygon(outline);
+    };
     if (name == QLatin1String("document-new")) {
         DrawSheet(p, QRectF(at(0.15, 0.05), at(0.8, 0.95)));
         p.setPen(QPen(kAmber, std::max<qreal>(1.5, w / 8.0)));
         p.drawLine(at(0.62, 0.58), at(0.62, 0.92));
         p.drawLine(at(0.45, 0.75), at(0.79, 0.75));
     } else if (name == QLatin1String("document-open")) {
-        QPainterPath folder;
-        folder.moveTo(at(0.05, 0.2));
-        folder.lineTo(at(0.38, 0.2));
-        folder.lineTo(at(0.46, 0.3));
-        folder.lineTo(at(0.9, 0.3));
-        folder.lineTo(at(0.9, 0.88));
-        folder.lineTo(at(0.05, 0.88));
-        folder.closeSubpath();
         p.setBrush(kAmber.darker(115));
-        p.drawPath(folder);
-        QPainterPath flap;
-        flap.moveTo(at(0.2, 0.45));
-        flap.lineTo(at(0.98, 0.45));
-        flap.lineTo(at(0.9, 0.88));
-        flap.lineTo(at(0.05, 0.88));
-        flap.closeSubpath();
+        polygon({{0.05, 0.2}, {0.38, 0.2}, {0.46, 0.3}, {0.9, 0.3}, {0.9, 0.88}, {0.05, 0.88}});
         p.setBrush(kAmber.lighter(125));
-        p.drawPath(flap);
+        polygon({{0.2, 0.45}, {0.98, 0.45}, {0.9, 0.88}, {0.05, 0.88}});
     } else if (name == QLatin1String("document-save")) {
         p.setBrush(kInk.lighter(150));
         p.drawRoundedRect(QRectF(at(0.08, 0.08), at(0.92, 0.92)), w * 0.06, h * 0.06);
@@ -353,37 +345,18 @@ void DrawCommand(QPainter& p, const QRectF& r, const QString& name) {
         p.drawPath(curve);
         p.setBrush(kInk);
         p.setPen(QPen(kInk, 1));
-        QPainterPath head;
-        head.moveTo(at(0.05, 0.5));
-        head.lineTo(at(0.35, 0.22));
-        head.lineTo(at(0.38, 0.62));
-        head.closeSubpath();
-        p.drawPath(head);
+        polygon({{0.05, 0.5}, {0.35, 0.22}, {0.38, 0.62}});
     } else if (name == QLatin1String("edit-find") || name == QLatin1String("go-down-search")) {
         const bool next = name == QLatin1String("go-down-search");
         DrawMagnifier(p, QRectF(at(0.06, 0.06), at(next ? 0.56 : 0.64, next ? 0.56 : 0.64)), w);
         if (next) {
             p.setPen(QPen(kAmber.darker(120), 1));
             p.setBrush(kAmber.darker(120));
-            QPainterPath down;
-            down.moveTo(at(0.55, 0.62));
-            down.lineTo(at(0.98, 0.62));
-            down.lineTo(at(0.765, 0.98));
-            down.closeSubpath();
-            p.drawPath(down);
+            polygon({{0.55, 0.62}, {0.98, 0.62}, {0.765, 0.98}});
         }
     } else if (name == QLatin1String("help-contextual")) {
         p.setBrush(kPaper);
-        QPainterPath pointer;
-        pointer.moveTo(at(0.08, 0.05));
-        pointer.lineTo(at(0.08, 0.75));
-        pointer.lineTo(at(0.25, 0.6));
-        pointer.lineTo(at(0.36, 0.85));
-        pointer.lineTo(at(0.46, 0.8));
-        pointer.lineTo(at(0.35, 0.55));
-        pointer.lineTo(at(0.56, 0.55));
-        pointer.closeSubpath();
-        p.drawPath(pointer);
+        polygon({{0.08, 0.05}, {0.08, 0.75}, {0.25, 0.6}, {0.36, 0.85}, {0.46, 0.8}, {0.35, 0.55}, {0.56, 0.55}});
         QFont font = p.font();
         font.setBold(true);
         font.setPixelSize(std::max(6, static_cast<int>(h * 0.62)));
