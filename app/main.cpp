@@ -10,7 +10,6 @@
 #include "batch/command_line.h"
 #include "batch/settings_file.h"
 #include "batch/start_up.h"
-#include "core/globals.h"
 #include "platform/ini_file.h"
 #include "platform/standard_descriptors.h"
 #include "platform/termination.h"
@@ -34,14 +33,14 @@ int RunUnattended(const std::string& settingsFile) {
     CatchTerminationSignals();
     // The benchmark compares the walk with and without its read-ahead thread.
     if (const char* readAhead = std::getenv("QUILLORY_READ_AHEAD")) SetWalkReadAhead(std::string(readAhead) != "0");
-    const bool started = StartUp(true, settingsFile, [&] {
+    ReportContext* context = StartUp(true, settingsFile, [&](ReportContext&) {
         // The text checked above, not the path again: it may have been replaced since.
         const std::string problem = ReadBatchSettings(IniFile::Parse(check.Text));
         if (!problem.empty())
             std::fprintf(stderr, "quillory: cannot use settings file %s: %s\n", settingsFile.c_str(), problem.c_str());
         return problem.empty();
     });
-    return started ? RunBatch() : kBatchFailed;
+    return context ? RunBatch(*context) : kBatchFailed;
 }
 
 bool NonEmptyVariable(const char* name) {

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "batch/report_file.h"
-#include "core/globals.h"
 #include "platform/read_file.h"
 #include "platform/termination.h"
 #include "report/report_output.h"
@@ -28,8 +27,8 @@ void Complain(const std::string& what, const std::error_code& error) {
 }
 
 // Runs one report; returns false when the report file could not be written.
-bool OneReport(LockedReportFile& file, int& status) {
-    ReportResult result = ProduceReport();
+bool OneReport(ReportContext& context, LockedReportFile& file, int& status) {
+    ReportResult result = ProduceReport(context);
     // The report skips what it could not read; the scheduler is told.
     for (const UnreadableDirectory& dir : result.Unreadable)
         std::fprintf(stderr, "quillory: cannot read %s: %s\n", dir.Path.c_str(), std::strerror(dir.Error));
@@ -82,8 +81,8 @@ const char* SignalName(int sig) {
     return "a signal";
 }
 
-int RunReports(LockedReportFile& file, const std::optional<ListFile>& list) {
-    RunState& run = Run();
+int RunReports(ReportContext& context, LockedReportFile& file, const std::optional<ListFile>& list) {
+    RunState& run = context.Run;
     run.TabHeaderPending = true;
     int status = kBatchOk;
     if (list && !list->Problem.empty()) {
@@ -95,13 +94,13 @@ int RunReports(LockedReportFile& file, const std::optional<ListFile>& list) {
         return kBatchFailed;
     }
     if (!list) {
-        OneReport(file, status);
+        OneReport(context, file, status);
         return status;
     }
     std::istringstream lines(list->Text);
     ForEachListLine(lines, [&](const std::string& line) {
-        Options().SetBaseDirectoryOfAll(line);
-        return OneReport(file, status);
+        context.Options.SetBaseDirectoryOfAll(line);
+        return OneReport(context, file, status);
     });
     return status;
 }
@@ -118,8 +117,8 @@ bool ForEachListLine(std::istream& list, const std::function<bool(const std::str
     return !list.bad();
 }
 
-int RunBatch() {
-    RunState& run = Run();
+int RunBatch(ReportContext& context) {
+    RunState& run = context.Run;
     std::optional<ListFile> list;
     if (!run.BaseDirsList.empty()) list = ReadListFile(run.BaseDirsList);
 
@@ -145,7 +144,7 @@ int RunBatch() {
     }
 
     run.ReportWorkFd = file.WriteFd();
-    int status = RunReports(file, list);
+    int status = RunReports(context, file, list);
     run.ReportWorkFd = -1;
     if (!file.Publish()) {
         std::fprintf(stderr, "quillory: %s\n", file.Problem().c_str());

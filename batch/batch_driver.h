@@ -6,6 +6,8 @@
 #include <istream>
 #include <string>
 
+#include "core/report_context.h"
+
 namespace quillory {
 
 // Exit statuses of a batch run.
@@ -20,8 +22,8 @@ enum BatchExitStatus {
 // onLine returns false. Returns false when the stream failed while reading.
 bool ForEachListLine(std::istream& list, const std::function<bool(const std::string&)>& onLine);
 
-// Runs with the options already read from the settings file. Problems are told on
-// stderr; returns the process exit status.
-int RunBatch();
+// Runs with the options already read from the settings file into the context.
+// Problems are told on stderr; returns the process exit status.
+int RunBatch(ReportContext& context);
 
 }  // namespace quillory

@@ -10,7 +10,7 @@
 
 #include "core/globals.h"
 #include "core/report_kinds.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 #include "platform/ini_file.h"
 #include "report/file_size_text.h"
 #include "report/text_format.h"
@@ -133,16 +133,16 @@ void ReadDirectorySize(const IniFile& ini, DirectorySizeOptions& o) {
                                                        : DirectoryReportType::Summary;
 }
 
-void ReadLargeFiles(const IniFile& ini, LargeFilesOptions& o) {
+void ReadLargeFiles(const IniFile& ini, LargeFilesOptions& o, const std::string& thousandsSeparator) {
     KindKeys keys(ini, ReportKind::LargeFiles);
     ReadFileReportKeys(keys, o, true);
     ReadHiddenAndSystem(keys, o);
     std::string value = keys.Text("FileSize", "5,000,000");
     SizeUnit unit = TakeSizeUnit(value);
     std::string digits = BatchFileSizeDigits(value);
-    std::optional<FileSizeThreshold> size = FileSizeOf(digits, unit);
+    std::optional<FileSizeThreshold> size = FileSizeOf(digits, unit, thousandsSeparator);
     // Beyond 64 bits with its unit: the default, as for a number that is too long.
-    if (!size) size = FileSizeOf(kDefaultFileSizeDigits, SizeUnit::None);
+    if (!size) size = FileSizeOf(kDefaultFileSizeDigits, SizeUnit::None, thousandsSeparator);
     o.FileSizeBytes = size->Bytes;
     o.FileSize = size->Shown;
 }
@@ -195,7 +195,7 @@ std::string BatchFileSizeDigits(const std::string& value) {
     if (digits.empty()) return kDefaultFileSizeDigits;
     const size_t firstKept = digits.find_first_not_of('0');
     digits.erase(0, firstKept == std::string::npos ? digits.size() - 1 : firstKept);
-    if (!FileSizeOf(digits, SizeUnit::None)) return kDefaultFileSizeDigits;
+    if (!FileSizeOf(digits, SizeUnit::None, "")) return kDefaultFileSizeDigits;
     return digits;
 }
 
@@ -251,7 +251,7 @@ std::string ReadBatchSettings(const IniFile& ini) {
     switch (run.ReportKind) {
     case ReportKind::FileListing: ReadFileListing(ini, options.FileListing); break;
     case ReportKind::DirectorySize: ReadDirectorySize(ini, options.DirectorySize); break;
-    case ReportKind::LargeFiles: ReadLargeFiles(ini, options.LargeFiles); break;
+    case ReportKind::LargeFiles: ReadLargeFiles(ini, options.LargeFiles, run.ThousandsSeparator); break;
     case ReportKind::DeletionCandidates:
         ReadDeletionCandidates(ini, options.DeletionCandidates);
         break;

@@ -149,7 +149,8 @@ void WriteKindKeys(BatchSettingsValues& values, ReportKind kind, const ReportOpt
         std::string digits;
         for (char c : shown)
             if (c >= '0' && c <= '9') digits += c;
-        const std::optional<FileSizeThreshold> typed = FileSizeOf(digits, unit);
+        // Only the bytes are compared: the shown text does not matter here.
+        const std::optional<FileSizeThreshold> typed = FileSizeOf(digits, unit, "");
         if (unit != SizeUnit::None && typed && typed->Bytes == o.FileSizeBytes) {
             w.Text("FileSize", digits + " " + SizeUnitName(unit));
         } else {

@@ -1,7 +1,6 @@
 #include "core/globals.h"
-#include <new>
 
-#include "core/scan_statistics.h"
+#include <new>
 
 namespace quillory {
 
@@ -9,26 +8,23 @@ namespace {
 ReportOptions gOptions;
 RunState gRun;
 ScanStatistics gStatistics;
+ReportControl gControl;
+ReportContext gContext{gOptions, gRun, gStatistics, gControl};
 }  // namespace
 
 ReportOptions& Options() { return gOptions; }
 RunState& Run() { return gRun; }
 ScanStatistics& Statistics() { return gStatistics; }
+ReportContext& ProcessContext() { return gContext; }
 
 void ResetProcessState() {
     gOptions = ReportOptions{};
-    gRun.~RunState();
-    new (&gRun) RunState{};
+    gRun = RunState{};
     gStatistics = ScanStatistics{};
+    gControl.Cancel = false;
+    gControl.EntriesSeen = 0;
+    gControl.Hooks = {};
+    gControl.Now = CurrentTime;
 }
 
-}  // namespace quillory
-
-#include "core/scan_progress.h"
-
-namespace quillory {
-ScanProgress& Progress() {
-    static ScanProgress progress;
-    return progress;
-}
 }  // namespace quillory

@@ -2,7 +2,6 @@
 // report work file, the system and locale facts, and the writers' flags.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -35,8 +34,6 @@ struct RunState {
     int32_t PaperWidth = 12240;
 
     bool TabHeaderPending = true;
-    // Set from the window's thread while a worker scans or writes.
-    std::atomic<bool> EscapePressed{false};
 };
 
 }  // namespace quillory

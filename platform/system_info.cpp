@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <string_view>
 
-#include "core/globals.h"
 
 namespace quillory {
 
@@ -215,40 +214,9 @@ LocaleFacts ReadLocaleFacts() {
     return facts;
 }
 
-namespace {
-
-// A locale that cannot be loaded gives the default facts.
 LocaleFacts ReadUserLocaleFacts() {
     UserLocaleScope scope;
     return scope.Active() ? ReadLocaleFacts() : LocaleFacts{};
-}
-
-}  // namespace
-
-void TakeSeparators() {
-    LocaleFacts facts = ReadUserLocaleFacts();
-    Run().DecimalSeparator = facts.DecimalSeparator;
-    Run().ThousandsSeparator = facts.ThousandsSeparator;
-}
-
-void TakeSystemFacts() {
-    SystemFacts facts = ReadSystemFacts();
-    RunState& run = Run();
-    run.ComputerName = facts.ComputerName;
-    run.OsFamily = facts.OsFamily;
-    run.OsName = facts.OsName;
-    run.OsProduct = facts.OsProduct;
-    run.OsVersion = facts.OsVersion;
-    run.OsBuild = facts.OsBuild;
-}
-
-void TakeMeasurementSystem() {
-    LocaleFacts facts = ReadUserLocaleFacts();
-    Run().MetricUnits = facts.MetricUnits;
-    // Only the first run consults the locale; the choice is then kept in the profile.
-    if (Options().General.DateFormat == DateFormat::NotChosen) {
-        Options().General.DateFormat = facts.DateOrder;
-    }
 }
 
 }  // namespace quillory

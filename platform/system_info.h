@@ -35,11 +35,8 @@ std::string KernelMajorMinor(const std::string& release);
 DateFormat DateOrderFromPattern(const std::string& dFmt);  // "%d/%m/%Y" -> DMY
 std::string NormaliseSeparator(const std::string& sep, const std::string& fallback);
 
-// Fills the system and locale fields of the process-wide RunState. The locale steps
-// read the user's locale from the environment themselves and leave the process's
-// locale as it is; a locale that cannot be loaded gives the defaults.
-void TakeSeparators();      // before options are read
-void TakeSystemFacts();     // after options are read
-void TakeMeasurementSystem();
+// The facts of the user's locale as the environment names it, read without changing
+// the process's own locale; a locale that cannot be loaded gives the defaults.
+LocaleFacts ReadUserLocaleFacts();
 
 }  // namespace quillory

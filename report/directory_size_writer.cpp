@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
-#include "core/scan_statistics.h"
 #include "report/text_format.h"
 
 namespace quillory {
 
-DirectorySizeWriter::DirectorySizeWriter(const DirectorySizeScan& scan)
-    : ReportWriter(ReportKind::DirectorySize, Options().DirectorySize, scan, scan.GetItemCount()),
+DirectorySizeWriter::DirectorySizeWriter(ReportContext& context, const DirectorySizeScan& scan)
+    : ReportWriter(context, context.Options.DirectorySize, scan, scan.GetItemCount()),
       dirs_(scan),
-      ds_(Options().DirectorySize) {}
+      ds_(context.Options.DirectorySize) {}
 
 std::string DirectorySizeWriter::IndentedName(const DirectoryItem& item) {
     if (item.Depth <= 1) return "/" + EscapeControls(item.Name);
@@ -19,7 +17,7 @@ std::string DirectorySizeWriter::IndentedName(const DirectoryItem& item) {
 }
 
 void DirectorySizeWriter::ApplyMinimumWidths() {
-    auto& stats = Statistics();
+    ScanStatistics& stats = stats_;
     stats.OwnerWidth = std::max<size_t>(stats.OwnerWidth, 5);
     stats.FileCountWidth = std::max<size_t>(stats.FileCountWidth, 5);
     stats.SizeWidth = std::max<size_t>(stats.SizeWidth, 10);
@@ -35,35 +33,36 @@ void DirectorySizeWriter::WriteOwnHeaderLines(ReportOutput& out) {
     out.WriteLine(std::string("Sorted by........ ") +
                   (ds_.SortBy == DirectorySortKey::Name ? "Name in ascending order" : "(Not sorted)"));
     out.WriteLine("");
-    out.WriteLine(AbbreviatePath(EscapeControls(ds_.BaseDirectory), false));
+    out.WriteLine(AbbreviatePath(style_, EscapeControls(ds_.BaseDirectory), false));
     out.WriteLine("");
 }
 
 namespace {
 
 // The share of a directory's files or size, glued to its count in the Regular form.
-ReportColumns::Column PercentColumn(const char* tabTitle, int tabPlace, std::function<double(int64_t)> percent) {
+ReportColumns::Column PercentColumn(const TextStyle& style, const char* tabTitle, int tabPlace,
+                                    std::function<double(int64_t)> percent) {
     return {"      (%)", Dashes(9), true, tabPlace, tabTitle,
-            [percent](CellLine& line, int64_t i) { line.Append("  " + FormatDecimalPercent(percent(i))); },
-            [percent](CellLine& line, int64_t i) { line.Add(FormatDecimalPercent(percent(i))); }};
+            [s = &style, percent](CellLine& line, int64_t i) { line.Append("  " + FormatDecimalPercent(*s, percent(i))); },
+            [s = &style, percent](CellLine& line, int64_t i) { line.Add(FormatDecimalPercent(*s, percent(i))); }};
 }
 
 }  // namespace
 
 void DirectorySizeWriter::DescribeColumns(ReportColumns& columns) {
-    const auto& stats = Statistics();
+    const ScanStatistics& stats = stats_;
     const DirectorySizeScan& d = dirs_;
-    AddLeadingColumns(columns, ds_, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, 9,
+    AddLeadingColumns(columns, style_, ds_, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, 9,
                       [&d](int64_t i) -> const DirectoryItem& { return d.Item(i); });
     columns.Add(ds_.OutputFileCount,
-                NumberColumn("FILES", "Files", stats.FileCountWidth, 12, [&d](int64_t i) { return d.Item(i).FileCount; }));
+                NumberColumn(style_, "FILES", "Files", stats.FileCountWidth, 12, [&d](int64_t i) { return d.Item(i).FileCount; }));
     columns.Add(ds_.OutputFileCount && ds_.OutputPercentages,
-                PercentColumn("Files %", 13, [&d](int64_t i) { return d.Item(i).FilesPercent; }));
-    columns.Add(ds_.OutputSize, NumberColumn("TOTAL SIZE", "Total Size", stats.SizeWidth, 5,
+                PercentColumn(style_, "Files %", 13, [&d](int64_t i) { return d.Item(i).FilesPercent; }));
+    columns.Add(ds_.OutputSize, NumberColumn(style_, "TOTAL SIZE", "Total Size", stats.SizeWidth, 5,
                                              [&d](int64_t i) { return d.Item(i).TotalSize; }));
     columns.Add(ds_.OutputSize && ds_.OutputPercentages,
-                PercentColumn("Size %", 6, [&d](int64_t i) { return d.Item(i).SizePercent; }));
-    columns.Add(ds_.OutputCompressedSize, NumberColumn("COMPRESSED SIZE", "Compressed Size", stats.CompressedSizeWidth, 7,
+                PercentColumn(style_, "Size %", 6, [&d](int64_t i) { return d.Item(i).SizePercent; }));
+    columns.Add(ds_.OutputCompressedSize, NumberColumn(style_, "COMPRESSED SIZE", "Compressed Size", stats.CompressedSizeWidth, 7,
                                                        [&d](int64_t i) { return d.Item(i).TotalCompressedSize; }));
     columns.Add(ds_.OutputCompressionRatio,
                 CompressionRatioColumn(8, [&d](int64_t i) { return d.GetItemCompressionRatio(i); }));
@@ -78,15 +77,15 @@ void DirectorySizeWriter::WriteTotals(ReportOutput& out) {
     auto total = [&](const std::string& number, const char* label) {
         out.WriteLine(RightJustify(number, kTotalsWidth) + label);
     };
-    if (ds_.OutputSize) total(FormatSize64(static_cast<int64_t>(dirs_.GetTotalSize())), " TOTAL SIZE");
+    if (ds_.OutputSize) total(FormatUnsignedCount(style_, dirs_.GetTotalSize()), " TOTAL SIZE");
     if (ds_.OutputCompressedSize)
-        total(FormatSize64(static_cast<int64_t>(dirs_.GetTotalCompressedSize())), " TOTAL SIZE (COMPRESSED)");
+        total(FormatUnsignedCount(style_, dirs_.GetTotalCompressedSize()), " TOTAL SIZE (COMPRESSED)");
     if (ds_.OutputCompressionRatio)
         out.WriteLine(std::string(23, ' ') + FormatWholePercent(dirs_.GetOverallCompressionRatio()) +
                       " OVERALL COMPRESSION RATIO");
     if (ds_.OutputFileCount)
-        out.WriteLine(std::string(12, ' ') + RightJustify(FormatUnsignedCount(dirs_.GetTotalFiles()), 14) + " FILES");
-    total(FormatCount(count_), " DIRECTORIES PROCESSED");
+        out.WriteLine(std::string(12, ' ') + RightJustify(FormatUnsignedCount(style_, dirs_.GetTotalFiles()), 14) + " FILES");
+    total(FormatCount(style_, count_), " DIRECTORIES PROCESSED");
 }
 
 void DirectorySizeWriter::WriteNoItemsBanner(ReportOutput& out) {

@@ -9,7 +9,7 @@ namespace quillory {
 
 class DirectorySizeWriter : public ReportWriter {
 public:
-    explicit DirectorySizeWriter(const DirectorySizeScan& scan);
+    DirectorySizeWriter(ReportContext& context, const DirectorySizeScan& scan);
 
     // "/Name" at the top levels; below them a blank and one dot per level before the name.
     static std::string IndentedName(const DirectoryItem& item);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
-#include "core/scan_statistics.h"
 #include "report/text_format.h"
 
 namespace quillory {
@@ -14,13 +12,13 @@ const char* ShownText(bool on) { return on ? "Shown" : "Not shown"; }
 
 }  // namespace
 
-FileReportWriter::FileReportWriter(ReportKind kind, const FileScan& scan)
-    : ReportWriter(kind, Options().Common(kind), scan, scan.GetItemCount()),
+FileReportWriter::FileReportWriter(ReportContext& context, const FileScan& scan)
+    : ReportWriter(context, context.Options.Common(context.Kind()), scan, scan.GetItemCount()),
       files_(scan),
-      groupHeadings_(!Options().General.DontGroupByDirectory) {}
+      groupHeadings_(!context.Options.General.DontGroupByDirectory) {}
 
 void FileReportWriter::ApplyMinimumWidths() {
-    auto& stats = Statistics();
+    ScanStatistics& stats = stats_;
     stats.OwnerWidth = std::max<size_t>(stats.OwnerWidth, 5);
     stats.SizeWidth = std::max<size_t>(stats.SizeWidth, 4);
     stats.CompressedSizeWidth = std::max<size_t>(stats.CompressedSizeWidth, 9);
@@ -28,7 +26,7 @@ void FileReportWriter::ApplyMinimumWidths() {
 }
 
 void FileReportWriter::WriteSearchCriteria(ReportOutput& out) {
-    const ReportOptions& all = Options();
+    const ReportOptions& all = context_.Options;
     switch (kind_) {
     case ReportKind::LargeFiles:
         out.WriteLine("Search criteria.. File size equal to or greater than " + all.LargeFiles.FileSize);
@@ -52,8 +50,8 @@ void FileReportWriter::WriteSearchCriteria(ReportOutput& out) {
                             : tr.DateType == DateType::Created  ? "Created"
                                                                 : "";
         out.WriteLine(std::string("Search criteria.. ") + label);
-        out.WriteLine("                  between " + FormatRangeTime(tr.DateFrom));
-        out.WriteLine("                      and " + FormatRangeTime(tr.DateTo));
+        out.WriteLine("                  between " + FormatRangeTime(style_, tr.DateFrom));
+        out.WriteLine("                      and " + FormatRangeTime(style_, tr.DateTo));
         break;
     }
     default: out.WriteLine("Search criteria.. " + all.FileListing.FileType); break;
@@ -73,14 +71,14 @@ void FileReportWriter::WriteOwnHeaderLines(ReportOutput& out) {
 }
 
 void FileReportWriter::DescribeColumns(ReportColumns& columns) {
-    const auto& stats = Statistics();
+    const ScanStatistics& stats = stats_;
     const CommonReportOptions& o = options_;
     const FileScan& f = files_;
-    AddLeadingColumns(columns, o, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, 8,
+    AddLeadingColumns(columns, style_, o, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, 8,
                       [&f](int64_t i) -> const FileItem& { return f.Item(i); });
     columns.Add(o.OutputSize,
-                NumberColumn("SIZE", "Size", stats.SizeWidth, 5, [&f](int64_t i) { return f.Item(i).Size; }));
-    columns.Add(o.OutputCompressedSize, NumberColumn("COMP SIZE", "Compressed Size", stats.CompressedSizeWidth, 6,
+                NumberColumn(style_, "SIZE", "Size", stats.SizeWidth, 5, [&f](int64_t i) { return f.Item(i).Size; }));
+    columns.Add(o.OutputCompressedSize, NumberColumn(style_, "COMP SIZE", "Compressed Size", stats.CompressedSizeWidth, 6,
                                                      [&f](int64_t i) { return f.GetItemCompressedSize(i); }));
     columns.Add(o.OutputCompressionRatio,
                 CompressionRatioColumn(7, [&f](int64_t i) { return f.GetItemCompressionRatio(i); }));
@@ -126,7 +124,7 @@ void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
         const std::string& directory = files_.GetItemDirectory(i);
         if (i == 0 || directory != previousDirectory_) {
             out.WriteLine("");
-            out.WriteLine(AbbreviatePath(EscapeControls(directory), false));
+            out.WriteLine(AbbreviatePath(style_, EscapeControls(directory), false));
             previousDirectory_ = directory;
         }
     }
@@ -138,14 +136,15 @@ void FileReportWriter::WriteTotals(ReportOutput& out) {
     auto total = [&](const std::string& number, const char* label) {
         out.WriteLine(RightJustify(number, kTotalsWidth) + label);
     };
-    if (o.OutputSize) total(FormatSize64(static_cast<int64_t>(files_.GetTotalSize())), " TOTAL SIZE");
+    if (o.OutputSize) total(FormatUnsignedCount(style_, files_.GetTotalSize()), " TOTAL SIZE");
     if (o.OutputCompressedSize)
-        total(FormatSize64(static_cast<int64_t>(files_.GetTotalCompressedSize())), " TOTAL SIZE (COMPRESSED)");
+        total(FormatUnsignedCount(style_, files_.GetTotalCompressedSize()), " TOTAL SIZE (COMPRESSED)");
     if (o.OutputCompressionRatio)
         out.WriteLine(std::string(23, ' ') + FormatWholePercent(files_.GetOverallCompressionRatio()) +
                       " OVERALL COMPRESSION RATIO");
-    total(FormatCount(files_.GetFilesListed()), " FILES");
-    if (files_.HasEntryKind() && o.ShowDirectories) total(FormatCount(files_.GetDirectoriesListed()), " DIRECTORIES");
+    total(FormatCount(style_, files_.GetFilesListed()), " FILES");
+    if (files_.HasEntryKind() && o.ShowDirectories)
+        total(FormatCount(style_, files_.GetDirectoriesListed()), " DIRECTORIES");
 }
 
 }  // namespace quillory

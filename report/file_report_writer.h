@@ -12,7 +12,7 @@ namespace quillory {
 
 class FileReportWriter : public ReportWriter {
 public:
-    FileReportWriter(ReportKind kind, const FileScan& scan);
+    FileReportWriter(ReportContext& context, const FileScan& scan);
 
 private:
     void ApplyMinimumWidths() override;

@@ -43,7 +43,8 @@ SizeUnit TakeSizeUnit(std::string& text) {
     return SizeUnit::None;
 }
 
-std::optional<FileSizeThreshold> FileSizeOf(const std::string& digits, SizeUnit unit) {
+std::optional<FileSizeThreshold> FileSizeOf(const std::string& digits, SizeUnit unit,
+                                            const std::string& thousandsSeparator) {
     if (digits.empty()) return std::nullopt;
     constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
     uint64_t number = 0;
@@ -54,7 +55,7 @@ std::optional<FileSizeThreshold> FileSizeOf(const std::string& digits, SizeUnit 
     }
     FileSizeThreshold threshold;
     threshold.Bytes = number;
-    threshold.Shown = FormatUnsignedCount(number);
+    threshold.Shown = FormatUnsignedCount(thousandsSeparator, number);
     for (const UnitName& name : kUnits) {
         if (name.Unit != unit) continue;
         for (int i = 0; i < name.Power; ++i) {

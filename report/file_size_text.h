@@ -23,8 +23,9 @@ struct FileSizeThreshold {
     std::string Shown;
 };
 
-// digits (decimal digits only) times the unit; nothing when that passes the
-// 64-bit range (or digits is empty).
-std::optional<FileSizeThreshold> FileSizeOf(const std::string& digits, SizeUnit unit);
+// digits (decimal digits only) times the unit, shown with thousandsSeparator;
+// nothing when that passes the 64-bit range (or digits is empty).
+std::optional<FileSizeThreshold> FileSizeOf(const std::string& digits, SizeUnit unit,
+                                            const std::string& thousandsSeparator);
 
 }  // namespace quillory

@@ -51,10 +51,10 @@ const std::string& ReportColumns::TabLine(int64_t index) {
 
 std::string Dashes(size_t width) { return std::string(std::min<size_t>(width, 200), '-'); }
 
-ReportColumns::Column SequenceColumn(int width, int tabPlace) {
+ReportColumns::Column SequenceColumn(const TextStyle& style, int width, int tabPlace) {
     return {SequenceTitle(width), SequenceUnderline(width), false, tabPlace, "Seq",
-            [width](CellLine& line, int64_t i) { line.Add(FormatSequenceCell(i + 1, width)); },
-            [](CellLine& line, int64_t i) { line.Add(FormatCount(i + 1)); }};
+            [s = &style, width](CellLine& line, int64_t i) { line.Add(FormatSequenceCell(*s, i + 1, width)); },
+            [s = &style](CellLine& line, int64_t i) { line.Add(FormatCount(*s, i + 1)); }};
 }
 
 ReportColumns::Column NotesColumn(const std::string& notes, int tabPlace) {
@@ -67,17 +67,19 @@ ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, 
             [cell = TabTextCell(computer)](CellLine& line, int64_t) { line.Add(cell); }};
 }
 
-ReportColumns::Column DateColumn(const char* title, const char* tabTitle, int tabPlace,
+ReportColumns::Column DateColumn(const TextStyle& style, const char* title, const char* tabTitle, int tabPlace,
                                  std::function<FileTime(int64_t)> time) {
-    auto cell = [time](CellLine& line, int64_t i) { line.Add(FormatFileTime(time(i))); };
+    auto cell = [s = &style, time](CellLine& line, int64_t i) { line.Add(FormatFileTime(*s, time(i))); };
     return {LeftJustify(title, 16), Dashes(16), false, tabPlace, tabTitle, cell, cell};
 }
 
-ReportColumns::Column NumberColumn(const char* title, const char* tabTitle, size_t width, int tabPlace,
-                                   std::function<uint64_t(int64_t)> number) {
+ReportColumns::Column NumberColumn(const TextStyle& style, const char* title, const char* tabTitle, size_t width,
+                                   int tabPlace, std::function<uint64_t(int64_t)> number) {
     return {RightJustify(title, width), Dashes(width), false, tabPlace, tabTitle,
-            [number, width](CellLine& line, int64_t i) { line.Add(RightJustify(FormatUnsignedCount(number(i)), width)); },
-            [number](CellLine& line, int64_t i) { line.Add(FormatUnsignedCount(number(i))); }};
+            [s = &style, number, width](CellLine& line, int64_t i) {
+                line.Add(RightJustify(FormatUnsignedCount(*s, number(i)), width));
+            },
+            [s = &style, number](CellLine& line, int64_t i) { line.Add(FormatUnsignedCount(*s, number(i))); }};
 }
 
 ReportColumns::Column CompressionRatioColumn(int tabPlace, std::function<double(int64_t)> ratio) {

@@ -12,6 +12,7 @@
 
 #include "core/file_time.h"
 #include "core/report_options.h"
+#include "report/text_format.h"
 
 namespace quillory {
 
@@ -72,14 +73,15 @@ private:
 std::string Dashes(size_t width);
 
 // Columns both writers have, with the item facts they show read through the getters.
-ReportColumns::Column SequenceColumn(int width, int tabPlace);
+// Cells are written in the style given, which must outlive the column.
+ReportColumns::Column SequenceColumn(const TextStyle& style, int width, int tabPlace);
 ReportColumns::Column NotesColumn(const std::string& notes, int tabPlace);
 ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, int tabPlace);
 // "CREATED", "LAST MODIFIED" or "LAST ACCESSED", with the Tab title of the same time.
-ReportColumns::Column DateColumn(const char* title, const char* tabTitle, int tabPlace,
+ReportColumns::Column DateColumn(const TextStyle& style, const char* title, const char* tabTitle, int tabPlace,
                                  std::function<FileTime(int64_t)> time);
 // A count or size, right-aligned in the Regular form.
-ReportColumns::Column NumberColumn(const char* title, const char* tabTitle, size_t width, int tabPlace,
+ReportColumns::Column NumberColumn(const TextStyle& style, const char* title, const char* tabTitle, size_t width, int tabPlace,
                                    std::function<uint64_t(int64_t)> number);
 ReportColumns::Column CompressionRatioColumn(int tabPlace, std::function<double(int64_t)> ratio);
 ReportColumns::Column OwnerColumn(size_t width, int tabPlace, std::function<const std::string&(int64_t)> owner);
@@ -88,16 +90,17 @@ ReportColumns::Column OwnerColumn(size_t width, int tabPlace, std::function<cons
 // (Tab-Delimited only), computer and the three times of the item (the records of both
 // kinds of item name them alike).
 template <typename ItemOf>
-void AddLeadingColumns(ReportColumns& columns, const CommonReportOptions& o, int sequenceWidth,
-                       const std::string& computer, size_t computerWidth, int firstTimeTabPlace, ItemOf itemOf) {
-    columns.Add(o.OutputSequenceNo, SequenceColumn(sequenceWidth, 0));
+void AddLeadingColumns(ReportColumns& columns, const TextStyle& style, const CommonReportOptions& o,
+                       int sequenceWidth, const std::string& computer, size_t computerWidth, int firstTimeTabPlace,
+                       ItemOf itemOf) {
+    columns.Add(o.OutputSequenceNo, SequenceColumn(style, sequenceWidth, 0));
     columns.Add(!o.Notes.empty(), NotesColumn(o.Notes, 1));
     columns.Add(o.OutputComputerName, ComputerColumn(computer, computerWidth, 2));
-    columns.Add(o.OutputDateCreated, DateColumn("CREATED", "Created", firstTimeTabPlace,
+    columns.Add(o.OutputDateCreated, DateColumn(style, "CREATED", "Created", firstTimeTabPlace,
                                                 [itemOf](int64_t i) { return itemOf(i).DateCreated; }));
-    columns.Add(o.OutputDateModified, DateColumn("LAST MODIFIED", "Last Modified", firstTimeTabPlace + 1,
+    columns.Add(o.OutputDateModified, DateColumn(style, "LAST MODIFIED", "Last Modified", firstTimeTabPlace + 1,
                                                  [itemOf](int64_t i) { return itemOf(i).DateModified; }));
-    columns.Add(o.OutputDateAccessed, DateColumn("LAST ACCESSED", "Last Accessed", firstTimeTabPlace + 2,
+    columns.Add(o.OutputDateAccessed, DateColumn(style, "LAST ACCESSED", "Last Accessed", firstTimeTabPlace + 2,
                                                  [itemOf](int64_t i) { return itemOf(i).DateAccessed; }));
 }
 

@@ -1,6 +1,5 @@
 #include "report/report_pipeline.h"
 
-#include "core/globals.h"
 #include "report/directory_size_writer.h"
 #include "report/file_report_writer.h"
 #include "scan/deletion_candidates_scan.h"
@@ -11,35 +10,34 @@
 
 namespace quillory {
 
-std::unique_ptr<ScanBase> CreateScanner(ReportKind kind) {
-    switch (kind) {
-    case ReportKind::DirectorySize: return std::make_unique<DirectorySizeScan>();
-    case ReportKind::LargeFiles: return std::make_unique<LargeFilesScan>();
-    case ReportKind::DeletionCandidates: return std::make_unique<DeletionCandidatesScan>();
-    case ReportKind::TimeRange: return std::make_unique<TimeRangeScan>();
+std::unique_ptr<ScanBase> CreateScanner(ReportContext& context) {
+    switch (context.Kind()) {
+    case ReportKind::DirectorySize: return std::make_unique<DirectorySizeScan>(context);
+    case ReportKind::LargeFiles: return std::make_unique<LargeFilesScan>(context);
+    case ReportKind::DeletionCandidates: return std::make_unique<DeletionCandidatesScan>(context);
+    case ReportKind::TimeRange: return std::make_unique<TimeRangeScan>(context);
     case ReportKind::FileListing: break;
     }
-    return std::make_unique<FileListingScan>();
+    return std::make_unique<FileListingScan>(context);
 }
 
-WriteOutcome WriteReport(ReportKind kind, std::unique_ptr<ScanBase>& scanner) {
+WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scanner) {
     WriteOutcome outcome;
-    if (kind == ReportKind::DirectorySize) {
-        outcome = DirectorySizeWriter(static_cast<const DirectorySizeScan&>(*scanner)).Write();
+    if (context.Kind() == ReportKind::DirectorySize) {
+        outcome = DirectorySizeWriter(context, static_cast<const DirectorySizeScan&>(*scanner)).Write();
     } else {
-        outcome = FileReportWriter(kind, static_cast<const FileScan&>(*scanner)).Write();
+        outcome = FileReportWriter(context, static_cast<const FileScan&>(*scanner)).Write();
     }
     if (outcome.Status != WriteStatus::Declined) scanner.reset();
     return outcome;
 }
 
-ReportResult ProduceReport() {
-    ReportKind kind = Run().ReportKind;
-    std::unique_ptr<ScanBase> scanner = CreateScanner(kind);
+ReportResult ProduceReport(ReportContext& context) {
+    std::unique_ptr<ScanBase> scanner = CreateScanner(context);
     ReportResult result;
     result.UnreadableDirectories = scanner->GetUnreadableDirectories();
     result.Unreadable = scanner->GetUnreadable();
-    result.Write = WriteReport(kind, scanner);
+    result.Write = WriteReport(context, scanner);
     return result;
 }
 

@@ -5,18 +5,18 @@
 #include <memory>
 #include <vector>
 
-#include "core/report_options.h"
+#include "core/report_context.h"
 #include "report/report_writer.h"
 #include "scan/scan_base.h"
 
 namespace quillory {
 
-// Scans with the live options of the kind; the whole scan runs here.
-std::unique_ptr<ScanBase> CreateScanner(ReportKind kind);
+// Scans with the context's options of its kind; the whole scan runs here.
+std::unique_ptr<ScanBase> CreateScanner(ReportContext& context);
 
 // Writes the report of a finished scan and then releases the scanner, unless the
 // user declined to write it (the scanner then stays with its owner).
-WriteOutcome WriteReport(ReportKind kind, std::unique_ptr<ScanBase>& scanner);
+WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scanner);
 
 struct ReportResult {
     WriteOutcome Write;
@@ -24,7 +24,7 @@ struct ReportResult {
     std::vector<UnreadableDirectory> Unreadable;  // the first of them, with reasons
 };
 
-// Scan and write for RunState.ReportKind.
-ReportResult ProduceReport();
+// Scan and write the context's kind.
+ReportResult ProduceReport(ReportContext& context);
 
 }  // namespace quillory

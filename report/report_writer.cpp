@@ -2,19 +2,11 @@
 
 #include <optional>
 
-#include "core/globals.h"
 #include "core/report_kinds.h"
-#include "core/scan_statistics.h"
-#include "platform/clock.h"
 #include "report/text_format.h"
 #include "scan/scan_base.h"
 
 namespace quillory {
-
-InteractiveWriterHooks& WriterHooks() {
-    static InteractiveWriterHooks hooks;
-    return hooks;
-}
 
 const char* CancellationLine(ReportKind kind) { return KindRow(kind).CancellationLine; }
 
@@ -34,15 +26,20 @@ std::string SortDescription(SortKey key, SortOrder order) {
     return std::string(label) + " in " + (order == SortOrder::Descending ? "descending" : "ascending") + " order";
 }
 
-ReportWriter::ReportWriter(ReportKind kind, const CommonReportOptions& options, const ScanBase& scan, int64_t count)
-    : kind_(kind), options_(options), scan_(scan), count_(count), sequenceWidth_(SequenceWidthFor(count)) {}
+ReportWriter::ReportWriter(ReportContext& context, const CommonReportOptions& options, const ScanBase& scan,
+                           int64_t count)
+    : context_(context),
+      stats_(context.Statistics),
+      style_(TextStyleOf(context.Options, context.Run)),
+      kind_(context.Kind()),
+      options_(options), scan_(scan), count_(count), sequenceWidth_(SequenceWidthFor(count)) {}
 
 void ReportWriter::WriteItem(ReportOutput& out, int64_t index) {
     out.WriteLine(Regular() ? columns_.RegularLine(index) : columns_.TabLine(index));
 }
 
 void ReportWriter::WriteSharedHeaderLines(ReportOutput& out, int64_t now) {
-    const RunState& run = Run();
+    const RunState& run = context_.Run;
     out.WriteLine(ReportTitle(kind_));
     out.WriteLine(FormatReportDate(now));
     out.WriteLine("Computer (OS).... " + run.ComputerName + " (" + run.OsName + " " + run.OsProduct + " " +
@@ -50,7 +47,7 @@ void ReportWriter::WriteSharedHeaderLines(ReportOutput& out, int64_t now) {
     out.WriteLine("");
     out.WriteLine("Volume searched.. " + scan_.GetVolumeLabel());
     out.WriteLine("File system type. " + scan_.GetFileSystemName());
-    out.WriteLine("Base directory... " + AbbreviatePath(EscapeControls(options_.BaseDirectory), true));
+    out.WriteLine("Base directory... " + AbbreviatePath(style_, EscapeControls(options_.BaseDirectory), true));
 }
 
 void ReportWriter::WriteNoItemsBanner(ReportOutput& out) {
@@ -62,15 +59,16 @@ void ReportWriter::WriteNoItemsBanner(ReportOutput& out) {
 }
 
 WriteOutcome ReportWriter::Write() {
-    RunState& run = Run();
+    RunState& run = context_.Run;
+    ReportControl& control = context_.Control;
     const bool interactive = !run.BatchMode;
     ApplyMinimumWidths();
     DescribeColumns(columns_);
-    auto& hooks = WriterHooks();
+    const InteractiveWriterHooks& hooks = control.Hooks;
     if (interactive && count_ > 50000 && hooks.ConfirmLargeReport && !hooks.ConfirmLargeReport(count_))
         return {WriteStatus::Declined, {}};
 
-    const int64_t now = CurrentTime();
+    const int64_t now = control.Now();
     std::optional<ReportOutput> output;
     if (run.ReportWorkFd >= 0)
         output.emplace(run.ReportWorkFd);
@@ -92,7 +90,7 @@ WriteOutcome ReportWriter::Write() {
     if (count_ < 1) {
         WriteNoItemsBanner(out);
     } else {
-        run.EscapePressed = false;
+        control.Cancel = false;
         const bool showsProgress = interactive && count_ > 500;
         const int64_t step = count_ / 50;
         int64_t mark = step;
@@ -102,7 +100,7 @@ WriteOutcome ReportWriter::Write() {
             if (showsProgress && i > mark) {
                 if (hooks.StepProgress) hooks.StepProgress();
                 mark += step;
-                if (run.EscapePressed) {
+                if (control.Cancel) {
                     escaped = true;
                     break;
                 }
@@ -121,17 +119,17 @@ WriteOutcome ReportWriter::Write() {
             WriteTotals(out);
         }
     }
-    if (Options().General.ShowRunningTimes) WriteRunningTimes(out);
+    if (context_.Options.General.ShowRunningTimes) WriteRunningTimes(out);
     if (std::error_code error = out.Close()) return {WriteStatus::Failed, error};
     return {WriteStatus::Written, {}};
 }
 
 void ReportWriter::WriteRunningTimes(ReportOutput& out) {
-    auto& stats = Statistics();
-    stats.ReportEndTime = CurrentTime();
+    ScanStatistics& stats = stats_;
+    stats.ReportEndTime = context_.Control.Now();
     out.WriteLine("");
     out.WriteLine("----- Report Running Times -----");
-    out.WriteLine(FormatUnsignedCount(stats.EntriesSearched) + " Files and Directories Searched");
+    out.WriteLine(FormatUnsignedCount(style_, stats.EntriesSearched) + " Files and Directories Searched");
     out.WriteLine("");
     out.WriteLine("Search Time: " + FormatTimeSpan(stats.SortStartTime - stats.SearchStartTime));
     out.WriteLine("  Sort Time: " + FormatTimeSpan(stats.SortEndTime - stats.SortStartTime));

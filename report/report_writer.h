@@ -8,23 +8,14 @@
 #include <string>
 #include <system_error>
 
-#include "core/report_options.h"
+#include "core/report_context.h"
 #include "report/report_columns.h"
 #include "report/report_output.h"
+#include "report/text_format.h"
 
 namespace quillory {
 
 class ScanBase;
-
-// What the window supplies while a report is written; batch runs leave these empty.
-struct InteractiveWriterHooks {
-    // Asked before a report of more than 50,000 items; false declines it.
-    std::function<bool(int64_t count)> ConfirmLargeReport;
-    std::function<void()> BeginProgress;
-    std::function<void()> StepProgress;
-    std::function<void()> EndProgress;
-};
-InteractiveWriterHooks& WriterHooks();
 
 enum class WriteStatus { Written, Declined, Failed };
 
@@ -44,7 +35,7 @@ public:
     WriteOutcome Write();
 
 protected:
-    ReportWriter(ReportKind kind, const CommonReportOptions& options, const ScanBase& scan, int64_t count);
+    ReportWriter(ReportContext& context, const CommonReportOptions& options, const ScanBase& scan, int64_t count);
 
     bool Regular() const { return options_.ReportFormat != ReportFormat::TabDelimited; }
 
@@ -58,6 +49,9 @@ protected:
     virtual void WriteTotals(ReportOutput& out) = 0;
     virtual void WriteNoItemsBanner(ReportOutput& out);
 
+    ReportContext& context_;
+    ScanStatistics& stats_;
+    const TextStyle style_;
     ReportKind kind_;
     const CommonReportOptions& options_;
     const ScanBase& scan_;

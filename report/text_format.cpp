@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/globals.h"
 
 namespace quillory {
 
@@ -27,9 +26,8 @@ constexpr int kLabelCells = 18;
 constexpr int kTwipsPerCellPoint = 12;
 constexpr int kDefaultFontSize = 10;
 
-std::string GroupDigits(uint64_t magnitude, bool negative) {
+std::string GroupDigits(const std::string& separator, uint64_t magnitude, bool negative) {
     const std::string digits = std::to_string(magnitude);
-    const std::string& separator = Run().ThousandsSeparator;
     std::string out;
     out.reserve(digits.size() + (digits.size() / 3) * separator.size() + 1);
     if (negative) out += '-';
@@ -125,7 +123,7 @@ std::string FormatLocalTimeUncached(int64_t seconds, DateFormat format) {
 }
 
 // Items of one directory often share their minute: the last cell is kept.
-std::string FormatLocalTime(int64_t seconds) {
+std::string FormatLocalTime(int64_t seconds, DateFormat format) {
     struct Cache {
         int64_t minute = INT64_MIN;
         DateFormat format = DateFormat::NotChosen;
@@ -134,7 +132,6 @@ std::string FormatLocalTime(int64_t seconds) {
     };
     static thread_local Cache cache;
     const int64_t minute = seconds / 60 - (seconds % 60 < 0 ? 1 : 0);  // floor, without overflow
-    const DateFormat format = Options().General.DateFormat;
     const char* tz = std::getenv("TZ");
     const std::string_view timeZone = tz ? tz : "";
     if (minute != cache.minute || format != cache.format || timeZone != cache.timeZone) {
@@ -155,23 +152,40 @@ locale_t ClassicLocale() {
 
 }  // namespace
 
-std::string FormatCount(int64_t value) {
+TextStyle TextStyleOf(const ReportOptions& options, const RunState& run) {
+    TextStyle style;
+    style.ThousandsSeparator = run.ThousandsSeparator;
+    style.DecimalSeparator = run.DecimalSeparator;
+    style.DateFormat = options.General.DateFormat;
+    style.PaperWidth = run.PaperWidth;
+    style.FontSize = options.General.FontSize;
+    style.Margins = options.General.Margins();
+    return style;
+}
+
+std::string FormatCount(const TextStyle& style, int64_t value) {
     // Negate in unsigned arithmetic so that the most negative value has a magnitude.
     const uint64_t magnitude =
         value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    return GroupDigits(magnitude, value < 0);
+    return GroupDigits(style.ThousandsSeparator, magnitude, value < 0);
 }
 
-std::string FormatUnsignedCount(uint64_t value) { return GroupDigits(value, false); }
+std::string FormatUnsignedCount(const TextStyle& style, uint64_t value) {
+    return GroupDigits(style.ThousandsSeparator, value, false);
+}
 
-std::string FormatSize64(int64_t value) { return FormatCount(value); }
+std::string FormatUnsignedCount(const std::string& thousandsSeparator, uint64_t value) {
+    return GroupDigits(thousandsSeparator, value, false);
+}
 
-std::string FormatFileTime(FileTime time) {
+std::string FormatFileTime(const TextStyle& style, FileTime time) {
     if (time == kUnknownFileTime) return kUnknownTimeCell;
-    return FormatLocalTime(FileTimeSeconds(time));
+    return FormatLocalTime(FileTimeSeconds(time), style.DateFormat);
 }
 
-std::string FormatRangeTime(int64_t seconds) { return FormatLocalTime(seconds); }
+std::string FormatRangeTime(const TextStyle& style, int64_t seconds) {
+    return FormatLocalTime(seconds, style.DateFormat);
+}
 
 std::string FormatWholePercent(double percent) {
     const RoundedDigits rounded = RoundHalfUp(std::fabs(percent), 0);
@@ -179,8 +193,8 @@ std::string FormatWholePercent(double percent) {
     return RightJustify(rounded.digits, 2) + "%";
 }
 
-std::string FormatDecimalPercent(double percent) {
-    const std::string& point = Run().DecimalSeparator;
+std::string FormatDecimalPercent(const TextStyle& style, double percent) {
+    const std::string& point = style.DecimalSeparator;
     if (!(percent >= 0.005)) return "   " + point + "00%";
 
     RoundedDigits rounded = RoundHalfUp(percent, 2);
@@ -216,8 +230,8 @@ int SequenceWidthFor(int64_t count) {
     return 10;
 }
 
-std::string FormatSequenceCell(int64_t number, int width) {
-    return RightJustify(FormatCount(number), static_cast<size_t>(std::max(width, 0)));
+std::string FormatSequenceCell(const TextStyle& style, int64_t number, int width) {
+    return RightJustify(FormatCount(style, number), static_cast<size_t>(std::max(width, 0)));
 }
 
 std::string SequenceTitle(int width) {
@@ -251,20 +265,18 @@ std::string FormatReportDate(int64_t seconds) {
     return std::string(buffer, length);
 }
 
-int PrintableLineWidth() {
-    const RunState& run = Run();
-    int fontSize = Options().General.FontSize;
+int PrintableLineWidth(const TextStyle& style) {
+    int fontSize = style.FontSize;
     // A font size of zero or less cannot be shown; the view falls back to its
     // default size, and so does the measure (it would otherwise divide by zero).
     if (fontSize <= 0) fontSize = kDefaultFontSize;
-    const MarginRect margins = Options().General.Margins();
-    const int64_t twips = int64_t{run.PaperWidth} - margins.Left - margins.Right;
+    const int64_t twips = int64_t{style.PaperWidth} - style.Margins.Left - style.Margins.Right;
     return static_cast<int>(twips / (int64_t{kTwipsPerCellPoint} * fontSize));
 }
 
 
-std::string AbbreviatePath(const std::string& path, bool leaveRoomForLabel) {
-    int available = PrintableLineWidth();
+std::string AbbreviatePath(const TextStyle& style, const std::string& path, bool leaveRoomForLabel) {
+    int available = PrintableLineWidth(style);
     if (leaveRoomForLabel) available -= kLabelCells;
     const auto fits = [available](const std::string& text) {
         return static_cast<int64_t>(TextCells(text)) <= available;

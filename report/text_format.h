@@ -1,5 +1,5 @@
 // Formats shared by every report: numbers, dates, percentages, padded cells and
-// shortened paths. They read the process-wide separators and date format.
+// shortened paths, in the conventions of a TextStyle.
 #pragma once
 
 #include <cstdint>
@@ -7,34 +7,49 @@
 #include <string_view>
 
 #include "core/file_time.h"
+#include "core/report_options.h"
+#include "core/run_state.h"
 #include "core/text_cells.h"
 
 namespace quillory {
 
 inline constexpr int kTotalsWidth = 26;
 
-// Decimal digits grouped in threes with RunState.ThousandsSeparator.
-std::string FormatCount(int64_t value);
-std::string FormatUnsignedCount(uint64_t value);
-std::string FormatSize64(int64_t value);
+// The conventions cells are written in: the user's separators and date order, and
+// what sets the printable width of a line (paper, margins, font).
+struct TextStyle {
+    std::string ThousandsSeparator = ",";
+    std::string DecimalSeparator = ".";
+    quillory::DateFormat DateFormat = quillory::DateFormat::MDY;
+    int32_t PaperWidth = 12240;
+    int32_t FontSize = 10;
+    MarginRect Margins;
+};
 
-// "MM/DD/YYYY HH:MM" (order from GeneralOptions.DateFormat) in local time;
+TextStyle TextStyleOf(const ReportOptions& options, const RunState& run);
+
+// Decimal digits grouped in threes with the thousands separator.
+std::string FormatCount(const TextStyle& style, int64_t value);
+std::string FormatUnsignedCount(const TextStyle& style, uint64_t value);
+std::string FormatUnsignedCount(const std::string& thousandsSeparator, uint64_t value);
+
+// "MM/DD/YYYY HH:MM" (in the style's date order) in local time;
 // "(unknown)       " when the time is unknown or cannot be converted.
-std::string FormatFileTime(FileTime time);
+std::string FormatFileTime(const TextStyle& style, FileTime time);
 // The same for a time in whole seconds (the Time Range bounds).
-std::string FormatRangeTime(int64_t seconds);
+std::string FormatRangeTime(const TextStyle& style, int64_t seconds);
 
 // " 5%", "46%", "100%": whole percent, halves up, sign dropped.
 std::string FormatWholePercent(double percent);
 // " 45.68%", "  5.50%", "   .05%": two decimals, 7 characters.
-std::string FormatDecimalPercent(double percent);
+std::string FormatDecimalPercent(const TextStyle& style, double percent);
 
 std::string LeftJustify(std::string_view text, size_t width);
 std::string RightJustify(std::string_view text, size_t width);
 
 // Width of the sequence-number column for a report of count items.
 int SequenceWidthFor(int64_t count);
-std::string FormatSequenceCell(int64_t number, int width);
+std::string FormatSequenceCell(const TextStyle& style, int64_t number, int width);
 std::string SequenceTitle(int width);
 std::string SequenceUnderline(int width);
 
@@ -46,9 +61,9 @@ std::string FormatReportDate(int64_t seconds);
 // Shortens path with "/..." so that it fits the printable width of a line: the
 // paper width less the margins, in character cells of the report font; with
 // leaveRoomForLabel the 18 cells of "Base directory... " are taken off.
-std::string AbbreviatePath(const std::string& path, bool leaveRoomForLabel);
-// Character cells of one printed line with the current paper, margins and font.
-int PrintableLineWidth();
+std::string AbbreviatePath(const TextStyle& style, const std::string& path, bool leaveRoomForLabel);
+// Character cells of one printed line with the style's paper, margins and font.
+int PrintableLineWidth(const TextStyle& style);
 
 }  // namespace quillory
 

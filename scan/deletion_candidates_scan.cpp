@@ -2,8 +2,6 @@
 
 #include <ctime>
 
-#include "core/globals.h"
-#include "platform/clock.h"
 #include "scan/sorting.h"
 
 namespace quillory {
@@ -15,12 +13,12 @@ int LocalDateKey(int64_t seconds) {
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
-DeletionCandidatesScan::DeletionCandidatesScan()
-    : FileScan(ReportKind::DeletionCandidates, false), deletion_(Options().DeletionCandidates) {
+DeletionCandidatesScan::DeletionCandidatesScan(ReportContext& context)
+    : FileScan(context, ReportKind::DeletionCandidates, false), deletion_(context.Options.DeletionCandidates) {
     Scan();
 }
 
-void DeletionCandidatesScan::OnListingStart() { today_ = LocalDateKey(CurrentTime()); }
+void DeletionCandidatesScan::OnListingStart() { today_ = LocalDateKey(context_.Control.Now()); }
 
 bool DeletionCandidatesScan::WantsFile(const WalkEntry& entry, std::string_view extension) {
     auto is = [&](const char* ext) { return CiCompare(extension, ext) == 0; };

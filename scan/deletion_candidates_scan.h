@@ -8,7 +8,7 @@ namespace quillory {
 // today), *.bak, *.gid, *.fts and *.zip.
 class DeletionCandidatesScan : public FileScan {
 public:
-    DeletionCandidatesScan();
+    explicit DeletionCandidatesScan(ReportContext& context);
 
 private:
     bool WantsFile(const WalkEntry& entry, std::string_view extension) override;

@@ -4,21 +4,19 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
-#include "core/scan_statistics.h"
 #include "platform/directory_listing.h"
 #include "scan/sorting.h"
 
 namespace quillory {
 
-DirectorySizeScan::DirectorySizeScan()
-    : ScanBase(Options().DirectorySize.BaseDirectory, Options().DirectorySize.OutputOwner),
-      options_(Options().DirectorySize),
+DirectorySizeScan::DirectorySizeScan(ReportContext& context)
+    : ScanBase(context, context.Options.DirectorySize.BaseDirectory, context.Options.DirectorySize.OutputOwner),
+      options_(context.Options.DirectorySize),
       detailed_(options_.ReportType != DirectoryReportType::Summary) {
     items_.reserve(2000);
     AddBaseItem();
     RecordSearchStart();
-    outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_);
+    outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);
     ComputeWidthsAndPercentages();
     RecordSortStart();
     if (items_.size() > 1 && options_.SortBy == DirectorySortKey::Name)
@@ -91,10 +89,10 @@ void DirectorySizeScan::ComputeWidthsAndPercentages() {
         maxSize = std::max(maxSize, item.TotalSize);
         maxCompressed = std::max(maxCompressed, item.TotalCompressedSize);
     }
-    auto& stats = Statistics();
-    stats.FileCountWidth = FormattedWidth(maxCount);
-    stats.SizeWidth = FormattedWidth(maxSize);
-    stats.CompressedSizeWidth = FormattedWidth(maxCompressed);
+    ScanStatistics& stats = context_.Statistics;
+    stats.FileCountWidth = NumberWidth(maxCount);
+    stats.SizeWidth = NumberWidth(maxSize);
+    stats.CompressedSizeWidth = NumberWidth(maxCompressed);
     if (!options_.OutputPercentages) return;
     for (DirectoryItem& item : items_) {
         if (totalFiles_ != 0) item.FilesPercent = double(item.FileCount) / double(totalFiles_) * 100.0;

@@ -30,7 +30,7 @@ struct DirectoryItem {
 
 class DirectorySizeScan : public ScanBase, private TreeWalkClient {
 public:
-    DirectorySizeScan();
+    explicit DirectorySizeScan(ReportContext& context);
 
     int64_t GetItemCount() const { return static_cast<int64_t>(items_.size()); }
     uint64_t GetTotalFiles() const { return totalFiles_; }

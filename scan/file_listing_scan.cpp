@@ -1,6 +1,5 @@
 #include "scan/file_listing_scan.h"
 
-#include "core/globals.h"
 #include "scan/sorting.h"
 
 namespace quillory {
@@ -31,9 +30,9 @@ std::vector<std::string> FileListingScan::PatternsOf(const std::string& fileType
     return patterns;
 }
 
-FileListingScan::FileListingScan()
-    : FileScan(ReportKind::FileListing, true),
-      listing_(Options().FileListing),
+FileListingScan::FileListingScan(ReportContext& context)
+    : FileScan(context, ReportKind::FileListing, true),
+      listing_(context.Options.FileListing),
       patterns_(PatternsOf(listing_.FileType)) {
     Scan();
 }

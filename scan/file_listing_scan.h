@@ -10,7 +10,7 @@ namespace quillory {
 // The files of the chosen type, and optionally the directories.
 class FileListingScan : public FileScan {
 public:
-    FileListingScan();
+    explicit FileListingScan(ReportContext& context);
 
     // The extensions between the parentheses of a file-type text; empty for all files.
     static std::vector<std::string> PatternsOf(const std::string& fileType);

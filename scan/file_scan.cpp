@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
-#include "core/scan_statistics.h"
 #include "scan/sorting.h"
 
 namespace quillory {
@@ -15,9 +13,9 @@ size_t ExtensionStart(std::string_view name) {
     return dot == std::string_view::npos ? name.size() : dot + 1;
 }
 
-FileScan::FileScan(ReportKind kind, bool hasEntryKind)
-    : ScanBase(Options().Common(kind).BaseDirectory, Options().Common(kind).OutputOwner),
-      options_(Options().Common(kind)),
+FileScan::FileScan(ReportContext& context, ReportKind kind, bool hasEntryKind)
+    : ScanBase(context, context.Options.Common(kind).BaseDirectory, context.Options.Common(kind).OutputOwner),
+      options_(context.Options.Common(kind)),
       kind_(kind),
       hasEntryKind_(hasEntryKind) {
     items_.reserve(2000);
@@ -31,10 +29,10 @@ unsigned FileScan::FactsNeeded() const {
 void FileScan::Scan() {
     factsNeeded_ = FactsNeeded();
     RecordSearchStart();
-    outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_);
-    auto& stats = Statistics();
-    stats.SizeWidth = FormattedWidth(maxSize_);
-    stats.CompressedSizeWidth = FormattedWidth(maxCompressedSize_);
+    outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);
+    ScanStatistics& stats = context_.Statistics;
+    stats.SizeWidth = NumberWidth(maxSize_);
+    stats.CompressedSizeWidth = NumberWidth(maxCompressedSize_);
     RecordSortStart();
     if (items_.size() > 1) Sort();
     RecordSortEnd();
@@ -184,7 +182,7 @@ void FileScan::Sort() {
     int32_t key = static_cast<int32_t>(options_.SortBy);
     int32_t order = static_cast<int32_t>(options_.SortOrder);
     if (key < 0 || key > 6 || (order != 0 && order != 1)) return;
-    bool group = options_.ReportFormat == ReportFormat::Regular && !Options().General.DontGroupByDirectory;
+    bool group = options_.ReportFormat == ReportFormat::Regular && !context_.Options.General.DontGroupByDirectory;
     bool kindStage = false;
     if (kind_ == ReportKind::FileListing) kindStage = true;
     if (kind_ == ReportKind::TimeRange) kindStage = key == 0 || key == 1;

@@ -43,7 +43,7 @@ public:
     bool GetItemArchive(int64_t i) const { return items_[i].Has(FileItem::kArchive); }
 
 protected:
-    FileScan(ReportKind kind, bool hasEntryKind);
+    FileScan(ReportContext& context, ReportKind kind, bool hasEntryKind);
 
     // Runs the whole scan; the derived constructor calls it once its own state is set.
     void Scan();

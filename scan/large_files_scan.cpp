@@ -1,11 +1,13 @@
 #include "scan/large_files_scan.h"
 
-#include "core/globals.h"
 #include "scan/file_listing_scan.h"
 
 namespace quillory {
 
-LargeFilesScan::LargeFilesScan() : FileScan(ReportKind::LargeFiles, false), large_(Options().LargeFiles) { Scan(); }
+LargeFilesScan::LargeFilesScan(ReportContext& context)
+    : FileScan(context, ReportKind::LargeFiles, false), large_(context.Options.LargeFiles) {
+    Scan();
+}
 
 bool LargeFilesScan::WantsFile(const WalkEntry& entry, std::string_view) {
     return PassesHiddenAndSystem(large_, entry);

@@ -7,7 +7,7 @@ namespace quillory {
 // The files whose size is equal to or greater than the threshold.
 class LargeFilesScan : public FileScan {
 public:
-    LargeFilesScan();
+    explicit LargeFilesScan(ReportContext& context);
 
 private:
     bool WantsFile(const WalkEntry& entry, std::string_view extension) override;

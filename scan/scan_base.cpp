@@ -2,25 +2,21 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
-#include "core/scan_progress.h"
-#include "core/scan_statistics.h"
-#include "platform/clock.h"
 #include "core/text_cells.h"
 
 namespace quillory {
 
-ScanBase::ScanBase(const std::string& baseDirectory, bool outputOwner)
-    : mounts_(MountTable::Load()), owners_(Options().General.ExtendedOwnerProcessing) {
-    auto& stats = Statistics();
+ScanBase::ScanBase(ReportContext& context, const std::string& baseDirectory, bool outputOwner)
+    : context_(context), mounts_(MountTable::Load()), owners_(context.Options.General.ExtendedOwnerProcessing) {
+    ScanStatistics& stats = context.Statistics;
     stats = ScanStatistics{};
-    Progress().EntriesSeen.store(0);
+    context.Control.EntriesSeen.store(0);
 
     VolumeFacts volume = QueryVolume(baseDirectory);
     fileSystemName_ = volume.FsType;
     volumeLabel_ = volume.Label.empty() ? "(no volume label)" : volume.Label;
     isVolumeRoot_ = IsMountPoint(baseDirectory);
-    stats.VolumeComputerName = volume.IsNetwork ? ServerOfMountSource(volume.Source) : Run().ComputerName;
+    stats.VolumeComputerName = volume.IsNetwork ? ServerOfMountSource(volume.Source) : context.Run.ComputerName;
     stats.ComputerNameWidth = TextCells(stats.VolumeComputerName);
     ownersWanted_ = outputOwner && FsTypeStoresOwners(fileSystemName_);
 }
@@ -28,7 +24,7 @@ ScanBase::ScanBase(const std::string& baseDirectory, bool outputOwner)
 std::string ScanBase::OwnerOf(int dirFd, const char* name, uid_t uid) {
     if (!ownersWanted_) return {};
     std::string owner = owners_.OwnerOf(dirFd, name, uid);
-    auto& stats = Statistics();
+    ScanStatistics& stats = context_.Statistics;
     stats.OwnerWidth = std::max(stats.OwnerWidth, TextCells(owner));
     return owner;
 }
@@ -41,14 +37,16 @@ double ScanBase::CompressionRatio(uint64_t size, uint64_t compressed) {
            static_cast<double>(static_cast<int64_t>(size)) * 100.0;
 }
 
-void ScanBase::RecordSearchStart() { Statistics().SearchStartTime = CurrentTime(); }
-void ScanBase::RecordSortStart() { Statistics().SortStartTime = CurrentTime(); }
-void ScanBase::RecordSortEnd() { Statistics().SortEndTime = CurrentTime(); }
+void ScanBase::RecordSearchStart() { context_.Statistics.SearchStartTime = context_.Control.Now(); }
+void ScanBase::RecordSortStart() { context_.Statistics.SortStartTime = context_.Control.Now(); }
+void ScanBase::RecordSortEnd() { context_.Statistics.SortEndTime = context_.Control.Now(); }
 
-size_t FormattedWidth(uint64_t value) {
+size_t ScanBase::NumberWidth(uint64_t value) const { return FormattedWidth(context_.Run.ThousandsSeparator, value); }
+
+size_t FormattedWidth(const std::string& thousandsSeparator, uint64_t value) {
     size_t digits = 1;
     for (uint64_t v = value; v >= 10; v /= 10) ++digits;
-    return digits + (digits - 1) / 3 * TextCells(Run().ThousandsSeparator);
+    return digits + (digits - 1) / 3 * TextCells(thousandsSeparator);
 }
 
 }  // namespace quillory

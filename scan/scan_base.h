@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/file_time.h"
+#include "core/report_context.h"
 #include "platform/owners.h"
 #include "platform/volumes.h"
 #include "scan/tree_walk.h"
@@ -32,17 +33,21 @@ public:
 
 protected:
     // Resets the statistics and settles the volume facts of baseDirectory.
-    ScanBase(const std::string& baseDirectory, bool outputOwner);
+    ScanBase(ReportContext& context, const std::string& baseDirectory, bool outputOwner);
 
     // Owner text for the owner column; empty when the column is off or the file
     // system keeps no owners.
     std::string OwnerOf(int dirFd, const char* name, uid_t uid);
     bool OwnersWanted() const { return ownersWanted_; }
 
+    // Characters of a number in the report's thousands grouping.
+    size_t NumberWidth(uint64_t value) const;
+
     void RecordSearchStart();
     void RecordSortStart();
     void RecordSortEnd();
 
+    ReportContext& context_;
     MountTable mounts_;
     std::string volumeLabel_;
     std::string fileSystemName_;
@@ -57,6 +62,6 @@ private:
 };
 
 // Characters of a number formatted with the thousands separator.
-size_t FormattedWidth(uint64_t value);
+size_t FormattedWidth(const std::string& thousandsSeparator, uint64_t value);
 
 }  // namespace quillory

@@ -1,11 +1,13 @@
 #include "scan/time_range_scan.h"
 
-#include "core/globals.h"
 #include "scan/file_listing_scan.h"
 
 namespace quillory {
 
-TimeRangeScan::TimeRangeScan() : FileScan(ReportKind::TimeRange, true), range_(Options().TimeRange) { Scan(); }
+TimeRangeScan::TimeRangeScan(ReportContext& context)
+    : FileScan(context, ReportKind::TimeRange, true), range_(context.Options.TimeRange) {
+    Scan();
+}
 
 bool TimeRangeScan::ValidDateType() const {
     auto type = static_cast<int32_t>(range_.DateType);

@@ -7,7 +7,7 @@ namespace quillory {
 // Files, and optionally directories, whose chosen time lies in [DateFrom, DateTo].
 class TimeRangeScan : public FileScan {
 public:
-    TimeRangeScan();
+    explicit TimeRangeScan(ReportContext& context);
 
 private:
     bool WantsFile(const WalkEntry& entry, std::string_view extension) override;

@@ -19,9 +19,7 @@
 #include <thread>
 #include <utility>
 
-#include "core/globals.h"
-#include "core/scan_progress.h"
-#include "core/scan_statistics.h"
+#include "core/report_context.h"
 #include "platform/directory_listing.h"
 #include "platform/termination.h"
 #include "platform/volumes.h"
@@ -175,8 +173,8 @@ constexpr size_t kMaxReadAheadOpen = 64;
 
 class Walk {
 public:
-    Walk(TreeWalkClient& client, const MountTable& mounts)
-        : client_(client), mounts_(mounts), budget_(DescriptorBudget()) {}
+    Walk(TreeWalkClient& client, const MountTable& mounts, ReportContext& context)
+        : client_(client), mounts_(mounts), context_(context), budget_(DescriptorBudget()) {}
 
     WalkOutcome Start(const std::string& base) {
         // The base directory may itself be given through a symbolic link.
@@ -208,7 +206,7 @@ private:
     };
 
     bool Cancelled() {
-        if (Run().EscapePressed.load(std::memory_order_relaxed) || TerminationSignal() != 0)
+        if (context_.Control.Cancel.load(std::memory_order_relaxed) || TerminationSignal() != 0)
             outcome_.Cancelled = true;
         return outcome_.Cancelled;
     }
@@ -285,9 +283,9 @@ private:
             CloseDeepest();
             return false;
         }
-        Progress().EntriesSeen.fetch_add(listing.Entries.size(), std::memory_order_relaxed);
+        context_.Control.EntriesSeen.fetch_add(listing.Entries.size(), std::memory_order_relaxed);
         client_.OnDirectoryStart(WalkDirectory{levels_.back().Fd, text, depth});
-        auto& stats = Statistics();
+        ScanStatistics& stats = context_.Statistics;
         LevelReadAhead ahead;
         ReadAhead(listing, 0, ahead, depth);
         for (size_t index = 0; index < listing.Entries.size(); ++index) {
@@ -429,6 +427,7 @@ private:
 
     TreeWalkClient& client_;
     const MountTable& mounts_;
+    ReportContext& context_;
     bool baseInPseudo_ = false;
     std::vector<Level> levels_;
     std::set<std::pair<dev_t, ino_t>> onPath_;
@@ -462,18 +461,20 @@ std::string JoinPath(const std::string& dir, std::string_view name) {
     return path;
 }
 
-WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, const MountTable& mounts) {
+WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, const MountTable& mounts,
+                     ReportContext& context) {
     // The walk recurses once per level: it runs on a thread whose stack (reserved,
     // used only as deep as the tree goes) holds hundreds of thousands of levels.
     struct Call {
         const std::string& base;
         TreeWalkClient& client;
         const MountTable& mounts;
+        ReportContext& context;
         WalkOutcome outcome;
-    } call{baseDirectory, client, mounts, {}};
+    } call{baseDirectory, client, mounts, context, {}};
     auto run = [](void* arg) -> void* {
         auto* c = static_cast<Call*>(arg);
-        c->outcome = Walk(c->client, c->mounts).Start(c->base);
+        c->outcome = Walk(c->client, c->mounts, c->context).Start(c->base);
         return nullptr;
     };
     pthread_attr_t attributes;

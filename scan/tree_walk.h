@@ -12,6 +12,7 @@
 namespace quillory {
 
 class MountTable;
+struct ReportContext;
 
 struct WalkDirectory {
     int Fd;                    // open descriptor of the directory being listed
@@ -71,12 +72,13 @@ struct WalkOutcome {
 // fewer when the descriptor limit leaves less room.
 inline constexpr size_t kMaxOpenLevels = 1024;
 
-// Walks baseDirectory. Counts every entry but "." and ".." in
-// ScanStatistics.EntriesSearched and stops early when RunState.EscapePressed is set.
+// Walks baseDirectory. Counts every entry but "." and ".." in the context's
+// statistics and progress, and stops early when its control block is cancelled.
 // Symbolic links are never followed; pseudo file systems (per mounts) are not entered
 // unless the base lies in one; a directory already on the current path (reached again
 // through a bind mount) is not entered twice.
-WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, const MountTable& mounts);
+WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, const MountTable& mounts,
+                     ReportContext& context);
 
 // "dir" + "/" + name, without doubling a trailing "/".
 std::string JoinPath(const std::string& dir, std::string_view name);

@@ -40,7 +40,7 @@ TEST_F(BatchDriver, OneReportPerListLineWithTitlesOnce) {
     WriteList(tree.Path("one") + "\r\n\n" + tree.Path("two") + "\n");
     std::ofstream(tree.Path("report.txt")) << "stale text from an earlier run\r\n";
     // The empty line names no readable directory: the run is complete but not whole.
-    EXPECT_EQ(RunBatch(), kBatchIncomplete);
+    EXPECT_EQ(RunBatch(ProcessContext()), kBatchIncomplete);
     auto lines = ReportLines(ReadFile(tree.Path("report.txt")));
     std::vector<std::string> expected = {
         "Directory\tFile Name\tSize",
@@ -57,7 +57,7 @@ TEST_F(BatchDriver, OneReportPerListLineWithTitlesOnce) {
 
 TEST_F(BatchDriver, MissingListLeavesTheErrorLineAndFails) {
     quillory::Run().BaseDirsList = tree.Path("missing.lst");
-    EXPECT_EQ(RunBatch(), kBatchFailed);
+    EXPECT_EQ(RunBatch(ProcessContext()), kBatchFailed);
     EXPECT_EQ(ReadFile(tree.Path("report.txt")),
               "ERROR - Unable to open the BaseDirsList file: " + tree.Path("missing.lst") + "\r\n");
 }
@@ -65,7 +65,7 @@ TEST_F(BatchDriver, MissingListLeavesTheErrorLineAndFails) {
 TEST_F(BatchDriver, UnwritableReportFileFails) {
     for (std::string path : {tree.Path("no/such/folder/report.txt"), std::string("/proc/quillory-report.txt")}) {
         quillory::Run().ReportWorkFile = path;
-        EXPECT_EQ(RunBatch(), kBatchFailed) << path;
+        EXPECT_EQ(RunBatch(ProcessContext()), kBatchFailed) << path;
     }
 }
 
@@ -73,7 +73,7 @@ TEST_F(BatchDriver, FullDiskIsAFailure) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     quillory::Run().ReportWorkFile = "/dev/full";
     Options().FileListing.BaseDirectory = tree.Path("one");
-    EXPECT_EQ(RunBatch(), kBatchFailed);
+    EXPECT_EQ(RunBatch(ProcessContext()), kBatchFailed);
 }
 
 }  // namespace

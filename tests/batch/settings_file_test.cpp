@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 #include "platform/ini_file.h"
 
 namespace quillory {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/settings_file.h"
+#include "support/report_harness.h"
 #include "core/globals.h"
 #include "platform/ini_file.h"
 #include "report/text_format.h"
@@ -161,7 +162,7 @@ ReportOptions Tuned(int variant) {
 
     o.FileListing.FileType = on ? "Logs (*.log; *.txt)" : "All files (*.*)";
     o.LargeFiles.FileSizeBytes = on ? 1500000 : 7;
-    o.LargeFiles.FileSize = FormatUnsignedCount(o.LargeFiles.FileSizeBytes);
+    o.LargeFiles.FileSize = FormatUnsignedCount(CurrentStyle(), o.LargeFiles.FileSizeBytes);
     DeletionCandidatesOptions& dc = o.DeletionCandidates;
     dc.Tmp = !on;
     dc.Tilde = on;

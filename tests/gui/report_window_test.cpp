@@ -36,7 +36,7 @@ QByteArray BatchReport(const QString& file) {
     run.ReportWorkFile = file.toStdString();
     TruncateReportFile(run.ReportWorkFile);
     run.TabHeaderPending = true;
-    ProduceReport();
+    ProduceReport(ProcessContext());
     run.BatchMode = false;
     run.ReportWorkFile = interactiveWorkFile;
     run.TabHeaderPending = true;
@@ -289,7 +289,7 @@ void ReportWindowTest::escapePressedBeforeAReportDoesNotStopIt() {
     const QString tree = state.Path(QStringLiteral("tree"));
     guitest::MakeManyFiles(tree, 3);
     SetFileListing(tree, ReportFormat::Regular);
-    Run().EscapePressed = true;
+    ProcessContext().Control.Cancel = true;
     CQuilloryView* view = WaitForReport(program.Frame(), [&] { program.app.RunNewReport(ReportKind::FileListing); });
     QVERIFY(view);
     QVERIFY(view->toPlainText().contains(QStringLiteral("3 FILES")));
@@ -373,11 +373,11 @@ void ReportWindowTest::escapeCommandSetsTheFlag() {
     guitest::CleanState state;
     Program program(state);
     QVERIFY(program.started);
-    QVERIFY(!Run().EscapePressed);
+    QVERIFY(!ProcessContext().Control.Cancel);
     program.Frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(program.Frame()));
     QTest::keyClick(program.Frame(), Qt::Key_Escape);
-    QVERIFY(Run().EscapePressed);
+    QVERIFY(ProcessContext().Control.Cancel);
 }
 
 QTEST_MAIN(ReportWindowTest)

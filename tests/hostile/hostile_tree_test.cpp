@@ -56,7 +56,7 @@ TEST(HostileTrees, LinksAreListedNeverFollowedAndSpecialFilesNeverOpened) {
     o.BaseDirectory = tree.Root();
     o.IncludeSubdirectories = true;
     o.ShowSystem = true;
-    FileListingScan scan;
+    FileListingScan scan(ProcessContext());
     EXPECT_EQ(Names(scan), (std::multiset<std::string>{"file", "loop", "up", "dangling", "fifo"}));
     EXPECT_EQ(Statistics().EntriesSearched, 6u);
 }
@@ -109,7 +109,7 @@ TEST(HostileTrees, DeeperThanPathMaxWithFewDescriptors) {
         Options().FileListing.BaseDirectory = tree.Root();
         Options().FileListing.IncludeSubdirectories = true;
         Options().FileListing.ShowDirectories = true;
-        FileListingScan scan;
+        FileListingScan scan(ProcessContext());
         bool found = false;
         for (int64_t i = 0; i < scan.GetItemCount(); ++i) found |= scan.GetItemName(i) == "bottom.txt";
         return found && scan.GetItemCount() == depth + 1 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
@@ -141,7 +141,7 @@ TEST(HostileTrees, EveryLevelIsListedUnderATinyDescriptorLimit) {
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
         Options().FileListing.BaseDirectory = tree.Root();
         Options().FileListing.IncludeSubdirectories = true;
-        FileListingScan scan;
+        FileListingScan scan(ProcessContext());
         return scan.GetItemCount() == 60 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
@@ -175,7 +175,7 @@ TEST(HostileTrees, ADirectoryMovedAwayDeepDownLeavesItsAncestorsWhole) {
         struct rlimit limit = {64, 64};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
         MovingClient client(from, tree.Path("moved"), movedDepth);
-        WalkOutcome outcome = WalkTree(tree.Root(), client, MountTable::Load());
+        WalkOutcome outcome = WalkTree(tree.Root(), client, MountTable::Load(), ProcessContext());
         if (!client.moved_) return 4;
         return client.files_ == depth * filesPerLevel && outcome.UnreadableDirectories == 0 ? 0 : 1;
     });
@@ -193,7 +193,7 @@ TEST(HostileTrees, BindMountLoopAndProcBelowTheBase) {
         if (mount("proc", tree.Path("proc").c_str(), "proc", 0, nullptr) != 0) return 77;
         Options().DirectorySize.BaseDirectory = tree.Root();
         Options().DirectorySize.ReportType = DirectoryReportType::Detailed;
-        DirectorySizeScan scan;
+        DirectorySizeScan scan(ProcessContext());
         // Root, a, a/inner (the base again, not entered), proc (not entered).
         std::set<std::string> names;
         for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.insert(scan.Item(i).Name);
@@ -217,7 +217,7 @@ TEST(HostileTrees, UnreadableDirectoriesAreNamedAndMakeTheRunIncomplete) {
         quillory::Run().ReportWorkFile = tree.Path("report.txt");
         Options().FileListing.BaseDirectory = tree.Path("one");
         Options().FileListing.IncludeSubdirectories = true;
-        return RunBatch();
+        return RunBatch(ProcessContext());
     });
     if (status == 77) GTEST_SKIP() << "cannot drop privileges";
     EXPECT_EQ(status, kBatchIncomplete);

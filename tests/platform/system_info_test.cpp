@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "batch/start_up.h"
 #include "core/globals.h"
 
 namespace quillory {
@@ -111,7 +112,7 @@ TEST(SystemInfo, NormaliseSeparator) {
 }
 
 TEST(SystemInfo, ReadsTheRunningSystem) {
-    TakeSystemFacts();
+    TakeSystemFacts(quillory::Run());
     const RunState& run = quillory::Run();
     EXPECT_EQ(run.OsFamily, 6);
     EXPECT_EQ(run.OsName, "Linux");
@@ -183,8 +184,8 @@ TEST_F(UserLocaleTest, TakesTheUsersSeparatorsUnitsAndDateOrder) {
     }
     // French: decimal comma, narrow no-break space between thousands, day first, metric.
     environment_.Use(dir_, "fr");
-    TakeSeparators();
-    TakeMeasurementSystem();
+    TakeSeparators(quillory::Run());
+    TakeMeasurementSystem(Options(), quillory::Run());
     EXPECT_EQ(quillory::Run().DecimalSeparator, ",");
     EXPECT_EQ(quillory::Run().ThousandsSeparator, " ");
     EXPECT_TRUE(quillory::Run().MetricUnits);
@@ -192,20 +193,20 @@ TEST_F(UserLocaleTest, TakesTheUsersSeparatorsUnitsAndDateOrder) {
 
     // A date order chosen before is kept.
     environment_.Use(dir_, "us");
-    TakeSeparators();
-    TakeMeasurementSystem();
+    TakeSeparators(quillory::Run());
+    TakeMeasurementSystem(Options(), quillory::Run());
     EXPECT_EQ(quillory::Run().DecimalSeparator, ".");
     EXPECT_EQ(quillory::Run().ThousandsSeparator, ",");
     EXPECT_FALSE(quillory::Run().MetricUnits);
     EXPECT_EQ(Options().General.DateFormat, DateFormat::DMY);
 
     Options().General.DateFormat = DateFormat::NotChosen;
-    TakeMeasurementSystem();
+    TakeMeasurementSystem(Options(), quillory::Run());
     EXPECT_EQ(Options().General.DateFormat, DateFormat::MDY);
 
     // The process's own locale is left alone: numbers printed elsewhere keep ".".
     environment_.Use(dir_, "fr");
-    TakeSeparators();
+    TakeSeparators(quillory::Run());
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", 2.5);
     EXPECT_STREQ(text, "2.5");
@@ -214,8 +215,8 @@ TEST_F(UserLocaleTest, TakesTheUsersSeparatorsUnitsAndDateOrder) {
 
 TEST_F(UserLocaleTest, ALocaleThatCannotBeLoadedKeepsTheDefaults) {
     environment_.Use(dir_, "xx_NOWHERE.UTF-8");
-    TakeSeparators();
-    TakeMeasurementSystem();
+    TakeSeparators(quillory::Run());
+    TakeMeasurementSystem(Options(), quillory::Run());
     EXPECT_EQ(quillory::Run().DecimalSeparator, ".");
     EXPECT_EQ(quillory::Run().ThousandsSeparator, ",");
     EXPECT_FALSE(quillory::Run().MetricUnits);
@@ -224,8 +225,8 @@ TEST_F(UserLocaleTest, ALocaleThatCannotBeLoadedKeepsTheDefaults) {
 
 TEST_F(UserLocaleTest, TheCLocaleKeepsTheDefaultSeparators) {
     environment_.Use(dir_, "C");
-    TakeSeparators();
-    TakeMeasurementSystem();
+    TakeSeparators(quillory::Run());
+    TakeMeasurementSystem(Options(), quillory::Run());
     EXPECT_EQ(quillory::Run().DecimalSeparator, ".");
     EXPECT_EQ(quillory::Run().ThousandsSeparator, ",");
     EXPECT_EQ(Options().General.DateFormat, DateFormat::MDY);

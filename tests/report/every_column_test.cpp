@@ -24,8 +24,8 @@ using testing::UtcTime;
 std::string CreatedCell(const std::string& path) {
     struct statx sx;
     if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
-        return FormatFileTime(kUnknownFileTime);
-    return FormatFileTime(FileTimeFromSeconds(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec));
+        return FormatFileTime(CurrentStyle(), kUnknownFileTime);
+    return FormatFileTime(CurrentStyle(), FileTimeFromSeconds(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec));
 }
 
 std::string OwnerName() {

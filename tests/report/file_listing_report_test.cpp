@@ -109,7 +109,7 @@ TEST_F(FileListingReport, GroupedBySubdirectoryWithDirectoriesAndEveryColumn) {
     // A folder's size is the file system's own (4,096 on ext4, less on tmpfs).
     struct stat sub;
     ASSERT_EQ(stat(tree.Path("Temp/sub").c_str(), &sub), 0);
-    const std::string subSize = FormatCount(sub.st_size);
+    const std::string subSize = FormatCount(CurrentStyle(), sub.st_size);
     auto lines = harness.Produce(ReportKind::FileListing);
     std::vector<std::string> body(lines.begin() + 12, lines.end());
     ExpectLines({"Sorted by........ Size in descending order",
@@ -126,8 +126,8 @@ TEST_F(FileListingReport, GroupedBySubdirectoryWithDirectoriesAndEveryColumn) {
                  "  4        5          5    0%   z.log",
                  "---  -------  ---------  -----  --------------------",
                  "",
-                 RightJustify(FormatCount(124695 + sub.st_size), 26) + " TOTAL SIZE",
-                 RightJustify(FormatCount(124695 + sub.st_size), 26) + " TOTAL SIZE (COMPRESSED)",
+                 RightJustify(FormatCount(CurrentStyle(), 124695 + sub.st_size), 26) + " TOTAL SIZE",
+                 RightJustify(FormatCount(CurrentStyle(), 124695 + sub.st_size), 26) + " TOTAL SIZE (COMPRESSED)",
                  "                        0% OVERALL COMPRESSION RATIO",
                  "                         3 FILES",
                  "                         1 DIRECTORIES"},

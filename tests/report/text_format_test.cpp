@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/report_harness.h"
 #include "core/globals.h"
 #include "scan/scan_base.h"
 
@@ -60,19 +61,19 @@ TEST(NumberFormat, GroupsDigitsWithTheThousandsSeparator) {
     };
     for (const Case& c : cases) {
         quillory::Run().ThousandsSeparator = c.separator;
-        EXPECT_EQ(FormatCount(c.value), c.expected) << c.separator << " " << c.value;
-        EXPECT_EQ(FormatSize64(c.value), c.expected) << c.separator << " " << c.value;
+        EXPECT_EQ(FormatCount(CurrentStyle(), c.value), c.expected) << c.separator << " " << c.value;
+        EXPECT_EQ(FormatCount(CurrentStyle(), c.value), c.expected) << c.separator << " " << c.value;
     }
 }
 
 TEST(NumberFormat, UnsignedCountCoversTheWholeRange) {
-    EXPECT_EQ(FormatUnsignedCount(0), "0");
-    EXPECT_EQ(FormatUnsignedCount(12345), "12,345");
-    EXPECT_EQ(FormatUnsignedCount(4294967295u), "4,294,967,295");
-    EXPECT_EQ(FormatUnsignedCount(std::numeric_limits<uint64_t>::max()),
+    EXPECT_EQ(FormatUnsignedCount(CurrentStyle(), 0), "0");
+    EXPECT_EQ(FormatUnsignedCount(CurrentStyle(), 12345), "12,345");
+    EXPECT_EQ(FormatUnsignedCount(CurrentStyle(), 4294967295u), "4,294,967,295");
+    EXPECT_EQ(FormatUnsignedCount(CurrentStyle(), std::numeric_limits<uint64_t>::max()),
               "18,446,744,073,709,551,615");
     quillory::Run().ThousandsSeparator = ".";
-    EXPECT_EQ(FormatUnsignedCount(1000000), "1.000.000");
+    EXPECT_EQ(FormatUnsignedCount(CurrentStyle(), 1000000), "1.000.000");
 }
 
 TEST(FileTimeCell, FollowsTheChosenDateOrder) {
@@ -89,57 +90,57 @@ TEST(FileTimeCell, FollowsTheChosenDateOrder) {
     };
     for (const Case& c : cases) {
         Options().General.DateFormat = c.format;
-        const std::string cell = FormatFileTime(FileTimeFromSeconds(kMonday, 999999999));
+        const std::string cell = FormatFileTime(CurrentStyle(), FileTimeFromSeconds(kMonday, 999999999));
         EXPECT_EQ(cell, c.expected) << static_cast<int>(c.format);
         EXPECT_EQ(cell.size(), 16u);
-        EXPECT_EQ(FormatRangeTime(kMonday), c.expected) << static_cast<int>(c.format);
+        EXPECT_EQ(FormatRangeTime(CurrentStyle(), kMonday), c.expected) << static_cast<int>(c.format);
     }
 }
 
 TEST(FileTimeCell, PrintsDatesOutsideTheUsualRange) {
     Options().General.DateFormat = DateFormat::YMD;
     // Before 1970; a fraction of a second before midnight stays on the old day.
-    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(-14182940)), "1969/07/20 20:17");
-    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(0, -500000000)), "1969/12/31 23:59");
-    EXPECT_EQ(FormatFileTime(0), "1970/01/01 00:00");
+    EXPECT_EQ(FormatFileTime(CurrentStyle(), FileTimeFromSeconds(-14182940)), "1969/07/20 20:17");
+    EXPECT_EQ(FormatFileTime(CurrentStyle(), FileTimeFromSeconds(0, -500000000)), "1969/12/31 23:59");
+    EXPECT_EQ(FormatFileTime(CurrentStyle(), 0), "1970/01/01 00:00");
     // After the 32-bit rollover of 2038.
-    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(2214172740)), "2040/02/29 23:59");
+    EXPECT_EQ(FormatFileTime(CurrentStyle(), FileTimeFromSeconds(2214172740)), "2040/02/29 23:59");
     // Past 2262, where nanoseconds since 1970 no longer fit 64 bits: ext4 keeps
     // times up to 2446, XFS and btrfs further.
-    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(10413792000)), "2300/01/01 00:00");
-    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(15032385535, 999999999)), "2446/05/10 22:38");
+    EXPECT_EQ(FormatFileTime(CurrentStyle(), FileTimeFromSeconds(10413792000)), "2300/01/01 00:00");
+    EXPECT_EQ(FormatFileTime(CurrentStyle(), FileTimeFromSeconds(15032385535, 999999999)), "2446/05/10 22:38");
     EXPECT_LT(FileTimeFromSeconds(9223372036), FileTimeFromSeconds(9223372037));
     // Seconds beyond what the record holds stop at its ends, never wrap around.
     EXPECT_GT(FileTimeFromSeconds(std::numeric_limits<int64_t>::max()), FileTimeFromSeconds(15032385535));
     EXPECT_LT(FileTimeFromSeconds(std::numeric_limits<int64_t>::min()), FileTimeFromSeconds(-30610224000));
     EXPECT_NE(FileTimeFromSeconds(std::numeric_limits<int64_t>::min()), kUnknownFileTime);
-    EXPECT_EQ(FormatFileTime(FileTimeFromSeconds(std::numeric_limits<int64_t>::max())), "(unknown)       ");
+    EXPECT_EQ(FormatFileTime(CurrentStyle(), FileTimeFromSeconds(std::numeric_limits<int64_t>::max())), "(unknown)       ");
 }
 
 TEST(FileTimeCell, UnknownOrUnrepresentableTimesKeepTheColumnWidth) {
     const std::string unknown = "(unknown)       ";
     ASSERT_EQ(unknown.size(), 16u);
-    EXPECT_EQ(FormatFileTime(kUnknownFileTime), unknown);
+    EXPECT_EQ(FormatFileTime(CurrentStyle(), kUnknownFileTime), unknown);
 
     Options().General.DateFormat = DateFormat::MDY;
     // Four year digits, padded below 1000; years past 9999 or before 0 do not fit.
-    EXPECT_EQ(FormatRangeTime(253402300799), "12/31/9999 23:59");
-    EXPECT_EQ(FormatRangeTime(253402300800), unknown);
-    EXPECT_EQ(FormatRangeTime(-30610224000), "01/01/1000 00:00");
-    EXPECT_EQ(FormatRangeTime(-30610224060), "12/31/0999 23:59");
-    EXPECT_EQ(FormatRangeTime(-62167219200), "01/01/0000 00:00");
-    EXPECT_EQ(FormatRangeTime(-62167219201), unknown);
+    EXPECT_EQ(FormatRangeTime(CurrentStyle(), 253402300799), "12/31/9999 23:59");
+    EXPECT_EQ(FormatRangeTime(CurrentStyle(), 253402300800), unknown);
+    EXPECT_EQ(FormatRangeTime(CurrentStyle(), -30610224000), "01/01/1000 00:00");
+    EXPECT_EQ(FormatRangeTime(CurrentStyle(), -30610224060), "12/31/0999 23:59");
+    EXPECT_EQ(FormatRangeTime(CurrentStyle(), -62167219200), "01/01/0000 00:00");
+    EXPECT_EQ(FormatRangeTime(CurrentStyle(), -62167219201), unknown);
     // Beyond what the calendar conversion can represent at all.
-    EXPECT_EQ(FormatRangeTime(std::numeric_limits<int64_t>::max()), unknown);
-    EXPECT_EQ(FormatRangeTime(std::numeric_limits<int64_t>::min()), unknown);
+    EXPECT_EQ(FormatRangeTime(CurrentStyle(), std::numeric_limits<int64_t>::max()), unknown);
+    EXPECT_EQ(FormatRangeTime(CurrentStyle(), std::numeric_limits<int64_t>::min()), unknown);
 }
 
 TEST(FileTimeCell, EachEndOfARangeUsesItsOwnDaylightSavingOffset) {
     TimeZoneGuard tz("EST5EDT,M3.2.0,M11.1.0");
     Options().General.DateFormat = DateFormat::YMD;
     // 2026-07-01 13:00 UTC is summer time (UTC-4), 2026-12-14 14:00 UTC is winter (UTC-5).
-    EXPECT_EQ(FormatRangeTime(1782910800), "2026/07/01 09:00");
-    EXPECT_EQ(FormatRangeTime(1797256800), "2026/12/14 09:00");
+    EXPECT_EQ(FormatRangeTime(CurrentStyle(), 1782910800), "2026/07/01 09:00");
+    EXPECT_EQ(FormatRangeTime(CurrentStyle(), 1797256800), "2026/12/14 09:00");
 }
 
 TEST(Percent, WholePercentRoundsHalvesUp) {
@@ -170,15 +171,15 @@ TEST(Percent, DecimalPercentHasTwoRoundedDecimals) {
         {0.0996, "   .10%"}, {9.999, " 10.00%"}, {999.999, "1000.00%"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FormatDecimalPercent(c.percent), c.expected) << c.percent;
+        EXPECT_EQ(FormatDecimalPercent(CurrentStyle(), c.percent), c.expected) << c.percent;
     }
 }
 
 TEST(Percent, DecimalPercentUsesTheDecimalSeparator) {
     quillory::Run().DecimalSeparator = ",";
-    EXPECT_EQ(FormatDecimalPercent(45.678), " 45,68%");
-    EXPECT_EQ(FormatDecimalPercent(0.001), "   ,00%");
-    EXPECT_EQ(FormatDecimalPercent(0.05), "   ,05%");
+    EXPECT_EQ(FormatDecimalPercent(CurrentStyle(), 45.678), " 45,68%");
+    EXPECT_EQ(FormatDecimalPercent(CurrentStyle(), 0.001), "   ,00%");
+    EXPECT_EQ(FormatDecimalPercent(CurrentStyle(), 0.05), "   ,05%");
 }
 
 TEST(Percent, CompressionRatioClaimsOnlyRealSavings) {
@@ -224,9 +225,9 @@ TEST(Sequence, WidthGrowsWithTheCount) {
 }
 
 TEST(Sequence, CellsTitlesAndUnderlinesShareTheWidth) {
-    EXPECT_EQ(FormatSequenceCell(7, 3), "  7");
-    EXPECT_EQ(FormatSequenceCell(1234, 5), "1,234");
-    EXPECT_EQ(FormatSequenceCell(12, 5), "   12");
+    EXPECT_EQ(FormatSequenceCell(CurrentStyle(), 7, 3), "  7");
+    EXPECT_EQ(FormatSequenceCell(CurrentStyle(), 1234, 5), "1,234");
+    EXPECT_EQ(FormatSequenceCell(CurrentStyle(), 12, 5), "   12");
     EXPECT_EQ(SequenceTitle(3), "SEQ");
     EXPECT_EQ(SequenceTitle(5), "  SEQ");
     EXPECT_EQ(SequenceTitle(10), "       SEQ");
@@ -253,15 +254,15 @@ TEST(ReportDate, UsesEnglishNamesInLocalTime) {
 }
 
 TEST(PathWidth, CountsCellsOfTheFixedFont) {
-    EXPECT_EQ(PrintableLineWidth(), 90);  // Letter, half-inch margins, 10 points
+    EXPECT_EQ(PrintableLineWidth(CurrentStyle()), 90);  // Letter, half-inch margins, 10 points
     Options().General.FontSize = 12;
-    EXPECT_EQ(PrintableLineWidth(), 75);
+    EXPECT_EQ(PrintableLineWidth(CurrentStyle()), 75);
     Options().General.FontSize = 10;
     quillory::Options().General.LeftMargin = 1440;
     quillory::Options().General.RightMargin = 1440;
-    EXPECT_EQ(PrintableLineWidth(), 78);
+    EXPECT_EQ(PrintableLineWidth(CurrentStyle()), 78);
     Options().General.FontSize = 0;  // not a usable size: the default one is measured
-    EXPECT_EQ(PrintableLineWidth(), 78);
+    EXPECT_EQ(PrintableLineWidth(CurrentStyle()), 78);
 }
 
 TEST(PathWidth, TextCellsCountsCodePoints) {
@@ -278,17 +279,17 @@ TEST(PathWidth, TextCellsCountsCodePoints) {
 TEST(AbbreviatePath, DefaultPageFitsNinetyCellsOrSeventyTwoAfterTheLabel) {
     const std::string fits90 = "/" + std::string(89, 'a');
     const std::string fits72 = "/" + std::string(71, 'b');
-    EXPECT_EQ(AbbreviatePath(fits90, false), fits90);
-    EXPECT_EQ(AbbreviatePath(fits72, true), fits72);
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), fits90, false), fits90);
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), fits72, true), fits72);
 
     const std::string long91 = "/srv/" + std::string(40, 'c') + "/" + std::string(45, 'd');
     ASSERT_EQ(long91.size(), 91u);
-    EXPECT_EQ(AbbreviatePath(long91, false), "/srv/.../" + std::string(45, 'd'));
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), long91, false), "/srv/.../" + std::string(45, 'd'));
 
     const std::string long73 = "/srv/" + std::string(30, 'c') + "/" + std::string(37, 'd');
     ASSERT_EQ(long73.size(), 73u);
-    EXPECT_EQ(AbbreviatePath(long73, false), long73);
-    EXPECT_EQ(AbbreviatePath(long73, true), "/srv/.../" + std::string(37, 'd'));
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), long73, false), long73);
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), long73, true), "/srv/.../" + std::string(37, 'd'));
 }
 
 TEST(AbbreviatePath, DropsOneMoreDirectoryEachRound) {
@@ -309,33 +310,33 @@ TEST(AbbreviatePath, DropsOneMoreDirectoryEachRound) {
     };
     for (const Case& c : cases) {
         quillory::Run().PaperWidth = PaperWidthForCells(c.cells);
-        EXPECT_EQ(AbbreviatePath(path, false), c.expected) << c.cells;
+        EXPECT_EQ(AbbreviatePath(CurrentStyle(), path, false), c.expected) << c.cells;
         quillory::Run().PaperWidth = PaperWidthForCells(c.cells + 18);
-        EXPECT_EQ(AbbreviatePath(path, true), c.expected) << c.cells << " with label";
+        EXPECT_EQ(AbbreviatePath(CurrentStyle(), path, true), c.expected) << c.cells << " with label";
     }
 }
 
 TEST(AbbreviatePath, NarrowerPageFromFontAndMargins) {
     const std::string path = "/Projects/Reports/2026/December";
     Options().General.FontSize = 40;  // 10800 / 480: 22 cells
-    EXPECT_EQ(AbbreviatePath(path, false), "/Projects/.../December");
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), path, false), "/Projects/.../December");
     Options().General.FontSize = 10;
     quillory::Options().General.LeftMargin = 5500;
     quillory::Options().General.RightMargin = 5500;  // 1240 / 120: 10 cells
-    EXPECT_EQ(AbbreviatePath(path, false), " /.../December");
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), path, false), " /.../December");
 }
 
 TEST(AbbreviatePath, ShortHeadsBecomeOneBlank) {
     quillory::Run().PaperWidth = PaperWidthForCells(11);
     // The cut would leave a separator at position 1.
-    EXPECT_EQ(AbbreviatePath("x/yy/zz/file", false), " /.../file");
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), "x/yy/zz/file", false), " /.../file");
     // A relative head is cut down to its first component before giving up.
-    EXPECT_EQ(AbbreviatePath("abc/dd/ee/ff", false), "abc/.../ff");
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), "abc/dd/ee/ff", false), "abc/.../ff");
     // No separator at all: a blank, "/..." and the whole path.
-    EXPECT_EQ(AbbreviatePath("BudgetForTheYear", false), " /...BudgetForTheYear");
-    EXPECT_EQ(AbbreviatePath("Budget", false), "Budget");
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), "BudgetForTheYear", false), " /...BudgetForTheYear");
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), "Budget", false), "Budget");
     // Only a root separator in front of the name.
-    EXPECT_EQ(AbbreviatePath("/BudgetForTheYear", false), " /.../BudgetForTheYear");
+    EXPECT_EQ(AbbreviatePath(CurrentStyle(), "/BudgetForTheYear", false), " /.../BudgetForTheYear");
 }
 
 TEST(AbbreviatePath, MeasuresUtf8NamesInCharacters) {
@@ -355,7 +356,7 @@ TEST(AbbreviatePath, MeasuresUtf8NamesInCharacters) {
     };
     for (const Case& c : cases) {
         quillory::Run().PaperWidth = PaperWidthForCells(c.cells);
-        EXPECT_EQ(AbbreviatePath(path, false), c.expected) << c.cells;
+        EXPECT_EQ(AbbreviatePath(CurrentStyle(), path, false), c.expected) << c.cells;
     }
 }
 

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/globals.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 #include "scan/deletion_candidates_scan.h"
 #include "scan/file_listing_scan.h"
 #include "scan/large_files_scan.h"
@@ -53,7 +53,7 @@ TEST(FileListingScanFilters, TypeHiddenSystemAndDirectories) {
         o.ShowSystem = c.system;
         o.ShowDirectories = c.directories;
         o.IncludeSubdirectories = c.subdirectories;
-        FileListingScan scan;
+        FileListingScan scan(ProcessContext());
         EXPECT_EQ(Names(scan), c.expected) << c.fileType << " hidden=" << c.hidden << " dirs=" << c.directories;
     }
 }
@@ -83,7 +83,7 @@ TEST(LargeFilesScanFilters, ThresholdIsInclusiveAndSizesAreSixtyFourBit) {
     for (const Case& c : cases) {
         Options().LargeFiles.BaseDirectory = tree.Root();
         Options().LargeFiles.FileSizeBytes = c.threshold;
-        LargeFilesScan scan;
+        LargeFilesScan scan(ProcessContext());
         EXPECT_EQ(Names(scan), c.expected) << c.threshold;
     }
 }
@@ -113,11 +113,11 @@ TEST(DeletionCandidatesScanFilters, EachRuleAndTheFilesOfToday) {
         auto& o = Options().DeletionCandidates;
         o.BaseDirectory = tree.Root();
         o.Tmp = c.tmp, o.Tilde = c.tilde, o.Gid = c.gid, o.Fts = c.fts, o.Bak = c.bak, o.Zip = c.zip;
-        DeletionCandidatesScan scan;
+        DeletionCandidatesScan scan(ProcessContext());
         EXPECT_EQ(Names(scan), c.expected) << c.tmp << c.tilde << c.gid << c.fts << c.bak << c.zip;
     }
     Options().DeletionCandidates.BaseDirectory = tree.Root();
-    DeletionCandidatesScan scan;
+    DeletionCandidatesScan scan(ProcessContext());
     for (int64_t i = 0; i < scan.GetItemCount(); ++i) {
         if (scan.GetItemName(i) == "REPORT.TMP") EXPECT_EQ(scan.GetItemExtension(i), "TMP");
     }
@@ -152,7 +152,7 @@ TEST(TimeRangeScanFilters, BoundsAreInclusiveAndDirectoriesAreTestedOnTheirOwnTi
         o.DateTo = c.to;
         o.DateType = static_cast<DateType>(c.dateType);
         o.ShowDirectories = c.directories;
-        TimeRangeScan scan;
+        TimeRangeScan scan(ProcessContext());
         EXPECT_EQ(Names(scan), c.expected) << c.from << ".." << c.to << " type " << c.dateType;
     }
 }

@@ -58,7 +58,7 @@ TEST_F(FileListingOrder, ByKeyWithinDirectoryGroupsDirectoriesFirst) {
     for (const Case& c : cases) {
         Options().FileListing.SortBy = c.key;
         Options().FileListing.SortOrder = c.order;
-        FileListingScan scan;
+        FileListingScan scan(ProcessContext());
         auto order = Order(scan);
         // Directory sizes depend on the file system; they only have to come first.
         if (c.key == SortKey::Size && order[0] == "zdir") std::swap(order[0], order[1]);
@@ -68,7 +68,7 @@ TEST_F(FileListingOrder, ByKeyWithinDirectoryGroupsDirectoriesFirst) {
 
 TEST_F(FileListingOrder, WithoutGroupingDirectoriesStillLeadButDirectoriesMix) {
     Options().General.DontGroupByDirectory = true;
-    FileListingScan scan;
+    FileListingScan scan(ProcessContext());
     EXPECT_EQ(Order(scan), (std::vector<std::string>{"adir", "zdir", "A.log", "b.txt", "c.dat", "inner.txt"}));
 }
 
@@ -77,7 +77,7 @@ TEST_F(FileListingOrder, NotSortedOrBadOrderKeepsWalkOrderDepthFirst) {
                               std::pair{SortKey::Name, static_cast<SortOrder>(2)}}) {
         Options().FileListing.SortBy = key;
         Options().FileListing.SortOrder = order;
-        FileListingScan scan;
+        FileListingScan scan(ProcessContext());
         auto names = Order(scan);
         auto zdir = std::find(names.begin(), names.end(), "zdir");
         ASSERT_NE(zdir, names.end());
@@ -94,10 +94,10 @@ TEST(TimeRangeOrder, DatesInterleaveDirectoriesAndFiles) {
     o.DateFrom = 0;
     o.DateTo = 10000;
     o.SortBy = SortKey::DateModified;
-    TimeRangeScan byDate;
+    TimeRangeScan byDate(ProcessContext());
     EXPECT_EQ(Order(byDate), (std::vector<std::string>{"early", "middle", "late"}));
     o.SortBy = SortKey::Name;
-    TimeRangeScan byName;
+    TimeRangeScan byName(ProcessContext());
     EXPECT_EQ(Order(byName), (std::vector<std::string>{"middle", "early", "late"}));
 }
 
@@ -107,7 +107,7 @@ TEST(DirectorySizeOrder, WholePathsCompareAsText) {
     auto& o = Options().DirectorySize;
     o.BaseDirectory = tree.Root();
     o.ReportType = DirectoryReportType::Detailed;
-    DirectorySizeScan scan;
+    DirectorySizeScan scan(ProcessContext());
     std::vector<std::string> names;
     for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.push_back(scan.Item(i).Name);
     // "-" and "." sort below "/", so a-b and a.c come between a and a/b.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 #include "platform/temp_file.h"
 #include "platform/volumes.h"
 #include "report/report_pipeline.h"
@@ -31,7 +31,7 @@ ReportHarness::~ReportHarness() = default;
 
 std::vector<std::string> ReportHarness::Produce(ReportKind kind) {
     Run().ReportKind = kind;
-    ReportResult result = ProduceReport();
+    ReportResult result = ProduceReport(ProcessContext());
     EXPECT_EQ(result.Write.Status, WriteStatus::Written) << result.Write.Error.message();
     std::string text = ReadFile(workFile_.Path());
     std::string added = text.substr(consumed_);

@@ -5,8 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/report_options.h"
 #include "platform/temp_file.h"
+#include "report/text_format.h"
+
+namespace quillory {
+// Cells in the conventions the process-wide options and run state hold now.
+inline TextStyle CurrentStyle() { return TextStyleOf(Options(), Run()); }
+}  // namespace quillory
 
 namespace quillory::testing {
 

@@ -10,7 +10,7 @@
 #include <ctime>
 
 #include "core/globals.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ FileSizeCheck CheckFileSizeText(const QString& text) {
     }
     if (digits.isEmpty()) return check;
     while (digits.size() > 1 && digits.front() == QLatin1Char('0')) digits.remove(0, 1);
-    const std::optional<FileSizeThreshold> size = FileSizeOf(digits.toStdString(), unit);
+    const std::optional<FileSizeThreshold> size = FileSizeOf(digits.toStdString(), unit, Run().ThousandsSeparator);
     if (!size) return check;
     check.Result = FileSizeCheck::Accepted;
     check.Bytes = size->Bytes;

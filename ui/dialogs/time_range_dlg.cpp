@@ -7,7 +7,7 @@
 #include <QRadioButton>
 
 #include "core/globals.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
 namespace quillory::ui {

@@ -13,7 +13,6 @@
 #include <QStatusBar>
 
 #include "core/globals.h"
-#include "core/scan_progress.h"
 #include "report/text_format.h"
 #include "ui/shell/find_dialog.h"
 #include "ui/shell/pictures.h"
@@ -52,7 +51,8 @@ CMainFrame::CMainFrame(AppCommands commands, RecentFiles& recent, QWidget* paren
     scanPoll_.setInterval(kScanPollMs);
     connect(&scanPoll_, &QTimer::timeout, this, [this] {
         if (!progress_) return;
-        const uint64_t steps = Progress().EntriesSeen.load(std::memory_order_relaxed) / kEntriesPerScanStep;
+        const uint64_t steps =
+            ProcessContext().Control.EntriesSeen.load(std::memory_order_relaxed) / kEntriesPerScanStep;
         progress_->setValue(static_cast<int>(steps % (kProgressMax / kProgressStep + 1)) * kProgressStep);
     });
     qApp->installEventFilter(this);
@@ -138,7 +138,27 @@ bool CMainFrame::StartReport(ReportKind kind) {
     // Let the area under the closed dialog be drawn before the work starts.
     repaint();
     CQuilloryView* view = CreateReportView(kind);
-    job_ = new ReportJob(this, view, kind);
+    job_ = new ReportJob(this, view, ProcessContext(), kind);
+    connect(job_, &ReportJob::ScanStarted, this, [this] {
+        BeginProgress();
+        StartScanPolling();
+    });
+    connect(job_, &ReportJob::ScanFinished, this, [this] {
+        StopScanPolling();
+        EndProgress();
+    });
+    connect(job_, &ReportJob::WriteProgressBegun, this, &CMainFrame::BeginProgress);
+    connect(job_, &ReportJob::WriteProgressStepped, this, &CMainFrame::StepProgress);
+    connect(job_, &ReportJob::LoadProgress, this, [this](int percent) {
+        if (progress_) progress_->setValue(percent);
+    });
+    connect(
+        job_, &ReportJob::LargeReportQuestion, this,
+        [this](qint64 count, bool* proceed) { *proceed = ConfirmLargeReport(count); },
+        Qt::BlockingQueuedConnection);
+    connect(job_, &ReportJob::SomeUnreadable, this, [this](qint64 count) {
+        statusBar()->showMessage(tr("%n directories could not be read.", nullptr, static_cast<int>(count)));
+    });
     connect(job_, &ReportJob::Done, this, &CMainFrame::OnReportDone);
     SetRunningState(true);
     job_->Start();
@@ -146,6 +166,8 @@ bool CMainFrame::StartReport(ReportKind kind) {
 }
 
 void CMainFrame::OnReportDone(CQuilloryView* view) {
+    StopScanPolling();
+    EndProgress();
     job_->deleteLater();
     job_ = nullptr;
     SetRunningState(false);
@@ -195,7 +217,7 @@ bool CMainFrame::ConfirmLargeReport(int64_t count) {
                              "(You can terminate the report generation process\n"
                              "at any time by pressing the Esc key.)\n\n"
                              "Click Cancel to cancel this report now.")
-                             .arg(QString::fromStdString(FormatCount(count)));
+                             .arg(QString::fromStdString(FormatCount(TextStyleOf(Options(), Run()), count)));
     QMessageBox box(QMessageBox::Question, QStringLiteral("Quillory"), text, QMessageBox::Ok | QMessageBox::Cancel,
                     this);
     box.setObjectName(QStringLiteral("LargeReportQuestion"));
@@ -210,7 +232,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (job_) {
         // The worker cannot be abandoned: stop it as Esc does and close once its
         // report is in its window (which then asks to be saved like any other).
-        Run().EscapePressed = true;
+        ProcessContext().Control.Cancel = true;
         closePending_ = true;
         event->ignore();
         return;

@@ -103,8 +103,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class ReportJob;
-
     // main_frame_menus.cpp
     void CreateActions();
     void CreateMenus();

@@ -82,7 +82,7 @@ bool CQuilloryApp::InitInstance(const StartOptions& options) {
     RunState& run = Run();
     CSplashWindow::EnableSplashScreen(options.SplashEnabled);
     bool profileHadDateFormat = false;
-    StartUp(false, options.FileToOpen.toStdString(), [&] {
+    StartUp(false, options.FileToOpen.toStdString(), [&](ReportContext&) {
         recent_.Load(*profile_);
         profileHadDateFormat = ProfileHasDateFormat(*profile_);
         LoadProfile(*profile_);
@@ -206,7 +206,7 @@ bool CQuilloryApp::OpenDocumentFile(const QString& path) {
     return true;
 }
 
-void CQuilloryApp::OnEscape() { Run().EscapePressed = true; }
+void CQuilloryApp::OnEscape() { ProcessContext().Control.Cancel = true; }
 
 void CQuilloryApp::OnFontSize() {
     CFontSizeDlg dialog(*profile_, frame_.get());

@@ -4,69 +4,53 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QProgressBar>
-#include <QStatusBar>
 #include <QThread>
+#include <QWidget>
 
-#include "core/globals.h"
 #include "report/report_output.h"
 #include "report/report_pipeline.h"
-#include "ui/shell/main_frame.h"
 #include "ui/shell/report_view.h"
 
 namespace quillory::ui {
 
-namespace {
-
-// The writer's calls come from the worker; everything they touch lives in the
-// window's thread. The confirmation must be answered before the writer goes on,
-// so it waits for the window; the progress calls do not.
-void InstallWriterHooks(CMainFrame* frame) {
-    InteractiveWriterHooks& hooks = WriterHooks();
-    hooks.ConfirmLargeReport = [frame](int64_t count) {
-        bool proceed = false;
-        QMetaObject::invokeMethod(
-            frame, [frame, count, &proceed] { proceed = frame->ConfirmLargeReport(count); },
-            Qt::BlockingQueuedConnection);
-        return proceed;
-    };
-    hooks.BeginProgress = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->BeginProgress(); }); };
-    hooks.StepProgress = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->StepProgress(); }); };
-    // The bar goes when the text is in its window, not when the last line is written.
-    hooks.EndProgress = nullptr;
-}
-
-}  // namespace
-
-ReportJob::ReportJob(CMainFrame* frame, CQuilloryView* view, ReportKind kind)
-    : QObject(frame), frame_(frame), view_(view), kind_(kind) {}
+ReportJob::ReportJob(QWidget* window, CQuilloryView* view, ReportContext& context, ReportKind kind)
+    : QObject(window), window_(window), view_(view), context_(context), kind_(kind) {}
 
 ReportJob::~ReportJob() {
     if (thread_) thread_->wait();
 }
 
 void ReportJob::Start() {
-    RunState& run = Run();
-    run.ReportKind = kind_;
+    context_.Run.ReportKind = kind_;
     // An Esc pressed while no report ran must not stop this one's walk.
-    run.EscapePressed = false;
-    InstallWriterHooks(frame_);
+    context_.Control.Cancel = false;
+    // The writer calls these on the worker; the signals reach the window's thread.
+    // The question must be answered before the writer goes on; the rest need not wait.
+    InteractiveWriterHooks& hooks = context_.Control.Hooks;
+    hooks.ConfirmLargeReport = [this](int64_t count) {
+        bool proceed = false;
+        emit LargeReportQuestion(count, &proceed);
+        return proceed;
+    };
+    hooks.BeginProgress = [this] { emit WriteProgressBegun(); };
+    hooks.StepProgress = [this] { emit WriteProgressStepped(); };
+    // The bar goes when the text is in its window, not when the last line is written.
+    hooks.EndProgress = nullptr;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    frame_->BeginProgress();
-    frame_->StartScanPolling();
+    emit ScanStarted();
     thread_ = QThread::create([this] { Work(); });
     connect(thread_, &QThread::finished, this, &ReportJob::Finish);
     thread_->start();
 }
 
 void ReportJob::Work() {
-    scanner_ = CreateScanner(kind_);
+    scanner_ = CreateScanner(context_);
     unreadableDirectories_ = scanner_->GetUnreadableDirectories();
-    QMetaObject::invokeMethod(this, &ReportJob::OnScanDone);
-    outcome_ = WriteReport(kind_, scanner_);
+    emit ScanFinished();
+    outcome_ = WriteReport(context_, scanner_);
     // Read here as well, so that the window thread only has to show the text.
     if (outcome_.Status == WriteStatus::Written) {
-        QFile workFile(QString::fromStdString(Run().ReportWorkFile));
+        QFile workFile(QString::fromStdString(context_.Run.ReportWorkFile));
         if (workFile.open(QIODevice::ReadOnly)) text_ = workFile.readAll();
         if (workFile.error() != QFileDevice::NoError) {
             outcome_ = {WriteStatus::Failed, std::make_error_code(std::errc::io_error)};
@@ -75,19 +59,13 @@ void ReportJob::Work() {
     }
 }
 
-void ReportJob::OnScanDone() {
-    frame_->StopScanPolling();
-    frame_->EndProgress();
-}
-
 void ReportJob::Finish() {
     thread_->wait();
     delete thread_;
     thread_ = nullptr;
-    WriterHooks() = {};
-    frame_->StopScanPolling();
+    context_.Control.Hooks = {};
 
-    const QString workFile = QString::fromStdString(Run().ReportWorkFile);
+    const QString workFile = QString::fromStdString(context_.Run.ReportWorkFile);
     CQuilloryView* shown = view_;
     switch (outcome_.Status) {
     case WriteStatus::Written:
@@ -95,9 +73,7 @@ void ReportJob::Finish() {
         if (shown) {
             shown->LoadReportText(std::move(text_));
             if (shown->IsLoading()) {
-                connect(shown, &CQuilloryView::LoadProgress, frame_, [this](int percent) {
-                    if (QProgressBar* bar = frame_->ProgressBar()) bar->setValue(percent);
-                });
+                connect(shown, &CQuilloryView::LoadProgress, this, &ReportJob::LoadProgress);
                 connect(shown, &CQuilloryView::LoadFinished, this, &ReportJob::Complete);
                 return;
             }
@@ -111,7 +87,7 @@ void ReportJob::Finish() {
         }
         break;
     case WriteStatus::Failed:
-        QMessageBox::warning(frame_, QStringLiteral("Quillory"),
+        QMessageBox::warning(window_, QStringLiteral("Quillory"),
                              QObject::tr("The report could not be written to the work file %1:\n%2.")
                                  .arg(QDir::toNativeSeparators(workFile),
                                       QString::fromLocal8Bit(outcome_.Error.message().c_str())));
@@ -123,19 +99,16 @@ void ReportJob::Finish() {
 }
 
 void ReportJob::Complete() {
-    RunState& run = Run();
+    RunState& run = context_.Run;
     const QString workFile = QString::fromStdString(run.ReportWorkFile);
     CQuilloryView* shown = view_;
     if (shown) shown->disconnect(this);
-    // The report skips what it could not read; the status bar says how much.
     if (outcome_.Status == WriteStatus::Written && unreadableDirectories_ > 0)
-        frame_->statusBar()->showMessage(
-            QObject::tr("%n directories could not be read.", nullptr, static_cast<int>(unreadableDirectories_)));
-    frame_->EndProgress();
+        emit SomeUnreadable(static_cast<qint64>(unreadableDirectories_));
     if (outcome_.Status != WriteStatus::Declined) {
         // The work file carries one report at a time; the next one starts it anew.
         if (std::error_code error = TruncateReportFile(run.ReportWorkFile)) {
-            QMessageBox::warning(frame_, QStringLiteral("Quillory"),
+            QMessageBox::warning(window_, QStringLiteral("Quillory"),
                                  QObject::tr("The work file %1 could not be emptied:\n%2.")
                                      .arg(QDir::toNativeSeparators(workFile),
                                           QString::fromLocal8Bit(error.message().c_str())));

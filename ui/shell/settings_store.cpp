@@ -5,7 +5,7 @@
 
 #include "core/globals.h"
 #include "core/report_kinds.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 
 namespace quillory::ui {
 
