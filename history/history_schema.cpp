@@ -1,0 +1,70 @@
+#include "history/history_schema.h"
+
+namespace quillory {
+
+namespace {
+
+// Paths and names are BLOBs: the bytes of the file system, compared exactly.
+const char kVersion1[] =
+    "CREATE TABLE scan(id INTEGER PRIMARY KEY, base BLOB NOT NULL, host BLOB NOT NULL,"
+    " time INTEGER NOT NULL, files INTEGER NOT NULL, size INTEGER NOT NULL,"
+    " allocated INTEGER NOT NULL, threshold INTEGER NOT NULL);"
+    "CREATE INDEX scan_by_base ON scan(base, time);"
+    "CREATE INDEX scan_by_time ON scan(time);"
+    "CREATE TABLE directory(scan INTEGER NOT NULL, path BLOB NOT NULL, files INTEGER NOT NULL,"
+    " size INTEGER NOT NULL, allocated INTEGER NOT NULL);"
+    "CREATE INDEX directory_by_scan ON directory(scan);"
+    "CREATE TABLE large_file(scan INTEGER NOT NULL, path BLOB NOT NULL, size INTEGER NOT NULL,"
+    " owner BLOB NOT NULL, modified INTEGER NOT NULL);"
+    "CREATE INDEX large_file_by_scan ON large_file(scan);"
+    "CREATE TABLE owner(scan INTEGER NOT NULL, owner BLOB NOT NULL, files INTEGER NOT NULL,"
+    " size INTEGER NOT NULL);"
+    "CREATE INDEX owner_by_scan ON owner(scan);";
+
+bool Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool CreateVersion1(sqlite3* db) { return Execute(db, kVersion1); }
+
+// Step i brings a database of version i to version i + 1; version 0 is a new file.
+// A new layout is one more function here and kHistorySchemaVersion + 1.
+bool (*const kUpgradeSteps[kHistorySchemaVersion])(sqlite3*) = {CreateVersion1};
+
+int ReadPragma(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    int value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+std::string Failure(sqlite3* db, const std::string& name, const std::string& what) {
+    return "History file " + name + " " + what + ": " + sqlite3_errmsg(db);
+}
+
+}  // namespace
+
+std::string BringSchemaUpToDate(sqlite3* db, const std::string& name) {
+    int version = ReadPragma(db, "PRAGMA user_version");
+    int application = ReadPragma(db, "PRAGMA application_id");
+    if (version < 0 || application == -1) return Failure(db, name, "could not be read");
+    if (version == 0) {
+        if (ReadPragma(db, "SELECT count(*) FROM sqlite_schema") != 0)
+            return "History file " + name + " is another program's database, not a Quillory history.";
+    } else if (application != kHistoryApplicationId) {
+        return "History file " + name + " is another program's database, not a Quillory history.";
+    }
+    if (version > kHistorySchemaVersion)
+        return "History file " + name + " was written by a newer version of Quillory (schema " +
+               std::to_string(version) + "; this version reads up to " + std::to_string(kHistorySchemaVersion) +
+               ").";
+    if (version == kHistorySchemaVersion) return {};
+    for (int step = version; step < kHistorySchemaVersion; ++step)
+        if (!kUpgradeSteps[step](db)) return Failure(db, name, "could not be brought up to date");
+    std::string stamp = "PRAGMA user_version=" + std::to_string(kHistorySchemaVersion) +
+                        ";PRAGMA application_id=" + std::to_string(kHistoryApplicationId);
+    if (!Execute(db, stamp.c_str())) return Failure(db, name, "could not be brought up to date");
+    return {};
+}
+
+}  // namespace quillory

@@ -1,0 +1,62 @@
+// The history of scans: one SQLite database that several runs, on one host or on
+// several sharing its folder, write at once. Every call returns an error message
+// naming the file, or "" when it worked; nothing is thrown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/history_records.h"
+
+struct sqlite3;
+
+namespace quillory {
+
+class HistoryStore {
+public:
+    enum class OpenMode { CreateIfMissing, ExistingOnly };
+
+    HistoryStore() = default;
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    // Opens or creates the database at path (missing folders are made with mode
+    // 0700) and brings its layout up to date. A symbolic link, a FIFO or any other
+    // file that is not a regular file is refused, as is a newer layout.
+    std::string Open(const std::string& path, OpenMode mode = OpenMode::CreateIfMissing);
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+
+    // Records a whole scan in one transaction: a run killed halfway leaves nothing
+    // of it. Large files below scan.Summary.Threshold are left out. id gets the
+    // new scan's number.
+    std::string Record(const RecordedScan& scan, int64_t* id = nullptr);
+
+    // The scans, oldest first; of one base directory only when base is given.
+    std::string ListScans(std::vector<ScanSummary>& scans, const std::optional<std::string>& base = {});
+    // The latest scan of base at or before time, other than excludeId; of host only
+    // when host is not empty. found is empty when there is none.
+    std::string PreviousScan(const std::string& base, const std::string& host, int64_t time, int64_t excludeId,
+                             std::optional<ScanSummary>& found);
+    // A scan with its directories, large files and owners, in the order recorded.
+    std::string LoadScan(int64_t id, RecordedScan& scan);
+    // Removes the scans made before time (of one base when given), with their rows,
+    // in one transaction.
+    std::string Prune(int64_t before, const std::optional<std::string>& base, uint64_t& removed);
+
+    // Tests stop a recording halfway: called after each row written in Record.
+    static void SetRecordHookForTesting(std::function<void(uint64_t rows)> hook);
+
+private:
+    std::string Failure(const std::string& what) const;
+    std::string Configure();
+
+    sqlite3* db_ = nullptr;
+    std::string path_;
+};
+
+}  // namespace quillory
