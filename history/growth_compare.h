@@ -1,0 +1,84 @@
+// What changed between an earlier scan of a base and the current one: per directory,
+// per large file, per owner and in total. Pure: no files, no clock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/history_records.h"
+
+namespace quillory {
+
+enum class GrowthPresence { Both, Appeared, Vanished };
+enum class GrowthSort { Change, Path, Size };
+
+// Which changed directories are shown. A directory whose size and file count are the
+// same in both scans is never shown; without any limit every other one is.
+// Appeared and vanished directories pass the percent limit (their change has no
+// percent, and is the whole directory).
+struct GrowthFilter {
+    std::optional<uint64_t> MinChangeBytes;    // |change| >= this
+    std::optional<uint64_t> MinChangePercent;  // |change| * 100 >= this * old size
+    // With both limits given: Either shows a directory that passes one of them,
+    // Both only one that passes both.
+    enum class Mode { Either, Both } Combine = Mode::Either;
+};
+
+struct GrowthOptions {
+    GrowthFilter Filter;
+    GrowthSort Sort = GrowthSort::Change;
+};
+
+struct DirectoryChange {
+    std::string Path;
+    GrowthPresence Presence = GrowthPresence::Both;
+    uint64_t OldSize = 0;   // 0 when appeared
+    uint64_t NewSize = 0;   // 0 when vanished
+    int64_t Change = 0;     // NewSize - OldSize, clamped to the int64 range
+    std::optional<double> ChangePercent;  // only when present in both and OldSize > 0
+    int64_t FilesChange = 0;
+};
+
+struct LargeFileChange {
+    std::string Path;
+    uint64_t OldSize = 0;   // 0 for a new file
+    uint64_t NewSize = 0;   // 0 for a vanished file
+    int64_t Change = 0;
+    std::string Owner;      // as now, or as then for a vanished file
+    int64_t Modified = 0;   // likewise
+};
+
+struct OwnerChange {
+    std::string Owner;
+    uint64_t OldFiles = 0, NewFiles = 0;
+    uint64_t OldSize = 0, NewSize = 0;
+    int64_t Change = 0;
+};
+
+struct GrowthTotals {
+    uint64_t OldFiles = 0, NewFiles = 0;
+    uint64_t OldSize = 0, NewSize = 0;
+    uint64_t OldAllocated = 0, NewAllocated = 0;
+    int64_t Change = 0;
+    int64_t FilesChange = 0;
+};
+
+struct GrowthResult {
+    bool HasEarlier = false;  // false: the first scan of its base, nothing compared
+    std::vector<DirectoryChange> Directories;    // filtered and sorted
+    std::vector<LargeFileChange> NewLargeFiles;      // largest first
+    std::vector<LargeFileChange> VanishedLargeFiles; // largest first
+    std::vector<LargeFileChange> GrownLargeFiles;    // largest growth first
+    std::vector<OwnerChange> Owners;                 // largest now first
+    GrowthTotals Totals;
+};
+
+// earlier is null for the first scan of a base. Paths are matched byte for byte.
+GrowthResult CompareGrowth(const RecordedScan* earlier, const RecordedScan& current, const GrowthOptions& options);
+
+// now - then, clamped to the int64 range.
+int64_t SignedChange(uint64_t then, uint64_t now);
+
+}  // namespace quillory
