@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "history/history_fixture.h"
+#include "history/history_path.h"
+#include "history/history_store.h"
+#include "support/temp_tree.h"
+
+namespace quillory {
+namespace {
+
+using testing::MadeScan;
+using testing::QueryText;
+using testing::TempTree;
+
+TEST(HistoryStore, RecordsAndReloadsAWholeScanByteForByte) {
+    TempTree tree;
+    std::string path = tree.Path("state/quillory/history.sqlite");
+    RecordedScan scan = MadeScan("/srv/data", 1765000000, 4);
+    scan.Summary.Threshold = 100000002;  // d0/big and d1/big are below it
+    scan.Directories.push_back({"caf\xe9/\x01odd name", 7, UINT64_MAX, 1});  // not UTF-8; the largest size
+    scan.Owners.push_back({"DOMAIN\\user", 1, 2});
+
+    HistoryStore store;
+    ASSERT_EQ(store.Open(path), "");
+    int64_t id = 0;
+    ASSERT_EQ(store.Record(scan, &id), "");
+    store.Close();
+
+    struct stat info {};
+    ASSERT_EQ(stat(tree.Path("state/quillory").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_EQ(store.Open(path, HistoryStore::OpenMode::ExistingOnly), "");
+    RecordedScan loaded;
+    ASSERT_EQ(store.LoadScan(id, loaded), "");
+    EXPECT_EQ(loaded.Summary.Id, id);
+    EXPECT_EQ(loaded.Summary.Base, "/srv/data");
+    EXPECT_EQ(loaded.Summary.Host, "host-a");
+    EXPECT_EQ(loaded.Summary.Time, 1765000000);
+    EXPECT_EQ(loaded.Summary.Files, scan.Summary.Files);
+    EXPECT_EQ(loaded.Summary.Size, scan.Summary.Size);
+    EXPECT_EQ(loaded.Summary.Allocated, scan.Summary.Allocated);
+    EXPECT_EQ(loaded.Summary.Threshold, 100000002u);
+    ASSERT_EQ(loaded.Directories.size(), 5u);
+    EXPECT_EQ(loaded.Directories[4].Path, "caf\xe9/\x01odd name");
+    EXPECT_EQ(loaded.Directories[4].Size, UINT64_MAX);
+    EXPECT_EQ(loaded.Directories[2].Files, 2u);
+    EXPECT_EQ(loaded.Directories[2].Allocated, 2u * 4096);
+    ASSERT_EQ(loaded.LargeFiles.size(), 2u);
+    EXPECT_EQ(loaded.LargeFiles[0].Path, "d2/big");
+    EXPECT_EQ(loaded.LargeFiles[0].Size, 100000002u);
+    EXPECT_EQ(loaded.LargeFiles[0].Owner, "root");
+    EXPECT_EQ(loaded.LargeFiles[0].Modified, 1765000000 - 60);
+    ASSERT_EQ(loaded.Owners.size(), 2u);
+    EXPECT_EQ(loaded.Owners[1].Owner, "DOMAIN\\user");
+
+    EXPECT_EQ(QueryText(path, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "1");
+    EXPECT_EQ(store.LoadScan(id + 1, loaded), "History file " + path + " has no scan " + std::to_string(id + 1) + ".");
+}
+
+TEST(HistoryStore, FindsThePreviousScanOfABaseAndHost) {
+    TempTree tree;
+    HistoryStore store;
+    ASSERT_EQ(store.Open(tree.Path("h.sqlite")), "");
+    int64_t a = 0, b = 0, c = 0, other = 0, elsewhere = 0;
+    ASSERT_EQ(store.Record(MadeScan("/srv", 1000), &a), "");
+    ASSERT_EQ(store.Record(MadeScan("/srv", 2000), &b), "");
+    ASSERT_EQ(store.Record(MadeScan("/home", 2500), &other), "");
+    RecordedScan onB = MadeScan("/srv", 2600);
+    onB.Summary.Host = "host-b";
+    ASSERT_EQ(store.Record(onB, &elsewhere), "");
+    ASSERT_EQ(store.Record(MadeScan("/srv", 3000), &c), "");
+
+    struct Case {
+        std::string host;
+        int64_t time, exclude, expected;  // 0: none
+    } cases[] = {
+        {"host-a", 3000, c, b},      // the scan being made is left out
+        {"host-a", 3000, 0, c},      // at the time itself counts
+        {"host-a", 1999, 0, a},      // before a chosen time
+        {"host-a", 999, 0, 0},       // nothing that early
+        {"", 2999, 0, elsewhere},    // any host
+        {"host-b", 9999, 0, elsewhere},
+    };
+    for (const Case& test : cases) {
+        std::optional<ScanSummary> found;
+        ASSERT_EQ(store.PreviousScan("/srv", test.host, test.time, test.exclude, found), "");
+        EXPECT_EQ(found ? found->Id : 0, test.expected) << test.host << " " << test.time;
+    }
+
+    std::vector<ScanSummary> scans;
+    ASSERT_EQ(store.ListScans(scans, std::string("/srv")), "");
+    ASSERT_EQ(scans.size(), 4u);
+    EXPECT_EQ(scans.front().Id, a);
+    EXPECT_EQ(scans.back().Id, c);
+    ASSERT_EQ(store.ListScans(scans), "");
+    EXPECT_EQ(scans.size(), 5u);
+}
+
+TEST(HistoryStore, PrunesOldScansWithTheirRows) {
+    TempTree tree;
+    std::string path = tree.Path("h.sqlite");
+    HistoryStore store;
+    ASSERT_EQ(store.Open(path), "");
+    int64_t kept = 0;
+    ASSERT_EQ(store.Record(MadeScan("/srv", 1000), nullptr), "");
+    ASSERT_EQ(store.Record(MadeScan("/home", 1500), nullptr), "");
+    ASSERT_EQ(store.Record(MadeScan("/srv", 2000), &kept), "");
+
+    uint64_t removed = 0;
+    ASSERT_EQ(store.Prune(1600, std::string("/home"), removed), "");
+    EXPECT_EQ(removed, 1u);
+    ASSERT_EQ(store.Prune(2000, std::nullopt, removed), "");  // the scan at 2000 is not older
+    EXPECT_EQ(removed, 1u);
+    std::vector<ScanSummary> scans;
+    ASSERT_EQ(store.ListScans(scans), "");
+    ASSERT_EQ(scans.size(), 1u);
+    EXPECT_EQ(scans[0].Id, kept);
+    for (const char* table : {"directory", "large_file", "owner"})
+        EXPECT_EQ(QueryText(path, std::string("SELECT count(*) FROM ") + table + " WHERE scan <> " +
+                                      std::to_string(kept)),
+                  "0")
+            << table;
+}
+
+TEST(HistoryStore, RefusesANewerLayoutAndAnotherProgramsDatabase) {
+    TempTree tree;
+    std::string newer = tree.Path("newer.sqlite"), foreign = tree.Path("foreign.sqlite");
+    HistoryStore store;
+    ASSERT_EQ(store.Open(newer), "");
+    store.Close();
+    ASSERT_EQ(QueryText(newer, "PRAGMA user_version=7"), "<no row>");
+    EXPECT_EQ(store.Open(newer), "History file " + newer +
+                                     " was written by a newer version of Quillory (schema 7; this version reads up to 1).");
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(QueryText(newer, "PRAGMA user_version"), "7");
+
+    ASSERT_EQ(QueryText(foreign, "CREATE TABLE notes(text)"), "<no row>");
+    EXPECT_EQ(store.Open(foreign), "History file " + foreign + " is another program's database, not a Quillory history.");
+
+    std::ofstream(tree.Path("text.sqlite")) << "not a database at all, but long enough to have a header......\n";
+    EXPECT_NE(store.Open(tree.Path("text.sqlite")).find("file is not a database"), std::string::npos);
+    EXPECT_EQ(store.Open(tree.Path("missing.sqlite"), HistoryStore::OpenMode::ExistingOnly),
+              "History file " + tree.Path("missing.sqlite") + " does not exist.");
+}
+
+TEST(HistoryStore, RefusesPlantedFilesInASharedFolder) {
+    TempTree tree;
+    tree.File("victim", 0);
+    std::string link = tree.Path("link.sqlite"), fifo = tree.Path("fifo.sqlite"), folder = tree.Path("dir.sqlite");
+    tree.Symlink("link.sqlite", tree.Path("victim"));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    tree.Dir("dir.sqlite");
+    std::string companion = tree.Path("c.sqlite");
+    tree.Symlink("c.sqlite-wal", tree.Path("victim"));
+
+    HistoryStore store;
+    EXPECT_EQ(store.Open(link), "History file " + link + " is a symbolic link, not a regular file; it is not used.");
+    EXPECT_EQ(store.Open(fifo), "History file " + fifo + " is a FIFO, not a regular file; it is not used.");
+    EXPECT_EQ(store.Open(folder), "History file " + folder + " is a folder, not a regular file; it is not used.");
+    EXPECT_EQ(store.Open(companion), "History file " + companion + " has a companion " + companion +
+                                         "-wal that is a symbolic link; it is not used.");
+    EXPECT_EQ(testing::ReadFile(tree.Path("victim")), "");
+    EXPECT_NE(access(companion.c_str(), F_OK), 0);
+}
+
+TEST(HistoryPath, FollowsTheBaseDirectoryRules) {
+    struct Case {
+        const char* state;
+        const char* home;
+        std::string expected;
+    } cases[] = {
+        {"/var/state", "/home/ann", "/var/state/quillory/history.sqlite"},
+        {nullptr, "/home/ann/", "/home/ann/.local/state/quillory/history.sqlite"},
+        {"relative/state", "/home/ann", "/home/ann/.local/state/quillory/history.sqlite"},
+    };
+    const char* savedState = std::getenv("XDG_STATE_HOME");
+    const char* savedHome = std::getenv("HOME");
+    std::string state = savedState ? savedState : "", home = savedHome ? savedHome : "";
+    for (const Case& test : cases) {
+        if (test.state) setenv("XDG_STATE_HOME", test.state, 1); else unsetenv("XDG_STATE_HOME");
+        setenv("HOME", test.home, 1);
+        EXPECT_EQ(DefaultHistoryPath(), test.expected);
+    }
+    if (savedState) setenv("XDG_STATE_HOME", state.c_str(), 1); else unsetenv("XDG_STATE_HOME");
+    if (savedHome) setenv("HOME", home.c_str(), 1); else unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace quillory
