@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "history/growth_compare.h"
+
+namespace quillory {
+namespace {
+
+RecordedScan Scan(uint64_t files, uint64_t size, std::vector<RecordedDirectory> directories,
+                  std::vector<RecordedLargeFile> largeFiles = {}, std::vector<RecordedOwner> owners = {}) {
+    RecordedScan scan;
+    scan.Summary.Base = "/srv";
+    scan.Summary.Files = files;
+    scan.Summary.Size = size;
+    scan.Directories = std::move(directories);
+    scan.LargeFiles = std::move(largeFiles);
+    scan.Owners = std::move(owners);
+    return scan;
+}
+
+// One of each: grown, shrunk, unchanged, vanished, appeared, and grown from nothing.
+const RecordedScan kThen = Scan(21, 1950, {{"", 21, 1950}, {"grown", 2, 100}, {"shrunk", 5, 500}, {"same", 1, 50},
+                                           {"gone", 3, 300}, {"zero", 0, 0}});
+const RecordedScan kNow = Scan(22, 2250, {{"", 22, 2250}, {"grown", 4, 250}, {"shrunk", 2, 200}, {"same", 1, 50},
+                                          {"new", 2, 400}, {"zero", 1, 10}});
+
+std::vector<std::string> Paths(const std::vector<DirectoryChange>& rows) {
+    std::vector<std::string> paths;
+    for (const DirectoryChange& row : rows) paths.push_back(row.Path);
+    return paths;
+}
+
+TEST(GrowthCompare, DirectoriesGrownShrunkNewAndVanished) {
+    GrowthResult result = CompareGrowth(&kThen, kNow, {});
+    ASSERT_TRUE(result.HasEarlier);
+    struct Row {
+        std::string path;
+        GrowthPresence presence;
+        uint64_t oldSize, newSize;
+        int64_t change;
+        std::optional<double> percent;
+        int64_t filesChange;
+    } expected[] = {
+        {"new", GrowthPresence::Appeared, 0, 400, 400, std::nullopt, 2},
+        {"", GrowthPresence::Both, 1950, 2250, 300, 300.0 * 100 / 1950, 1},
+        {"grown", GrowthPresence::Both, 100, 250, 150, 150.0, 2},
+        {"zero", GrowthPresence::Both, 0, 10, 10, std::nullopt, 1},
+        {"gone", GrowthPresence::Vanished, 300, 0, -300, std::nullopt, -3},  // ties on change go by path
+        {"shrunk", GrowthPresence::Both, 500, 200, -300, -60.0, -3},
+    };
+    ASSERT_EQ(result.Directories.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const DirectoryChange& row = result.Directories[i];
+        SCOPED_TRACE(expected[i].path);
+        EXPECT_EQ(row.Path, expected[i].path);
+        EXPECT_EQ(row.Presence, expected[i].presence);
+        EXPECT_EQ(row.OldSize, expected[i].oldSize);
+        EXPECT_EQ(row.NewSize, expected[i].newSize);
+        EXPECT_EQ(row.Change, expected[i].change);
+        ASSERT_EQ(row.ChangePercent.has_value(), expected[i].percent.has_value());
+        if (row.ChangePercent) {
+            EXPECT_DOUBLE_EQ(*row.ChangePercent, *expected[i].percent);
+        }
+        EXPECT_EQ(row.FilesChange, expected[i].filesChange);
+    }
+    const GrowthTotals& totals = result.Totals;
+    EXPECT_EQ(totals.OldSize, 1950u);
+    EXPECT_EQ(totals.NewSize, 2250u);
+    EXPECT_EQ(totals.Change, 300);
+    EXPECT_EQ(totals.FilesChange, 1);
+}
+
+TEST(GrowthCompare, FiltersByBytesPercentOrBoth) {
+    using Mode = GrowthFilter::Mode;
+    struct Case {
+        std::optional<uint64_t> bytes, percent;
+        Mode mode;
+        std::vector<std::string> shown;  // sorted by change
+    } cases[] = {
+        {std::nullopt, std::nullopt, Mode::Either, {"new", "", "grown", "zero", "gone", "shrunk"}},
+        {0, std::nullopt, Mode::Either, {"new", "", "grown", "zero", "gone", "shrunk"}},  // never "same"
+        {200, std::nullopt, Mode::Either, {"new", "", "gone", "shrunk"}},
+        {std::nullopt, 50, Mode::Either, {"new", "grown", "zero", "gone", "shrunk"}},  // "" grew 15 %
+        {std::nullopt, 61, Mode::Either, {"new", "grown", "zero", "gone"}},
+        {200, 50, Mode::Either, {"new", "", "grown", "zero", "gone", "shrunk"}},
+        {200, 50, Mode::Both, {"new", "gone", "shrunk"}},
+        {1000, 1000, Mode::Both, {}},
+    };
+    for (const Case& test : cases) {
+        GrowthOptions options;
+        options.Filter = {test.bytes, test.percent, test.mode};
+        EXPECT_EQ(Paths(CompareGrowth(&kThen, kNow, options).Directories), test.shown)
+            << test.bytes.value_or(-1) << " bytes, " << test.percent.value_or(-1) << " %";
+    }
+}
+
+TEST(GrowthCompare, SortsByChangePathOrSize) {
+    struct Case {
+        GrowthSort sort;
+        std::vector<std::string> order;
+    } cases[] = {
+        {GrowthSort::Change, {"new", "", "grown", "zero", "gone", "shrunk"}},
+        {GrowthSort::Path, {"", "gone", "grown", "new", "shrunk", "zero"}},
+        {GrowthSort::Size, {"", "new", "grown", "shrunk", "zero", "gone"}},  // by the size now
+    };
+    for (const Case& test : cases) {
+        GrowthOptions options;
+        options.Sort = test.sort;
+        EXPECT_EQ(Paths(CompareGrowth(&kThen, kNow, options).Directories), test.order);
+    }
+}
+
+TEST(GrowthCompare, LargeFilesNewVanishedAndGrown) {
+    const uint64_t M = 1000000;
+    RecordedScan then = Scan(0, 0, {}, {{"a", 200 * M, "ann", 1}, {"b", 150 * M, "bob", 2}, {"c", 120 * M, "cy", 3},
+                                        {"d", 300 * M, "dee", 4}});
+    RecordedScan now = Scan(0, 0, {}, {{"a", 250 * M, "ann", 5}, {"b", 140 * M, "bob", 6}, {"d", 300 * M, "dee", 4},
+                                       {"f", 110 * M, "fay", 7}, {"e", 500 * M, "eve", 8}});
+    GrowthResult result = CompareGrowth(&then, now, {});
+    ASSERT_EQ(result.NewLargeFiles.size(), 2u);
+    EXPECT_EQ(result.NewLargeFiles[0].Path, "e");
+    EXPECT_EQ(result.NewLargeFiles[0].Change, static_cast<int64_t>(500 * M));
+    EXPECT_EQ(result.NewLargeFiles[0].Owner, "eve");
+    EXPECT_EQ(result.NewLargeFiles[1].Path, "f");
+    ASSERT_EQ(result.VanishedLargeFiles.size(), 1u);
+    EXPECT_EQ(result.VanishedLargeFiles[0].Path, "c");
+    EXPECT_EQ(result.VanishedLargeFiles[0].OldSize, 120 * M);
+    EXPECT_EQ(result.VanishedLargeFiles[0].Owner, "cy");
+    EXPECT_EQ(result.VanishedLargeFiles[0].Modified, 3);
+    ASSERT_EQ(result.GrownLargeFiles.size(), 1u);  // "b" shrank, "d" stayed
+    EXPECT_EQ(result.GrownLargeFiles[0].Path, "a");
+    EXPECT_EQ(result.GrownLargeFiles[0].Change, static_cast<int64_t>(50 * M));
+    EXPECT_EQ(result.GrownLargeFiles[0].Modified, 5);
+}
+
+TEST(GrowthCompare, OwnersThenAndNowLargestFirst) {
+    RecordedScan then = Scan(0, 0, {}, {}, {{"root", 10, 1000}, {"alice", 5, 500}, {"carol", 2, 200}});
+    RecordedScan now = Scan(0, 0, {}, {}, {{"bob", 1, 100}, {"alice", 7, 900}, {"root", 10, 1000}});
+    struct Row {
+        std::string owner;
+        uint64_t oldFiles, newFiles, oldSize, newSize;
+        int64_t change;
+    } expected[] = {
+        {"root", 10, 10, 1000, 1000, 0},
+        {"alice", 5, 7, 500, 900, 400},
+        {"bob", 0, 1, 0, 100, 100},
+        {"carol", 2, 0, 200, 0, -200},
+    };
+    GrowthResult result = CompareGrowth(&then, now, {});
+    ASSERT_EQ(result.Owners.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const OwnerChange& row = result.Owners[i];
+        EXPECT_EQ(row.Owner, expected[i].owner);
+        EXPECT_EQ(row.OldFiles, expected[i].oldFiles) << row.Owner;
+        EXPECT_EQ(row.NewFiles, expected[i].newFiles) << row.Owner;
+        EXPECT_EQ(row.OldSize, expected[i].oldSize) << row.Owner;
+        EXPECT_EQ(row.NewSize, expected[i].newSize) << row.Owner;
+        EXPECT_EQ(row.Change, expected[i].change) << row.Owner;
+    }
+}
+
+TEST(GrowthCompare, FirstScanComparesNothing) {
+    RecordedScan now = kNow;
+    now.Owners = {{"root", 22, 2250}};
+    now.LargeFiles = {{"big", 200000000, "root", 1}};
+    GrowthResult result = CompareGrowth(nullptr, now, {});
+    EXPECT_FALSE(result.HasEarlier);
+    EXPECT_TRUE(result.Directories.empty());
+    EXPECT_TRUE(result.NewLargeFiles.empty());
+    EXPECT_EQ(result.Totals.NewSize, 2250u);
+    EXPECT_EQ(result.Totals.OldSize, 0u);
+    EXPECT_EQ(result.Totals.Change, 0);
+    ASSERT_EQ(result.Owners.size(), 1u);
+    EXPECT_EQ(result.Owners[0].NewSize, 2250u);
+    EXPECT_EQ(result.Owners[0].Change, 0);
+}
+
+TEST(GrowthCompare, ChangesOfHugeSizesDoNotOverflow) {
+    EXPECT_EQ(SignedChange(5, 3), -2);
+    EXPECT_EQ(SignedChange(0, UINT64_MAX), INT64_MAX);
+    EXPECT_EQ(SignedChange(UINT64_MAX, 0), INT64_MIN);
+    RecordedScan then = Scan(0, 0, {{"d", 1, UINT64_MAX / 2}});
+    RecordedScan now = Scan(0, 0, {{"d", 1, UINT64_MAX}});
+    GrowthOptions options;
+    options.Filter.MinChangePercent = 99;  // 100 % grown; the product needs more than 64 bits
+    GrowthResult result = CompareGrowth(&then, now, options);
+    ASSERT_EQ(result.Directories.size(), 1u);
+    EXPECT_EQ(result.Directories[0].Change, INT64_MAX);
+    options.Filter.MinChangePercent = 101;
+    EXPECT_TRUE(CompareGrowth(&then, now, options).Directories.empty());
+}
+
+}  // namespace
+}  // namespace quillory
