@@ -114,8 +114,9 @@ int RunHistoryCommand(const HistoryCommandArguments& args, std::ostream& out, st
         uint64_t removed = 0;
         error = store.Prune(CurrentTime() - *args.PruneDays * 86400, args.Base, removed);
         if (error.empty())
-            out << "Removed " << removed << (removed == 1 ? " scan" : " scans") << " older than " << *args.PruneDays
-                << (*args.PruneDays == 1 ? " day" : " days") << " from " << Printable(path) << ".\n";
+            out << "Removed " + std::to_string(removed) + (removed == 1 ? " scan" : " scans") + " older than " +
+                       std::to_string(*args.PruneDays) + (*args.PruneDays == 1 ? " day" : " days") + " from " +
+                       Printable(path) + ".\n";
     } else if (error.empty()) {
         std::vector<ScanSummary> scans;
         error = store.ListScans(scans, args.Base);

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+#include <sstream>
+
+#include "history/history_command.h"
+#include "history/history_fixture.h"
+#include "history/history_store.h"
+#include "platform/clock.h"
+#include "support/temp_tree.h"
+
+namespace quillory {
+namespace {
+
+using testing::MadeScan;
+using testing::TempTree;
+using testing::UtcTime;
+
+TEST(HistoryCommand, ParsesItsArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string file, base;
+        int64_t days;  // -1: none
+        std::string error;
+    } cases[] = {
+        {{}, "", "", -1, ""},
+        {{"--file", "/var/h.sqlite", "--base", "/srv", "--prune", "30"}, "/var/h.sqlite", "/srv", 30, ""},
+        {{"--file=/var/h.sqlite", "--prune=0"}, "/var/h.sqlite", "", 0, ""},
+        {{"--prune", "-3"}, "", "", -1, "--prune needs a number of days from 0 to 1000000: -3"},
+        {{"--prune", "1e3"}, "", "", -1, "--prune needs a number of days from 0 to 1000000: 1e3"},
+        {{"--prune", "99999999999999999999"}, "", "", -1,
+         "--prune needs a number of days from 0 to 1000000: 99999999999999999999"},
+        {{"--base"}, "", "", -1, "--base needs a value"},
+        {{"--file", ""}, "", "", -1, "--file needs a path, but it is empty"},
+        {{"--list"}, "", "", -1, "unknown argument of --history: --list"},
+        {{"/srv"}, "", "", -1, "unknown argument of --history: /srv"},
+    };
+    for (const Case& test : cases) {
+        HistoryCommandArguments parsed = ParseHistoryArguments(test.args);
+        SCOPED_TRACE(test.error);
+        EXPECT_EQ(parsed.Error, test.error);
+        if (!test.error.empty()) continue;
+        EXPECT_EQ(parsed.File, test.file);
+        EXPECT_EQ(parsed.Base.value_or(""), test.base);
+        EXPECT_EQ(parsed.PruneDays.value_or(-1), test.days);
+    }
+}
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+Outcome RunCommand(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    int code = RunHistoryCommand(ParseHistoryArguments(args), out, err);
+    return {code, out.str(), err.str()};
+}
+
+class HistoryCommandOnFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = tree_.Path("h.sqlite");
+        HistoryStore store;
+        ASSERT_EQ(store.Open(path_), "");
+        RecordedScan first = MadeScan("/srv/data", UtcTime(2026, 11, 1, 2, 0, 5), 3);
+        RecordedScan second = MadeScan("/home/\x1b[31mx", UtcTime(2026, 12, 14, 2, 30, 0), 12);
+        second.Summary.Host = "build-host.example";
+        RecordedScan third = MadeScan("/srv/data", UtcTime(2026, 12, 15, 2, 0, 0), 5);
+        for (const RecordedScan* scan : {&first, &second, &third}) ASSERT_EQ(store.Record(*scan), "");
+        SetClockForTesting([] { return UtcTime(2026, 12, 15, 12, 0, 0); });
+    }
+    TempTree tree_;
+    std::string path_;
+};
+
+TEST_F(HistoryCommandOnFile, ListsTheScansInLocalTime) {
+    EXPECT_EQ(RunCommand({"--file", path_}).out,
+              "ID  TIME                 HOST                FILES   SIZE  ALLOCATED  BASE\n"
+              " 1  2026-11-01 02:00:05  host-a                  3   3000      12288  /srv/data\n"
+              " 2  2026-12-14 02:30:00  build-host.example     66  66000     270336  /home/?[31mx\n"
+              " 3  2026-12-15 02:00:00  host-a                 10  10000      40960  /srv/data\n");
+    // The same in a comma-decimal locale, and in the local time of Berlin.
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    std::locale saved = std::locale::global(std::locale("de_DE.UTF-8"));
+    Outcome outcome = RunCommand({"--file", path_, "--base", "/srv/data"});
+    std::locale::global(saved);
+    std::setlocale(LC_ALL, "C");
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.out,
+              "ID  TIME                 HOST    FILES   SIZE  ALLOCATED  BASE\n"
+              " 1  2026-11-01 03:00:05  host-a      3   3000      12288  /srv/data\n"
+              " 3  2026-12-15 03:00:00  host-a     10  10000      40960  /srv/data\n");
+}
+
+TEST_F(HistoryCommandOnFile, PrunesScansOlderThanDays) {
+    Outcome outcome = RunCommand({"--file", path_, "--prune", "30"});
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.out, "Removed 1 scan older than 30 days from " + path_ + ".\n");
+    outcome = RunCommand({"--file", path_, "--base", "/srv/data", "--prune", "1"});
+    EXPECT_EQ(outcome.out, "Removed 0 scans older than 1 day from " + path_ + ".\n");
+    outcome = RunCommand({"--file", path_, "--prune", "0"});
+    EXPECT_EQ(outcome.out, "Removed 2 scans older than 0 days from " + path_ + ".\n");
+    EXPECT_EQ(RunCommand({"--file", path_}).out, "No scans recorded in " + path_ + ".\n");
+}
+
+TEST(HistoryCommand, AWrongArgumentOrAnUnusableFileExitsTwo) {
+    TempTree tree;
+    tree.Symlink("link.sqlite", "/etc/passwd");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--prune", "x"}, "quillory: --prune needs a number of days from 0 to 1000000: x\n"},
+        {{"--file", tree.Path("none.sqlite")}, "quillory: History file " + tree.Path("none.sqlite") + " does not exist.\n"},
+        {{"--file", tree.Path("link.sqlite")},
+         "quillory: History file " + tree.Path("link.sqlite") + " is a symbolic link, not a regular file; it is not used.\n"},
+    };
+    for (const Case& test : cases) {
+        Outcome outcome = RunCommand(test.args);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, test.err);
+    }
+}
+
+}  // namespace
+}  // namespace quillory
