@@ -4,22 +4,23 @@ namespace quillory {
 
 namespace {
 
-// Paths and names are BLOBs: the bytes of the file system, compared exactly.
+// Paths and names are BLOBs: the bytes of the file system, compared exactly. The rows
+// of a scan are kept together under (scan, position), in the order recorded, with no
+// second index to write.
 const char kVersion1[] =
     "CREATE TABLE scan(id INTEGER PRIMARY KEY, base BLOB NOT NULL, host BLOB NOT NULL,"
     " time INTEGER NOT NULL, files INTEGER NOT NULL, size INTEGER NOT NULL,"
     " allocated INTEGER NOT NULL, threshold INTEGER NOT NULL);"
     "CREATE INDEX scan_by_base ON scan(base, time);"
     "CREATE INDEX scan_by_time ON scan(time);"
-    "CREATE TABLE directory(scan INTEGER NOT NULL, path BLOB NOT NULL, files INTEGER NOT NULL,"
-    " size INTEGER NOT NULL, allocated INTEGER NOT NULL);"
-    "CREATE INDEX directory_by_scan ON directory(scan);"
-    "CREATE TABLE large_file(scan INTEGER NOT NULL, path BLOB NOT NULL, size INTEGER NOT NULL,"
-    " owner BLOB NOT NULL, modified INTEGER NOT NULL);"
-    "CREATE INDEX large_file_by_scan ON large_file(scan);"
-    "CREATE TABLE owner(scan INTEGER NOT NULL, owner BLOB NOT NULL, files INTEGER NOT NULL,"
-    " size INTEGER NOT NULL);"
-    "CREATE INDEX owner_by_scan ON owner(scan);";
+    "CREATE TABLE directory(scan INTEGER NOT NULL, position INTEGER NOT NULL, path BLOB NOT NULL,"
+    " files INTEGER NOT NULL, size INTEGER NOT NULL, allocated INTEGER NOT NULL,"
+    " PRIMARY KEY(scan, position)) WITHOUT ROWID;"
+    "CREATE TABLE large_file(scan INTEGER NOT NULL, position INTEGER NOT NULL, path BLOB NOT NULL,"
+    " size INTEGER NOT NULL, owner BLOB NOT NULL, modified INTEGER NOT NULL,"
+    " PRIMARY KEY(scan, position)) WITHOUT ROWID;"
+    "CREATE TABLE owner(scan INTEGER NOT NULL, position INTEGER NOT NULL, owner BLOB NOT NULL,"
+    " files INTEGER NOT NULL, size INTEGER NOT NULL, PRIMARY KEY(scan, position)) WITHOUT ROWID;";
 
 bool Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 

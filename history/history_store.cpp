@@ -132,9 +132,9 @@ std::string HistoryStore::Record(const RecordedScan& scan, int64_t* id) {
     SqliteStatement insertScan(db_,
                                "INSERT INTO scan(base, host, time, files, size, allocated, threshold)"
                                " VALUES(?, ?, ?, ?, ?, ?, ?)");
-    SqliteStatement insertDirectory(db_, "INSERT INTO directory VALUES(?, ?, ?, ?, ?)");
-    SqliteStatement insertFile(db_, "INSERT INTO large_file VALUES(?, ?, ?, ?, ?)");
-    SqliteStatement insertOwner(db_, "INSERT INTO owner VALUES(?, ?, ?, ?)");
+    SqliteStatement insertDirectory(db_, "INSERT INTO directory VALUES(?, ?, ?, ?, ?, ?)");
+    SqliteStatement insertFile(db_, "INSERT INTO large_file VALUES(?, ?, ?, ?, ?, ?)");
+    SqliteStatement insertOwner(db_, "INSERT INTO owner VALUES(?, ?, ?, ?, ?)");
     if (!insertScan.Ready() || !insertDirectory.Ready() || !insertFile.Ready() || !insertOwner.Ready())
         return Failure("could not be written");
 
@@ -150,34 +150,38 @@ std::string HistoryStore::Record(const RecordedScan& scan, int64_t* id) {
     int64_t scanId = sqlite3_last_insert_rowid(db_);
 
     const auto& hook = RecordHook();
-    uint64_t rows = 0;
+    uint64_t rows = 0;  // also the rows' positions: their order as recorded
     auto written = [&](SqliteStatement& statement) {
         if (!statement.Run()) return false;
-        if (hook) hook(++rows);
+        ++rows;
+        if (hook) hook(rows);
         return true;
     };
     for (const RecordedDirectory& directory : scan.Directories) {
         insertDirectory.Bind(1, scanId);
-        insertDirectory.Bind(2, directory.Path);
-        insertDirectory.Bind(3, directory.Files);
-        insertDirectory.Bind(4, directory.Size);
-        insertDirectory.Bind(5, directory.Allocated);
+        insertDirectory.Bind(2, static_cast<int64_t>(rows));
+        insertDirectory.Bind(3, directory.Path);
+        insertDirectory.Bind(4, directory.Files);
+        insertDirectory.Bind(5, directory.Size);
+        insertDirectory.Bind(6, directory.Allocated);
         if (!written(insertDirectory)) return Failure("could not be written");
     }
     for (const RecordedLargeFile& file : scan.LargeFiles) {
         if (file.Size < summary.Threshold) continue;
         insertFile.Bind(1, scanId);
-        insertFile.Bind(2, file.Path);
-        insertFile.Bind(3, file.Size);
-        insertFile.Bind(4, file.Owner);
-        insertFile.Bind(5, file.Modified);
+        insertFile.Bind(2, static_cast<int64_t>(rows));
+        insertFile.Bind(3, file.Path);
+        insertFile.Bind(4, file.Size);
+        insertFile.Bind(5, file.Owner);
+        insertFile.Bind(6, file.Modified);
         if (!written(insertFile)) return Failure("could not be written");
     }
     for (const RecordedOwner& owner : scan.Owners) {
         insertOwner.Bind(1, scanId);
-        insertOwner.Bind(2, owner.Owner);
-        insertOwner.Bind(3, owner.Files);
-        insertOwner.Bind(4, owner.Size);
+        insertOwner.Bind(2, static_cast<int64_t>(rows));
+        insertOwner.Bind(3, owner.Owner);
+        insertOwner.Bind(4, owner.Files);
+        insertOwner.Bind(5, owner.Size);
         if (!written(insertOwner)) return Failure("could not be written");
     }
     if (!transaction.Commit()) return Failure("could not be written");
@@ -224,9 +228,9 @@ std::string HistoryStore::LoadScan(int64_t id, RecordedScan& scan) {
     } endRead{db_};
 
     SqliteStatement summary(db_, "SELECT " SUMMARY_COLUMNS " FROM scan WHERE id = ?");
-    SqliteStatement directories(db_, "SELECT path, files, size, allocated FROM directory WHERE scan = ? ORDER BY rowid");
-    SqliteStatement files(db_, "SELECT path, size, owner, modified FROM large_file WHERE scan = ? ORDER BY rowid");
-    SqliteStatement owners(db_, "SELECT owner, files, size FROM owner WHERE scan = ? ORDER BY rowid");
+    SqliteStatement directories(db_, "SELECT path, files, size, allocated FROM directory WHERE scan = ? ORDER BY position");
+    SqliteStatement files(db_, "SELECT path, size, owner, modified FROM large_file WHERE scan = ? ORDER BY position");
+    SqliteStatement owners(db_, "SELECT owner, files, size FROM owner WHERE scan = ? ORDER BY position");
     if (!summary.Ready() || !directories.Ready() || !files.Ready() || !owners.Ready())
         return Failure("could not be read");
     summary.Bind(1, id);
