@@ -45,7 +45,7 @@ group() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
 # --- build ------------------------------------------------------------------
 step "building quillory (Release) in $build"
 if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
-       cmake --build "$build" -j2 --target quillory; } >"$work/build.log" 2>&1; then
+       cmake --build "$build" -j2 --target quillory history_bench; } >"$work/build.log" 2>&1; then
   tail -40 "$work/build.log" >&2
   echo "run.sh: build failed" >&2
   exit 1
@@ -203,3 +203,8 @@ for name, s, rss, items in rows:
     print(f"| {name} | {t:.3f} | {ratio_du} | {ratio_floor} | {kib / 1024:.1f} "
           f"| {shown_items} | {per_item} |")
 EOF
+
+# What recording a scan in the history adds to a Directory Size run of the default
+# tree: as many directories (30,000) and 5,000 large files.
+printf '\n'
+"$build/history_bench" --folder "$work" --runs "$runs"
