@@ -6,14 +6,14 @@ namespace {
 
 // Paths and names are BLOBs: the bytes of the file system, compared exactly. The rows
 // of a scan are kept together under (scan, position), in the order recorded, with no
-// second index to write.
+// second index to write. A directory's path is its parent's (by position) and its name.
 const char kVersion1[] =
     "CREATE TABLE scan(id INTEGER PRIMARY KEY, base BLOB NOT NULL, host BLOB NOT NULL,"
     " time INTEGER NOT NULL, files INTEGER NOT NULL, size INTEGER NOT NULL,"
     " allocated INTEGER NOT NULL, threshold INTEGER NOT NULL);"
     "CREATE INDEX scan_by_base ON scan(base, time);"
     "CREATE INDEX scan_by_time ON scan(time);"
-    "CREATE TABLE directory(scan INTEGER NOT NULL, position INTEGER NOT NULL, path BLOB NOT NULL,"
+    "CREATE TABLE directory(scan INTEGER NOT NULL, position INTEGER NOT NULL, parent INTEGER, name BLOB NOT NULL,"
     " files INTEGER NOT NULL, size INTEGER NOT NULL, allocated INTEGER NOT NULL,"
     " PRIMARY KEY(scan, position)) WITHOUT ROWID;"
     "CREATE TABLE large_file(scan INTEGER NOT NULL, position INTEGER NOT NULL, path BLOB NOT NULL,"

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "history/directory_paths.h"
 #include "history/history_file.h"
 #include "history/history_path.h"
 #include "history/history_schema.h"
@@ -132,7 +133,7 @@ std::string HistoryStore::Record(const RecordedScan& scan, int64_t* id) {
     SqliteStatement insertScan(db_,
                                "INSERT INTO scan(base, host, time, files, size, allocated, threshold)"
                                " VALUES(?, ?, ?, ?, ?, ?, ?)");
-    SqliteStatement insertDirectory(db_, "INSERT INTO directory VALUES(?, ?, ?, ?, ?, ?)");
+    SqliteStatement insertDirectory(db_, "INSERT INTO directory VALUES(?, ?, ?, ?, ?, ?, ?)");
     SqliteStatement insertFile(db_, "INSERT INTO large_file VALUES(?, ?, ?, ?, ?, ?)");
     SqliteStatement insertOwner(db_, "INSERT INTO owner VALUES(?, ?, ?, ?, ?)");
     if (!insertScan.Ready() || !insertDirectory.Ready() || !insertFile.Ready() || !insertOwner.Ready())
@@ -157,13 +158,16 @@ std::string HistoryStore::Record(const RecordedScan& scan, int64_t* id) {
         if (hook) hook(rows);
         return true;
     };
-    for (const RecordedDirectory& directory : scan.Directories) {
+    std::vector<StoredDirectoryName> names = SplitDirectoryPaths(scan.Directories);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const RecordedDirectory& directory = scan.Directories[i];
         insertDirectory.Bind(1, scanId);
-        insertDirectory.Bind(2, static_cast<int64_t>(rows));
-        insertDirectory.Bind(3, directory.Path);
-        insertDirectory.Bind(4, directory.Files);
-        insertDirectory.Bind(5, directory.Size);
-        insertDirectory.Bind(6, directory.Allocated);
+        insertDirectory.Bind(2, static_cast<int64_t>(i) + 1);
+        if (names[i].Parent) insertDirectory.Bind(3, *names[i].Parent); else insertDirectory.BindNull(3);
+        insertDirectory.Bind(4, names[i].Name);
+        insertDirectory.Bind(5, directory.Files);
+        insertDirectory.Bind(6, directory.Size);
+        insertDirectory.Bind(7, directory.Allocated);
         if (!written(insertDirectory)) return Failure("could not be written");
     }
     for (const RecordedLargeFile& file : scan.LargeFiles) {
@@ -228,7 +232,8 @@ std::string HistoryStore::LoadScan(int64_t id, RecordedScan& scan) {
     } endRead{db_};
 
     SqliteStatement summary(db_, "SELECT " SUMMARY_COLUMNS " FROM scan WHERE id = ?");
-    SqliteStatement directories(db_, "SELECT path, files, size, allocated FROM directory WHERE scan = ? ORDER BY position");
+    SqliteStatement directories(db_, "SELECT position, parent, name, files, size, allocated FROM directory"
+                                    " WHERE scan = ? ORDER BY position");
     SqliteStatement files(db_, "SELECT path, size, owner, modified FROM large_file WHERE scan = ? ORDER BY position");
     SqliteStatement owners(db_, "SELECT owner, files, size FROM owner WHERE scan = ? ORDER BY position");
     if (!summary.Ready() || !directories.Ready() || !files.Ready() || !owners.Ready())
@@ -240,10 +245,18 @@ std::string HistoryStore::LoadScan(int64_t id, RecordedScan& scan) {
     scan.Summary = ReadSummary(summary);
 
     directories.Bind(1, id);
-    while ((result = directories.Step()) == SQLITE_ROW)
-        scan.Directories.push_back({directories.Bytes(0), directories.Unsigned(1), directories.Unsigned(2),
-                                    directories.Unsigned(3)});
+    std::vector<LoadedDirectoryName> names;
+    while ((result = directories.Step()) == SQLITE_ROW) {
+        std::optional<int64_t> parent;
+        if (!directories.IsNull(1)) parent = directories.Integer(1);
+        names.push_back({directories.Integer(0), parent, directories.Bytes(2)});
+        scan.Directories.push_back({{}, directories.Unsigned(3), directories.Unsigned(4), directories.Unsigned(5)});
+    }
     if (result != SQLITE_DONE) return Failure("could not be read");
+    std::vector<std::string> paths;
+    if (!JoinDirectoryPaths(names, paths))
+        return "History file " + path_ + " is damaged: scan " + std::to_string(id) + " has directories without parents.";
+    for (size_t i = 0; i < paths.size(); ++i) scan.Directories[i].Path = std::move(paths[i]);
     files.Bind(1, id);
     while ((result = files.Step()) == SQLITE_ROW)
         scan.LargeFiles.push_back({files.Bytes(0), files.Unsigned(1), files.Bytes(2), files.Integer(3)});

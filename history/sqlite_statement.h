@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quillory {
 
@@ -25,7 +26,7 @@ public:
     void Bind(int index, uint64_t value) { Bind(index, static_cast<int64_t>(value)); }
     void Bind(int index, int64_t value) { sqlite3_bind_int64(statement_, index, value); }
     // Paths and names are stored as the bytes they are (a file name need not be UTF-8).
-    void Bind(int index, const std::string& bytes) {
+    void Bind(int index, std::string_view bytes) {
         sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     }
 
@@ -40,6 +41,7 @@ public:
         return result == SQLITE_DONE;
     }
 
+    bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
     int64_t Integer(int column) const { return sqlite3_column_int64(statement_, column); }
     uint64_t Unsigned(int column) const { return static_cast<uint64_t>(Integer(column)); }
     std::string Bytes(int column) const {
