@@ -151,7 +151,7 @@ std::string HistoryStore::Record(const RecordedScan& scan, int64_t* id) {
     int64_t scanId = sqlite3_last_insert_rowid(db_);
 
     const auto& hook = RecordHook();
-    uint64_t rows = 0;  // also the rows' positions: their order as recorded
+    uint64_t rows = 0;  // written so far; large files and owners take it as their position
     auto written = [&](SqliteStatement& statement) {
         if (!statement.Run()) return false;
         ++rows;
