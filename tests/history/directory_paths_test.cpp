@@ -5,17 +5,20 @@
 namespace quillory {
 namespace {
 
-std::vector<std::string> RoundTrip(const std::vector<std::string>& paths, std::vector<StoredDirectoryName>& stored) {
+// The stored names point into the directories, which live as long as this.
+struct RoundTrip {
+    explicit RoundTrip(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) directories.push_back({path});
+        stored = SplitDirectoryPaths(directories);
+        std::vector<LoadedDirectoryName> loaded;
+        for (size_t i = 0; i < stored.size(); ++i)
+            loaded.push_back({static_cast<int64_t>(i) + 1, stored[i].Parent, std::string(stored[i].Name)});
+        EXPECT_TRUE(JoinDirectoryPaths(loaded, joined));
+    }
     std::vector<RecordedDirectory> directories;
-    for (const std::string& path : paths) directories.push_back({path});
-    stored = SplitDirectoryPaths(directories);
-    std::vector<LoadedDirectoryName> loaded;
-    for (size_t i = 0; i < stored.size(); ++i)
-        loaded.push_back({static_cast<int64_t>(i) + 1, stored[i].Parent, std::string(stored[i].Name)});
+    std::vector<StoredDirectoryName> stored;
     std::vector<std::string> joined;
-    EXPECT_TRUE(JoinDirectoryPaths(loaded, joined));
-    return joined;
-}
+};
 
 TEST(DirectoryPaths, GiveBackTheSameBytesInAnyOrder) {
     const std::vector<std::vector<std::string>> cases = {
@@ -25,12 +28,9 @@ TEST(DirectoryPaths, GiveBackTheSameBytesInAnyOrder) {
         {"", "/abs", "a", "a//b", "a/", "a/b/"},     // odd slashes
         {"", "caf\xe9", "caf\xe9/\n\x01", "a", "a"},  // not UTF-8; a path twice
     };
-    for (const auto& paths : cases) {
-        std::vector<StoredDirectoryName> stored;
-        EXPECT_EQ(RoundTrip(paths, stored), paths);
-    }
-    std::vector<StoredDirectoryName> stored;
-    RoundTrip({"a/b/c", "", "a", "a/b"}, stored);
+    for (const auto& paths : cases) EXPECT_EQ(RoundTrip(paths).joined, paths);
+    RoundTrip trip({"a/b/c", "", "a", "a/b"});
+    const std::vector<StoredDirectoryName>& stored = trip.stored;
     EXPECT_EQ(stored[0].Parent, 4);  // "c" under "a/b"
     EXPECT_EQ(stored[0].Name, "c");
     EXPECT_EQ(stored[1].Parent, std::nullopt);
