@@ -5,7 +5,7 @@
 
 #include "history/history_path.h"
 #include "history/history_store.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 
 namespace quillory {
 

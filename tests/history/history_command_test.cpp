@@ -7,7 +7,7 @@
 #include "history/history_command.h"
 #include "history/history_fixture.h"
 #include "history/history_store.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 #include "support/temp_tree.h"
 
 namespace quillory {
