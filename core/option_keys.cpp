@@ -115,8 +115,8 @@ constexpr OptionKey kKeys[] = {
 
     // Keys of one kind.
     // The profile spells the default "All files (*.*)", a settings file "All Files (*.*)".
-    {.FileKey = "FileType", .ProfileKey = "Filetype Selected", .Kinds = kFL, .Field = Bind<&FileListingOptions::FileType>(),
-     .FileDefault = "All Files (*.*)", .Place = P::AfterDirectory},
+    {.FileKey = "FileType", .ProfileKey = "Filetype Selected", .Kinds = kFL,
+     .Field = Bind<&FileListingOptions::FileType>(), .FileDefault = "All Files (*.*)", .Place = P::AfterDirectory},
     {.ProfileKey = "Filetypes", .Kinds = kFL, .Field = Bind<&FileListingOptions::Filetypes>(),
      .Place = P::TypesEditor},
     {.FileKey = "ReportType", .ProfileKey = "Report Type", .Kinds = kDS, .Format = F::Code,

@@ -112,7 +112,8 @@ std::set<std::string> ManPageKeys() {
         if (!term) continue;
         term = false;
         std::string next;
-        while (!line.empty() && line.back() == '\\' && std::getline(in, next)) line = line.substr(0, line.size() - 1) + next;
+        while (!line.empty() && line.back() == '\\' && std::getline(in, next))
+            line = line.substr(0, line.size() - 1) + next;
         std::smatch match;
         std::vector<std::string> codes;
         if (std::regex_search(line, match, kinds)) {

@@ -215,7 +215,8 @@ void StartupProfileTest::everyTableKeyComesBackFromTheProfile() {
         if (!key.ProfileKey) continue;
         for (const ReportKindRow& row : kReportKinds) {
             if (key.IsGeneral() ? row.Kind != ReportKind::FileListing : !key.Has(row.Kind)) continue;
-            const QString label = QString::fromLatin1(row.Name) + QLatin1Char('/') + QString::fromLatin1(key.ProfileKey);
+            const QString label =
+                QString::fromLatin1(row.Name) + QLatin1Char('/') + QString::fromLatin1(key.ProfileKey);
             state.NewProfile()->clear();
             ResetProcessState();
             LoadProfile(*state.NewProfile());

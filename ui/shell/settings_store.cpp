@@ -89,12 +89,15 @@ using P = ProfilePlace;
 
 // A kind's section; the file types list has its own editor and is written only by it.
 void ExchangeKind(QSettings& profile, ReportKind kind, bool saving) {
-    std::initializer_list<ProfilePlace> places = {P::Format, P::Subfolders, P::Show, P::Output, P::Sort,
-                                                  P::OwnKeys, P::Directory, P::AfterDirectory};
-    std::initializer_list<ProfilePlace> loaded = {P::Format, P::Subfolders, P::Show,
-                                                  P::Output, P::Sort, P::OwnKeys,
-                                                  P::Directory, P::AfterDirectory, P::TypesEditor};
-    ExchangePlaces(profile, kind, saving, saving ? places : loaded);
+    if (saving) {
+        ExchangePlaces(profile, kind, true,
+                       {P::Format, P::Subfolders, P::Show, P::Output, P::Sort, P::OwnKeys, P::Directory,
+                        P::AfterDirectory});
+    } else {
+        ExchangePlaces(profile, kind, false,
+                       {P::Format, P::Subfolders, P::Show, P::Output, P::Sort, P::OwnKeys, P::Directory,
+                        P::AfterDirectory, P::TypesEditor});
+    }
 }
 
 void WriteGeneral(QSettings& profile, std::initializer_list<ProfilePlace> places) {
@@ -107,8 +110,7 @@ void WriteGeneral(QSettings& profile, std::initializer_list<ProfilePlace> places
 const char* ProfileSection(ReportKind kind) { return KindRow(kind).Name; }
 
 void LoadProfile(QSettings& profile) {
-    ExchangePlaces(profile, std::nullopt, false,
-                   {P::FontSize, P::Margins, P::DateFormat, P::Advanced});
+    ExchangePlaces(profile, std::nullopt, false, {P::FontSize, P::Margins, P::DateFormat, P::Advanced});
     for (const ReportKindRow& row : kReportKinds) ExchangeKind(profile, row.Kind, false);
 }
 
@@ -129,8 +131,7 @@ void WriteKindProfile(QSettings& profile, ReportKind kind) {
 }
 
 void WriteFiletypesProfile(QSettings& profile) {
-    ExchangePlaces(profile, ReportKind::FileListing, true,
-                   {P::TypesEditor});
+    ExchangePlaces(profile, ReportKind::FileListing, true, {P::TypesEditor});
     profile.sync();
 }
 
