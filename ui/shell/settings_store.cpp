@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "core/clock.h"
 #include "core/globals.h"
 #include "core/option_keys.h"
 #include "core/report_kinds.h"
-#include "core/clock.h"
 
 namespace quillory::ui {
 
