@@ -33,9 +33,9 @@ int RunUnattended(const std::string& settingsFile) {
     CatchTerminationSignals();
     // The benchmark compares the walk with and without its read-ahead thread.
     if (const char* readAhead = std::getenv("QUILLORY_READ_AHEAD")) SetWalkReadAhead(std::string(readAhead) != "0");
-    ReportContext* context = StartUp(true, settingsFile, [&](ReportContext&) {
+    ReportContext* context = StartUp(true, settingsFile, [&](ReportContext& loaded) {
         // The text checked above, not the path again: it may have been replaced since.
-        const std::string problem = ReadBatchSettings(IniFile::Parse(check.Text));
+        const std::string problem = ReadBatchSettings(IniFile::Parse(check.Text), loaded.Options, loaded.Run);
         if (!problem.empty())
             std::fprintf(stderr, "quillory: cannot use settings file %s: %s\n", settingsFile.c_str(), problem.c_str());
         return problem.empty();

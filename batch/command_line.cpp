@@ -1,5 +1,12 @@
 #include "batch/command_line.h"
 
+#include <algorithm>
+#include <bitset>
+#include <string_view>
+
+#include "core/option_keys.h"
+#include "core/report_kinds.h"
+
 namespace quillory {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -30,6 +37,62 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
+namespace {
+
+// Names joined by ", " and wrapped to lines of at most 80 columns, each starting
+// with indent; the last ends with a full stop.
+std::string WrappedList(const std::vector<std::string>& names, const std::string& indent) {
+    std::string text;
+    std::string line = indent;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string item = names[i] + (i + 1 < names.size() ? "," : ".");
+        if (line.size() > indent.size() && line.size() + 1 + item.size() > 80) {
+            text += line + '\n';
+            line = indent;
+        }
+        line += (line.size() > indent.size() ? " " : "") + item;
+    }
+    return text + line + '\n';
+}
+
+// The kinds that have a per-kind key name (some names have a row per group of kinds).
+KindSet KindsOfName(const char* name) {
+    KindSet kinds = 0;
+    for (const OptionKey& key : OptionKeys())
+        if (key.FileKey && !key.IsGeneral() && std::string_view(key.FileKey) == name) kinds |= key.Kinds;
+    return kinds;
+}
+
+// The settings file's keys, from the table: the general ones with their codes, the
+// names that several kinds have after their codes, and the keys of one kind.
+std::string KeyList() {
+    std::vector<std::string> general;
+    std::vector<std::string> shared;
+    std::vector<std::string> single;
+    auto add = [](std::vector<std::string>& list, const std::string& item) {
+        if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+    };
+    for (const OptionKey& key : OptionKeys()) {
+        if (!key.FileKey) continue;
+        if (key.IsGeneral()) {
+            std::string item = key.FileKey;
+            for (size_t i = 0; i < key.Codes.size(); ++i)
+                item += (i == 0 ? " (" : ", ") + std::string(key.Codes[i]) + (i + 1 == key.Codes.size() ? ")" : "");
+            general.push_back(item);
+        } else if (std::bitset<8>(KindsOfName(key.FileKey)).count() > 1) {
+            add(shared, key.FileKey);
+        } else {
+            for (const ReportKindRow& row : kReportKinds)
+                if (key.Has(row.Kind)) add(single, key.FileKeyFor(row.Kind));
+        }
+    }
+    return "  General keys:\n" + WrappedList(general, "    ") +
+           "  Keys of several kinds, each after the kind's code (FLShowHidden, DSNotes):\n" +
+           WrappedList(shared, "    ") + "  Keys of one kind:\n" + WrappedList(single, "    ");
+}
+
+}  // namespace
+
 std::string UsageText() {
     return "Usage:\n"
            "  quillory                      start the window and choose a report\n"
@@ -39,11 +102,8 @@ std::string UsageText() {
            "  quillory --help, -h           show this message\n"
            "  quillory --version            show the version\n"
            "\n"
-           "Settings file: section [Options], KEY=VALUE lines; a flag is on only for \"Yes\".\n"
-           "  General keys: ReportFile, BaseDirsList, ReportType (FL, DS, LF, DC, TR),\n"
-           "  DateFormat (MDY, DMY, YMD), ExtendedOwnerProcessing, ShowRunningTimes,\n"
-           "  DontGroupByDirectory. The keys of the chosen kind start with its code:\n"
-           "  FLBaseDirectory, FLFileType, DSReportType, LFFileSize, DCTmp, TRDateFrom...\n"
+           "Settings file: section [Options], KEY=VALUE lines; a flag is on only for \"Yes\".\n" +
+           KeyList() +
            "  Every key, code and default: man quillory, or the README.\n"
            "  Each options dialog writes such a file with \"Save as Batch File...\".\n"
            "\n"

@@ -4,23 +4,20 @@
 #include <cstdint>
 #include <string>
 
+#include "batch/settings_values.h"
+
 namespace quillory {
 
 class IniFile;
+struct ReportOptions;
+struct RunState;
 
-// Reads RunState.SettingsFile (section "Options") into the process-wide options
-// and run state. A missing file gives every default. "~/" at the start of a path
-// value is the home directory. Returns why the settings cannot drive a run (a path
-// value longer than 254 characters), or an empty text.
-std::string ReadBatchSettings();
-std::string ReadBatchSettings(const IniFile& ini);
-
-// "LFFileSize" rule: digits kept, leading zeros dropped, 5000000 when empty or
-// beyond the 64-bit range. Returns the digit string. A unit (KB, MB, GB, TB) at
-// the end of the value is taken off first (TakeSizeUnit).
-std::string BatchFileSizeDigits(const std::string& value);
-// "TRDateFrom"/"TRDateTo" rule: YYYYMMDDhhmm as local time, else fallback.
-int64_t BatchDateTime(const std::string& value, int64_t fallback);
+// Reads run.SettingsFile (section "Options") into options and run: the general
+// keys and those of the kind it names. A missing file gives every default. "~/" at
+// the start of a path value is the home directory. Returns why the settings cannot
+// drive a run (a path value longer than 254 characters), or an empty text.
+std::string ReadBatchSettings(ReportOptions& options, RunState& run);
+std::string ReadBatchSettings(const IniFile& ini, ReportOptions& options, RunState& run);
 
 }  // namespace quillory
 

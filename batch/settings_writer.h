@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "core/report_options.h"
+#include "core/run_state.h"
 
 namespace quillory {
 
 // Key and value, in the order they are written: the general keys, then the keys
 // of the kind, each value in the codes the settings reader accepts.
 using BatchSettingsValues = std::vector<std::pair<std::string, std::string>>;
+// run gives ReportFile, BaseDirsList and ReportType.
+BatchSettingsValues BatchSettingsOf(const ReportOptions& options, const RunState& run);
+// The dialogs' file: no base-directory list.
 BatchSettingsValues BatchSettingsOf(ReportKind kind, const ReportOptions& options,
                                     const std::string& reportFile);
 

@@ -10,6 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillory;
     ResetProcessState();
-    ReadBatchSettings(IniFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size)));
+    ReadBatchSettings(IniFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size)), Options(), Run());
     return 0;
 }

@@ -22,7 +22,7 @@ constexpr int64_t kNow = 1623745800;  // 2021-06-15 08:30 UTC
 
 IniFile Settings(const std::string& lines) { return IniFile::Parse("[Options]\n" + lines); }
 
-void ReadSettings(const std::string& lines) { ReadBatchSettings(Settings(lines)); }
+void ReadSettings(const std::string& lines) { ReadBatchSettings(Settings(lines), Options(), quillory::Run()); }
 
 void FixClock() {
     SetClockForTesting([] { return kNow; });
@@ -167,7 +167,7 @@ TEST(BatchSettings, MissingFileGivesEveryDefault) {
     FixClock();
     Options().General.DateFormat = DateFormat::NotChosen;
     quillory::Run().SettingsFile = "/nonexistent/quillory-settings.ini";
-    ReadBatchSettings();
+    ReadBatchSettings(Options(), quillory::Run());
 
     EXPECT_EQ(quillory::Run().ReportWorkFile, "/home/tester/Report1.txt");
     EXPECT_EQ(quillory::Run().BaseDirsList, "");

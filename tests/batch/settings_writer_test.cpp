@@ -101,7 +101,7 @@ ReportOptions RoundTrip(ReportKind kind, const ReportOptions& written, const std
     ResetProcessState();
     // A kind of another record than the one written must not be what is read back.
     Run().ReportKind = kind == ReportKind::TimeRange ? ReportKind::FileListing : ReportKind::TimeRange;
-    ReadBatchSettings(IniFile::Parse(text));
+    ReadBatchSettings(IniFile::Parse(text), Options(), Run());
     EXPECT_EQ(Run().ReportKind, kind) << text;
     EXPECT_EQ(Run().ReportWorkFile, reportFile) << text;
     EXPECT_EQ(Run().BaseDirsList, "") << text;

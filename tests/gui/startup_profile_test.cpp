@@ -6,6 +6,9 @@
 #include <QtTest>
 
 #include "core/globals.h"
+#include "core/option_keys.h"
+#include "core/report_kinds.h"
+#include "tests/support/other_value.h"
 #include "support/gui_support.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/quillory_app.h"
@@ -51,6 +54,7 @@ private slots:
     void kindKeysWrittenOnConfirmation_data();
     void kindKeysWrittenOnConfirmation();
     void confirmedOptionsComeBackOnTheNextStart();
+    void everyTableKeyComesBackFromTheProfile();
     void exitDeletesTheWorkFileAndKeepsRecentFiles();
     void secondStartHandsOverAndExits();
 };
@@ -200,6 +204,52 @@ void StartupProfileTest::confirmedOptionsComeBackOnTheNextStart() {
     QCOMPARE(o.General.FontSize, 12);
     QVERIFY(o.General.ShowRunningTimes);
     QCOMPARE(o.General.RightMargin, 1440);
+}
+
+// Each row of the option table the profile keeps, set away from its default alone,
+// is written by the write that owns it and read back by the next start.
+void StartupProfileTest::everyTableKeyComesBackFromTheProfile() {
+    guitest::CleanState state;
+    RunState run;  // the profile keeps no run state; only to name the fields
+    for (const OptionKey& key : OptionKeys()) {
+        if (!key.ProfileKey) continue;
+        for (const ReportKindRow& row : kReportKinds) {
+            if (key.IsGeneral() ? row.Kind != ReportKind::FileListing : !key.Has(row.Kind)) continue;
+            const QString label =
+                QString::fromLatin1(row.Name) + QLatin1Char('/') + QString::fromLatin1(key.ProfileKey);
+            state.NewProfile()->clear();
+            ResetProcessState();
+            LoadProfile(*state.NewProfile());
+            ReportOptions base = Options();
+            ReportOptions& o = Options();
+            const FieldRef field = key.Field.Of(o, run, row.Kind);
+            quillory::testing::SetOtherValue(key, field, key.Field.Of(base, run, row.Kind));
+            ReportOptions written = o;
+            {
+                auto profile = state.NewProfile();
+                if (key.IsGeneral()) {
+                    WriteFontSizeProfile(*profile);
+                    WriteMarginsProfile(*profile);
+                    WriteDateFormatProfile(*profile);
+                    WriteAdvancedProfile(*profile);
+                } else if (key.Place == ProfilePlace::TypesEditor) {
+                    WriteFiletypesProfile(*profile);
+                } else {
+                    WriteKindProfile(*profile, row.Kind);
+                }
+            }
+            ResetProcessState();
+            LoadProfile(*state.NewProfile());
+            const FieldRef back = key.Field.Of(o, run, row.Kind);
+            const FieldRef expected = key.Field.Of(written, run, row.Kind);
+            // A file size keeps its text; its bytes come from the dialog's check.
+            const bool same = back.IsText() ? back.Text() == expected.Text() : back.Number() == expected.Number();
+            QVERIFY2(same, qPrintable(label));
+            QVERIFY2(!(back.IsText() ? back.Text() == key.Field.Of(base, run, row.Kind).Text()
+                                     : back.Number() == key.Field.Of(base, run, row.Kind).Number()),
+                     qPrintable(label + QStringLiteral(" kept its default")));
+        }
+    }
 }
 
 void StartupProfileTest::exitDeletesTheWorkFileAndKeepsRecentFiles() {

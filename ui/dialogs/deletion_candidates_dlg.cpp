@@ -35,17 +35,7 @@ CDeletionCandidatesDlg::CDeletionCandidatesDlg(QSettings& profile, QWidget* pare
                       QStringLiteral("Deletion Candidates Report Options"),
                       QStringLiteral("Select a directory and other options for your report...")) {
     setObjectName(QStringLiteral("DeletionCandidatesDlg"));
-    auto* options = new QGridLayout;
-    options->addWidget(MakeFormatGroup(), 0, 0);
-    options->addWidget(MakeSubdirectoriesGroup(), 0, 1);
-    options->addWidget(MakeOutputGroup({{OutputField::Name, OutputField::DateModified, OutputField::Size,
-                                         OutputField::Attributes, OutputField::DateCreated,
-                                         OutputField::DateAccessed},
-                                        {OutputField::Owner, OutputField::ComputerName, OutputField::SequenceNo,
-                                         OutputField::CompressedSize, OutputField::CompressionRatio}}),
-                       1, 0, 1, 2);
-    options->addWidget(MakeFileSortByGroup(), 2, 0);
-    options->addWidget(MakeSortOrderGroup(), 2, 1);
+    QGridLayout* options = MakeFileReportGroups(ShowBoxes::None);
 
     auto* searchBox = new QGroupBox(QStringLiteral("Search For"));
     auto* grid = new QGridLayout(searchBox);

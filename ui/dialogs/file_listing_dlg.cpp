@@ -13,28 +13,11 @@
 
 namespace quillory::ui {
 
-namespace {
-
-const std::vector<std::vector<OutputField>> kFileOutputColumns = {
-    {OutputField::Name, OutputField::DateModified, OutputField::Size, OutputField::Attributes,
-     OutputField::DateCreated, OutputField::DateAccessed},
-    {OutputField::Owner, OutputField::ComputerName, OutputField::SequenceNo, OutputField::CompressedSize,
-     OutputField::CompressionRatio},
-};
-
-}  // namespace
-
 CFileListingDlg::CFileListingDlg(QSettings& profile, QWidget* parent)
     : COptionsDlgBase(ReportKind::FileListing, profile, parent, QStringLiteral("File Listing Options"),
                       QStringLiteral("Select a directory and other options for your file listing...")) {
     setObjectName(QStringLiteral("FileListingDlg"));
-    auto* options = new QGridLayout;
-    options->addWidget(MakeFormatGroup(), 0, 0);
-    options->addWidget(MakeShowGroup(true), 0, 1);
-    options->addWidget(MakeSubdirectoriesGroup(), 0, 2);
-    options->addWidget(MakeOutputGroup(kFileOutputColumns), 1, 0, 1, 3);
-    options->addWidget(MakeFileSortByGroup(), 2, 0, 1, 2);
-    options->addWidget(MakeSortOrderGroup(), 2, 2);
+    QGridLayout* options = MakeFileReportGroups(ShowBoxes::WithDirectories);
 
     auto* typeRow = new QWidget;
     auto* row = new QHBoxLayout(typeRow);

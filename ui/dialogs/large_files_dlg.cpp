@@ -46,18 +46,7 @@ CLargeFilesDlg::CLargeFilesDlg(QSettings& profile, QWidget* parent)
     : COptionsDlgBase(ReportKind::LargeFiles, profile, parent, QStringLiteral("Large Files Report Options"),
                       QStringLiteral("Select a directory and other options for your report...")) {
     setObjectName(QStringLiteral("LargeFilesDlg"));
-    auto* options = new QGridLayout;
-    options->addWidget(MakeFormatGroup(), 0, 0);
-    options->addWidget(MakeShowGroup(false), 0, 1);
-    options->addWidget(MakeSubdirectoriesGroup(), 0, 2);
-    options->addWidget(MakeOutputGroup({{OutputField::Name, OutputField::DateModified, OutputField::Size,
-                                         OutputField::Attributes, OutputField::DateCreated,
-                                         OutputField::DateAccessed},
-                                        {OutputField::Owner, OutputField::ComputerName, OutputField::SequenceNo,
-                                         OutputField::CompressedSize, OutputField::CompressionRatio}}),
-                       1, 0, 1, 3);
-    options->addWidget(MakeFileSortByGroup(), 2, 0, 1, 2);
-    options->addWidget(MakeSortOrderGroup(), 2, 2);
+    QGridLayout* options = MakeFileReportGroups(ShowBoxes::HiddenAndSystem);
 
     auto* sizeBox = new QGroupBox(QStringLiteral("File Size (bytes)"));
     auto* sizeColumn = new QVBoxLayout(sizeBox);

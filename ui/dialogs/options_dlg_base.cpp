@@ -247,6 +247,24 @@ void COptionsDlgBase::CheckButton(QButtonGroup* group, int id) {
     }
 }
 
+QGridLayout* COptionsDlgBase::MakeFileReportGroups(ShowBoxes show) {
+    static const std::vector<std::vector<OutputField>> kColumns = {
+        {OutputField::Name, OutputField::DateModified, OutputField::Size, OutputField::Attributes,
+         OutputField::DateCreated, OutputField::DateAccessed},
+        {OutputField::Owner, OutputField::ComputerName, OutputField::SequenceNo, OutputField::CompressedSize,
+         OutputField::CompressionRatio},
+    };
+    const int columns = show == ShowBoxes::None ? 2 : 3;
+    auto* options = new QGridLayout;
+    options->addWidget(MakeFormatGroup(), 0, 0);
+    if (show != ShowBoxes::None) options->addWidget(MakeShowGroup(show == ShowBoxes::WithDirectories), 0, 1);
+    options->addWidget(MakeSubdirectoriesGroup(), 0, columns - 1);
+    options->addWidget(MakeOutputGroup(kColumns), 1, 0, 1, columns);
+    options->addWidget(MakeFileSortByGroup(), 2, 0, 1, columns - 1);
+    options->addWidget(MakeSortOrderGroup(), 2, columns - 1);
+    return options;
+}
+
 QGroupBox* COptionsDlgBase::MakeFormatGroup() {
     auto* box = new QGroupBox(QStringLiteral("Output Format"));
     auto* column = new QVBoxLayout(box);

@@ -77,6 +77,12 @@ protected:
     COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* parent, const QString& caption,
                     const QString& prompt);
 
+    // The show boxes a file report has.
+    enum class ShowBoxes { None, HiddenAndSystem, WithDirectories };
+    // The six groups of the four file reports, in the layout they share: format,
+    // show (where the kind has it) and subdirectories; output; sort by and order.
+    QGridLayout* MakeFileReportGroups(ShowBoxes show);
+
     // Builders of the shared groups, each filled from the kind's options.
     QGroupBox* MakeFormatGroup();
     QGroupBox* MakeShowGroup(bool withDirectories);

@@ -41,18 +41,7 @@ CTimeRangeDlg::CTimeRangeDlg(QSettings& profile, QWidget* parent)
       dateFrom_(Options().TimeRange.DateFrom),
       dateTo_(Options().TimeRange.DateTo) {
     setObjectName(QStringLiteral("TimeRangeDlg"));
-    auto* options = new QGridLayout;
-    options->addWidget(MakeFormatGroup(), 0, 0);
-    options->addWidget(MakeShowGroup(true), 0, 1);
-    options->addWidget(MakeSubdirectoriesGroup(), 0, 2);
-    options->addWidget(MakeOutputGroup({{OutputField::Name, OutputField::DateModified, OutputField::Size,
-                                         OutputField::Attributes, OutputField::DateCreated,
-                                         OutputField::DateAccessed},
-                                        {OutputField::Owner, OutputField::ComputerName, OutputField::SequenceNo,
-                                         OutputField::CompressedSize, OutputField::CompressionRatio}}),
-                       1, 0, 1, 3);
-    options->addWidget(MakeFileSortByGroup(), 2, 0, 1, 2);
-    options->addWidget(MakeSortOrderGroup(), 2, 2);
+    QGridLayout* options = MakeFileReportGroups(ShowBoxes::WithDirectories);
 
     auto* searchBox = new QGroupBox(QStringLiteral("Search For Files"));
     auto* grid = new QGridLayout(searchBox);

@@ -1,0 +1,159 @@
+#include "batch/settings_values.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string_view>
+
+#include "report/file_size_text.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr const char* kDefaultFileSizeDigits = "5000000";
+
+// The user's home directory: $HOME, else the password entry; empty without one.
+std::string HomeDirectory() {
+    if (const char* env = std::getenv("HOME"); env != nullptr && *env != '\0') return env;
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+    return {};
+}
+
+// atoi on one fixed-width field: leading blanks, an optional sign, then
+// digits up to the first other character; no digits gives 0.
+int FieldValue(std::string_view field) {
+    size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    int value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+        value = value * 10 + (field[i] - '0');
+    return negative ? -value : value;
+}
+
+void ReadFileSize(const FieldRef& field, std::string value, const std::string& thousandsSeparator) {
+    const SizeUnit unit = TakeSizeUnit(value);
+    std::optional<FileSizeThreshold> size = FileSizeOf(BatchFileSizeDigits(value), unit, thousandsSeparator);
+    // Beyond 64 bits with its unit: the default, as for a number that is too long.
+    if (!size) size = FileSizeOf(kDefaultFileSizeDigits, SizeUnit::None, thousandsSeparator);
+    *field.Bytes() = size->Bytes;
+    field.Text() = size->Shown;
+}
+
+// Plain digits: the reader drops separators anyway, and these cannot be mistaken
+// for a decimal point in another locale. A size typed with a unit keeps it, so
+// that the batch report shows it as the window's does.
+std::string FileSizeText(const FieldRef& field) {
+    std::string shown = field.Text();
+    const SizeUnit unit = TakeSizeUnit(shown);
+    std::string digits;
+    for (char c : shown)
+        if (c >= '0' && c <= '9') digits += c;
+    // Only the bytes are compared: the shown text does not matter here.
+    const std::optional<FileSizeThreshold> typed = FileSizeOf(digits, unit, "");
+    if (unit != SizeUnit::None && typed && typed->Bytes == *field.Bytes()) return digits + " " + SizeUnitName(unit);
+    return std::to_string(*field.Bytes());
+}
+
+}  // namespace
+
+void ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::string& text, int64_t now,
+                       const std::string& thousandsSeparator) {
+    switch (key.Format) {
+    case ValueFormat::Flag: field.SetNumber(text == "Yes"); break;
+    case ValueFormat::Text: field.Text() = text; break;
+    case ValueFormat::Path: field.Text() = ExpandHome(text); break;
+    case ValueFormat::Code: {
+        int64_t value = 0;
+        for (size_t i = 0; i < key.Codes.size(); ++i)
+            if (text == key.Codes[i]) value = static_cast<int64_t>(i);
+        field.SetNumber(value);
+        break;
+    }
+    case ValueFormat::FileSize: ReadFileSize(field, text, thousandsSeparator); break;
+    case ValueFormat::DateTime: field.SetNumber(BatchDateTime(text, now + key.NowOffset)); break;
+    }
+}
+
+std::string SettingsValueText(const OptionKey& key, const FieldRef& field) {
+    switch (key.Format) {
+    case ValueFormat::Flag: return field.Number() != 0 ? "Yes" : "No";
+    case ValueFormat::Text:
+    case ValueFormat::Path: return field.Text();
+    case ValueFormat::Code: {
+        const int64_t value = field.Number();
+        const bool known = value >= 0 && static_cast<uint64_t>(value) < key.Codes.size();
+        return key.Codes[known ? static_cast<size_t>(value) : 0];
+    }
+    case ValueFormat::FileSize: return FileSizeText(field);
+    case ValueFormat::DateTime: return DateTimeCode(field.Number());
+    }
+    return {};
+}
+
+std::string DefaultPath(const std::string& value) {
+    if (value.compare(0, 2, "~/") != 0) return value;
+    std::string home = HomeDirectory();
+    if (home.empty()) return value.substr(2);
+    if (home.back() != '/') home += '/';
+    return home + value.substr(2);
+}
+
+std::string ExpandHome(std::string value) {
+    if (value.compare(0, 2, "~/") != 0) return value;
+    std::string home = HomeDirectory();
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (!home.empty()) value.replace(0, 1, home == "/" ? "" : home);
+    return value;
+}
+
+std::string BatchFileSizeDigits(const std::string& value) {
+    std::string digits;
+    for (char c : value)
+        if (c >= '0' && c <= '9') digits += c;
+    if (digits.empty()) return kDefaultFileSizeDigits;
+    const size_t firstKept = digits.find_first_not_of('0');
+    digits.erase(0, firstKept == std::string::npos ? digits.size() - 1 : firstKept);
+    if (!FileSizeOf(digits, SizeUnit::None, "")) return kDefaultFileSizeDigits;
+    return digits;
+}
+
+int64_t BatchDateTime(const std::string& value, int64_t fallback) {
+    if (value.size() != 12) return fallback;
+    const std::string_view v(value);
+    std::tm tm{};
+    tm.tm_year = FieldValue(v.substr(0, 4)) - 1900;
+    tm.tm_mon = FieldValue(v.substr(4, 2)) - 1;
+    tm.tm_mday = FieldValue(v.substr(6, 2));
+    tm.tm_hour = FieldValue(v.substr(8, 2));
+    tm.tm_min = FieldValue(v.substr(10, 2));
+    tm.tm_sec = 0;
+    // Out-of-range fields (month 13, minute 75) are left to mktime to normalise;
+    // -1 here can be a real instant, one second before 1970, so it is kept.
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&tm));
+}
+
+// Seconds have no place in the format: the time is written to the minute, as the
+// report header shows it.
+std::string DateTimeCode(int64_t seconds, int* year) {
+    const time_t t = static_cast<time_t>(seconds);
+    std::tm tm{};
+    if (localtime_r(&t, &tm) == nullptr) {
+        if (year) *year = 0;
+        return "";
+    }
+    if (year) *year = tm.tm_year + 1900;
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min);
+    return text;
+}
+
+}  // namespace quillory

@@ -1,0 +1,34 @@
+// How a settings file spells the value of an option key (see core/option_keys.h),
+// both ways, so that what the writer writes is what the reader reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/option_keys.h"
+
+namespace quillory {
+
+// Takes text, as read from the settings file, into field. now is the time an
+// unreadable date counts from; a file size is shown with thousandsSeparator.
+void ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::string& text, int64_t now,
+                       const std::string& thousandsSeparator);
+// The text of field as the reader takes it back.
+std::string SettingsValueText(const OptionKey& key, const FieldRef& field);
+
+// A path default: "~/" at its start is the user's home directory, or, without one,
+// the working directory.
+std::string DefaultPath(const std::string& value);
+// A path value: "~/" at its start is the home directory.
+std::string ExpandHome(std::string value);
+
+// "LFFileSize" rule: digits kept, leading zeros dropped, 5000000 when empty or
+// beyond the 64-bit range. Returns the digit string. A unit (KB, MB, GB, TB) at
+// the end of the value is taken off first (TakeSizeUnit).
+std::string BatchFileSizeDigits(const std::string& value);
+// "TRDateFrom"/"TRDateTo" rule: YYYYMMDDhhmm as local time, else fallback.
+int64_t BatchDateTime(const std::string& value, int64_t fallback);
+// YYYYMMDDhhmm in local time, and its year; empty (year 0) when it has none.
+std::string DateTimeCode(int64_t seconds, int* year = nullptr);
+
+}  // namespace quillory

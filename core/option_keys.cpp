@@ -1,0 +1,155 @@
+#include "core/option_keys.h"
+
+#include <array>
+
+#include "core/report_kinds.h"
+
+namespace quillory {
+
+namespace {
+
+using F = ValueFormat;
+using P = ProfilePlace;
+using D = DirectorySizeOptions;
+using C = CommonReportOptions;
+using G = GeneralOptions;
+
+constexpr KindSet kDS = KindBit(ReportKind::DirectorySize);
+constexpr KindSet kFL = KindBit(ReportKind::FileListing);
+constexpr KindSet kLF = KindBit(ReportKind::LargeFiles);
+constexpr KindSet kDC = KindBit(ReportKind::DeletionCandidates);
+constexpr KindSet kTR = KindBit(ReportKind::TimeRange);
+
+// Codes by the enumeration's value.
+constexpr auto kKindCodes = [] {
+    std::array<const char*, kReportKinds.size()> codes{};
+    for (const ReportKindRow& row : kReportKinds) codes[static_cast<size_t>(row.Kind)] = row.Code;
+    return codes;
+}();
+constexpr const char* kDateFormatCodes[] = {"MDY", "DMY", "YMD"};
+constexpr const char* kReportFormatCodes[] = {"R", "T"};
+constexpr const char* kSortKeyCodes[] = {"N", "T", "M", "S", "C", "A", "O", "X"};
+constexpr const char* kDirectorySortCodes[] = {"N", "X"};
+constexpr const char* kSortOrderCodes[] = {"A", "D"};
+constexpr const char* kDirectoryReportCodes[] = {"S", "D"};
+constexpr const char* kDateTypeCodes[] = {"M", "A", "C"};
+
+// A Large Files size is its shown text and its bytes.
+FieldRef LargeFilesSize(ReportOptions& o, RunState&, ReportKind) {
+    return {o.LargeFiles.FileSize, &o.LargeFiles.FileSizeBytes};
+}
+
+constexpr OptionKey kKeys[] = {
+    // General keys.
+    {.FileKey = "ReportFile", .Format = F::Path, .Field = Bind<&RunState::ReportWorkFile>(),
+     .FileDefault = "~/Report1.txt"},
+    {.FileKey = "BaseDirsList", .Format = F::Path, .Field = Bind<&RunState::BaseDirsList>()},
+    // A batch run lays reports out for the fresh font size and margins.
+    {.ProfileKey = "Font Size", .Field = Bind<&G::FontSize>(), .Place = P::FontSize},
+    {.ProfileKey = "Left Margin", .Field = Bind<&G::LeftMargin>(), .Place = P::Margins},
+    {.ProfileKey = "Top Margin", .Field = Bind<&G::TopMargin>(), .Place = P::Margins},
+    {.ProfileKey = "Right Margin", .Field = Bind<&G::RightMargin>(), .Place = P::Margins},
+    {.ProfileKey = "Bottom Margin", .Field = Bind<&G::BottomMargin>(), .Place = P::Margins},
+    {.FileKey = "DateFormat", .ProfileKey = "Date Format", .Format = F::Code, .Field = Bind<&G::DateFormat>(),
+     .FileDefault = "MDY", .Codes = kDateFormatCodes, .Place = P::DateFormat},
+    {.FileKey = "ExtendedOwnerProcessing", .ProfileKey = "Extended Owner Processing", .Format = F::Flag,
+     .Field = Bind<&G::ExtendedOwnerProcessing>(), .FileDefault = "No", .Place = P::Advanced},
+    {.FileKey = "ShowRunningTimes", .ProfileKey = "Output Stats", .Format = F::Flag,
+     .Field = Bind<&G::ShowRunningTimes>(), .FileDefault = "No", .Place = P::Advanced},
+    {.FileKey = "DontGroupByDirectory", .ProfileKey = "No Grouping", .Format = F::Flag,
+     .Field = Bind<&G::DontGroupByDirectory>(), .FileDefault = "No", .Place = P::Advanced},
+    {.FileKey = "ReportType", .Format = F::Code, .Field = Bind<&RunState::ReportKind>(), .FileDefault = "FL",
+     .Codes = kKindCodes},
+
+    // Keys of the kinds.
+    {.FileKey = "BaseDirectory", .ProfileKey = "Current Directory", .Kinds = kEveryKind, .Format = F::Path,
+     .Field = Bind<&C::BaseDirectory>(), .FileDefault = kDefaultBaseDirectory, .Place = P::Directory},
+    {.FileKey = "Notes", .Kinds = kEveryKind, .Field = Bind<&C::Notes>()},
+    {.FileKey = "ReportFormat", .ProfileKey = "Report Format", .Kinds = kEveryKind, .Format = F::Code,
+     .Field = Bind<&C::ReportFormat>(), .FileDefault = "R", .Codes = kReportFormatCodes, .Place = P::Format},
+    {.FileKey = "ShowHidden", .ProfileKey = "Show Hidden", .Kinds = kFL | kLF | kTR, .Format = F::Flag,
+     .Field = Bind<&C::ShowHidden>(), .FileDefault = "No", .Place = P::Show},
+    {.FileKey = "ShowSystem", .ProfileKey = "Show System", .Kinds = kFL | kLF | kTR, .Format = F::Flag,
+     .Field = Bind<&C::ShowSystem>(), .FileDefault = "No", .Place = P::Show},
+    {.FileKey = "ShowDirectories", .ProfileKey = "Show Directories", .Kinds = kFL | kTR, .Format = F::Flag,
+     .Field = Bind<&C::ShowDirectories>(), .FileDefault = "No", .Place = P::Show},
+    {.FileKey = "IncludeSubdirectories", .ProfileKey = "Include Subfolders", .Kinds = kFileKinds,
+     .Format = F::Flag, .Field = Bind<&C::IncludeSubdirectories>(), .FileDefault = "No",
+     .OtherDefaultKinds = kLF | kDC, .OtherDefault = "Yes", .Place = P::Subfolders},
+    {.FileKey = "OutputName", .ProfileKey = "Output Name", .Kinds = kEveryKind, .Format = F::Flag,
+     .Field = Bind<&C::OutputName>(), .FileDefault = "Yes", .Place = P::Output},
+    {.FileKey = "OutputFileCount", .ProfileKey = "Output FileCount", .Kinds = kDS, .Format = F::Flag,
+     .Field = Bind<&D::OutputFileCount>(), .FileDefault = "Yes", .Place = P::Output},
+    {.FileKey = "OutputDateModified", .ProfileKey = "Output Date", .Kinds = kFileKinds, .Format = F::Flag,
+     .Field = Bind<&C::OutputDateModified>(), .FileDefault = "Yes", .Place = P::Output},
+    // Directory Size keeps its modified-date flag under a profile key of its own.
+    {.FileKey = "OutputDateModified", .ProfileKey = "Output Updated", .Kinds = kDS, .Format = F::Flag,
+     .Field = Bind<&C::OutputDateModified>(), .FileDefault = "No", .Place = P::Output},
+    {.FileKey = "OutputSize", .ProfileKey = "Output Size", .Kinds = kEveryKind, .Format = F::Flag,
+     .Field = Bind<&C::OutputSize>(), .FileDefault = "Yes", .Place = P::Output},
+    {.FileKey = "OutputAttributes", .ProfileKey = "Output Attrib", .Kinds = kFileKinds, .Format = F::Flag,
+     .Field = Bind<&C::OutputAttributes>(), .FileDefault = "Yes", .Place = P::Output},
+    {.FileKey = "OutputDateCreated", .ProfileKey = "Output Created", .Kinds = kEveryKind, .Format = F::Flag,
+     .Field = Bind<&C::OutputDateCreated>(), .FileDefault = "No", .Place = P::Output},
+    {.FileKey = "OutputDateAccessed", .ProfileKey = "Output Accessed", .Kinds = kEveryKind, .Format = F::Flag,
+     .Field = Bind<&C::OutputDateAccessed>(), .FileDefault = "No", .Place = P::Output},
+    {.FileKey = "OutputCompressedSize", .ProfileKey = "Output CompSize", .Kinds = kEveryKind, .Format = F::Flag,
+     .Field = Bind<&C::OutputCompressedSize>(), .FileDefault = "No", .Place = P::Output},
+    {.FileKey = "OutputCompressionRatio", .ProfileKey = "Output CompRatio", .Kinds = kEveryKind,
+     .Format = F::Flag, .Field = Bind<&C::OutputCompressionRatio>(), .FileDefault = "No", .Place = P::Output},
+    {.FileKey = "OutputOwner", .ProfileKey = "Output Owner", .Kinds = kEveryKind, .Format = F::Flag,
+     .Field = Bind<&C::OutputOwner>(), .FileDefault = "No", .Place = P::Output},
+    {.FileKey = "OutputComputerName", .ProfileKey = "Output Computer", .Kinds = kEveryKind, .Format = F::Flag,
+     .Field = Bind<&C::OutputComputerName>(), .FileDefault = "No", .Place = P::Output},
+    {.FileKey = "OutputPercentages", .ProfileKey = "Output Percentages", .Kinds = kDS, .Format = F::Flag,
+     .Field = Bind<&D::OutputPercentages>(), .FileDefault = "No", .Place = P::Output},
+    {.FileKey = "OutputSequenceNo", .ProfileKey = "Output Seq Number", .Kinds = kEveryKind, .Format = F::Flag,
+     .Field = Bind<&C::OutputSequenceNo>(), .FileDefault = "No", .Place = P::Output},
+    {.FileKey = "SortBy", .ProfileKey = "Sort By", .Kinds = kFileKinds, .Format = F::Code,
+     .Field = Bind<&C::SortBy>(), .FileDefault = "N", .Codes = kSortKeyCodes, .Place = P::Sort},
+    // Directory Size sorts by path or not at all, in a field of its own.
+    {.FileKey = "SortBy", .ProfileKey = "Sort By", .Kinds = kDS, .Format = F::Code, .Field = Bind<&D::SortBy>(),
+     .FileDefault = "N", .Codes = kDirectorySortCodes, .Place = P::Sort},
+    {.FileKey = "SortOrder", .ProfileKey = "Sort Order", .Kinds = kFileKinds, .Format = F::Code,
+     .Field = Bind<&C::SortOrder>(), .FileDefault = "A", .Codes = kSortOrderCodes, .Place = P::Sort},
+
+    // Keys of one kind.
+    // The profile spells the default "All files (*.*)", a settings file "All Files (*.*)".
+    {.FileKey = "FileType", .ProfileKey = "Filetype Selected", .Kinds = kFL,
+     .Field = Bind<&FileListingOptions::FileType>(), .FileDefault = "All Files (*.*)", .Place = P::AfterDirectory},
+    {.ProfileKey = "Filetypes", .Kinds = kFL, .Field = Bind<&FileListingOptions::Filetypes>(),
+     .Place = P::TypesEditor},
+    {.FileKey = "ReportType", .ProfileKey = "Report Type", .Kinds = kDS, .Format = F::Code,
+     .Field = Bind<&D::ReportType>(), .FileDefault = "S", .Codes = kDirectoryReportCodes},
+    {.FileKey = "FileSize", .ProfileKey = "File Size", .Kinds = kLF, .Format = F::FileSize,
+     .Field = {&LargeFilesSize}, .FileDefault = "5,000,000"},
+    {.FileKey = "Tmp", .ProfileKey = "Check Tmp", .Kinds = kDC, .Format = F::Flag,
+     .Field = Bind<&DeletionCandidatesOptions::Tmp>(), .FileDefault = "Yes"},
+    {.FileKey = "Tilde", .ProfileKey = "Check Tilde", .Kinds = kDC, .Format = F::Flag,
+     .Field = Bind<&DeletionCandidatesOptions::Tilde>(), .FileDefault = "Yes"},
+    {.FileKey = "Gid", .ProfileKey = "Check Gid", .Kinds = kDC, .Format = F::Flag,
+     .Field = Bind<&DeletionCandidatesOptions::Gid>(), .FileDefault = "Yes"},
+    {.FileKey = "Fts", .ProfileKey = "Check Fts", .Kinds = kDC, .Format = F::Flag,
+     .Field = Bind<&DeletionCandidatesOptions::Fts>(), .FileDefault = "Yes"},
+    {.FileKey = "Bak", .ProfileKey = "Check Bak", .Kinds = kDC, .Format = F::Flag,
+     .Field = Bind<&DeletionCandidatesOptions::Bak>(), .FileDefault = "Yes"},
+    {.FileKey = "Zip", .ProfileKey = "Check Zip", .Kinds = kDC, .Format = F::Flag,
+     .Field = Bind<&DeletionCandidatesOptions::Zip>(), .FileDefault = "Yes"},
+    {.FileKey = "DateType", .ProfileKey = "Date Type", .Kinds = kTR, .Format = F::Code,
+     .Field = Bind<&TimeRangeOptions::DateType>(), .FileDefault = "M", .Codes = kDateTypeCodes},
+    // Unset dates (an empty profile value too) are the last hour.
+    {.FileKey = "DateFrom", .ProfileKey = "Date From", .Kinds = kTR, .Format = F::DateTime,
+     .Field = Bind<&TimeRangeOptions::DateFrom>(), .NowOffset = -3600},
+    {.FileKey = "DateTo", .ProfileKey = "Date To", .Kinds = kTR, .Format = F::DateTime,
+     .Field = Bind<&TimeRangeOptions::DateTo>()},
+};
+
+}  // namespace
+
+std::string OptionKey::FileKeyFor(ReportKind kind) const {
+    return IsGeneral() ? std::string(FileKey) : BatchCode(kind) + std::string(FileKey);
+}
+
+std::span<const OptionKey> OptionKeys() { return kKeys; }
+
+}  // namespace quillory

@@ -1,0 +1,81 @@
+// One row per option key: the field it binds to, its profile key, its settings-file
+// key, the kinds that have it, its settings-file default and how its value is
+// written. The profile exchange, the settings reader and writer and --help all walk
+// this table, so that a new option is one new row.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/field_ref.h"
+#include "core/report_options.h"
+
+namespace quillory {
+
+// A set of report kinds, one bit per kind (1 << kind); empty for a general key.
+using KindSet = uint8_t;
+constexpr KindSet KindBit(ReportKind kind) { return static_cast<KindSet>(1u << static_cast<int>(kind)); }
+constexpr KindSet kEveryKind = 0x1f;
+constexpr KindSet kFileKinds = kEveryKind & ~KindBit(ReportKind::DirectorySize);
+
+// How a settings file spells a value.
+enum class ValueFormat : uint8_t {
+    Flag,      // on only for "Yes"
+    Text,      // as written
+    Path,      // as written; "~/" at its start is the home directory; a cut value stops the run
+    Code,      // Codes[value]; another text gives value 0, another value Codes[0]
+    FileSize,  // digits, optionally followed by a unit (KB, MB, GB, TB)
+    DateTime,  // YYYYMMDDhhmm in local time; another text gives now plus NowOffset
+};
+
+// The profile writes a section's keys place by place, in table order within a
+// place; the General section's places are written each on its own.
+enum class ProfilePlace : uint8_t {
+    Format,
+    Subfolders,
+    Show,
+    Output,
+    Sort,
+    OwnKeys,
+    Directory,
+    AfterDirectory,
+    TypesEditor,  // written only by the file types editor, not on a dialog's OK
+    FontSize,
+    Margins,
+    DateFormat,
+    Advanced,
+};
+
+struct OptionKey {
+    // The settings file's key; for a per-kind key the name after the kind's code
+    // (FileType: FLFileType). Null: the profile's only.
+    const char* FileKey = nullptr;
+    // The profile's key, in the kind's section or "General". Null: not kept there,
+    // and loading the profile gives the field its fresh value.
+    const char* ProfileKey = nullptr;
+    KindSet Kinds = 0;
+    ValueFormat Format = ValueFormat::Text;
+    FieldBinding Field;
+    // The settings file's default, as a settings file spells it; OtherDefault for
+    // the kinds of OtherDefaultKinds. The profile's default is the fresh record's.
+    const char* FileDefault = "";
+    KindSet OtherDefaultKinds = 0;
+    const char* OtherDefault = nullptr;
+    std::span<const char* const> Codes = {};
+    int32_t NowOffset = 0;
+    ProfilePlace Place = ProfilePlace::OwnKeys;
+
+    bool IsGeneral() const { return Kinds == 0; }
+    bool Has(ReportKind kind) const { return (Kinds & KindBit(kind)) != 0; }
+    const char* FileDefaultFor(ReportKind kind) const {
+        return (OtherDefaultKinds & KindBit(kind)) != 0 ? OtherDefault : FileDefault;
+    }
+    // The whole settings-file key: the kind's code and the name for a per-kind key.
+    std::string FileKeyFor(ReportKind kind) const;
+};
+
+// In the order the settings file is written: general keys, then each kind's.
+std::span<const OptionKey> OptionKeys();
+
+}  // namespace quillory
