@@ -1,5 +1,6 @@
 #include "batch/settings_values.h"
 
+#include <charconv>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -68,6 +69,12 @@ void ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::s
     switch (key.Format) {
     case ValueFormat::Flag: field.SetNumber(text == "Yes"); break;
     case ValueFormat::Text: field.Text() = text; break;
+    case ValueFormat::Number: {
+        int64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        field.SetNumber(error == std::errc() && end == text.data() + text.size() ? value : 0);
+        break;
+    }
     case ValueFormat::Path: field.Text() = ExpandHome(text); break;
     case ValueFormat::Code: {
         int64_t value = 0;
@@ -86,6 +93,7 @@ std::string SettingsValueText(const OptionKey& key, const FieldRef& field) {
     case ValueFormat::Flag: return field.Number() != 0 ? "Yes" : "No";
     case ValueFormat::Text:
     case ValueFormat::Path: return field.Text();
+    case ValueFormat::Number: return std::to_string(field.Number());
     case ValueFormat::Code: {
         const int64_t value = field.Number();
         const bool known = value >= 0 && static_cast<uint64_t>(value) < key.Codes.size();

@@ -65,6 +65,7 @@ Record& RecordOf(ReportOptions& o) {
     else if constexpr (std::is_same_v<Record, LargeFilesOptions>) return o.LargeFiles;
     else if constexpr (std::is_same_v<Record, DeletionCandidatesOptions>) return o.DeletionCandidates;
     else if constexpr (std::is_same_v<Record, TimeRangeOptions>) return o.TimeRange;
+    else if constexpr (std::is_same_v<Record, GrowthOptions>) return o.Growth;
     else return o.General;
 }
 

@@ -19,6 +19,7 @@ constexpr KindSet kFL = KindBit(ReportKind::FileListing);
 constexpr KindSet kLF = KindBit(ReportKind::LargeFiles);
 constexpr KindSet kDC = KindBit(ReportKind::DeletionCandidates);
 constexpr KindSet kTR = KindBit(ReportKind::TimeRange);
+constexpr KindSet kGR = KindBit(ReportKind::Growth);
 
 // Codes by the enumeration's value.
 constexpr auto kKindCodes = [] {
@@ -33,11 +34,20 @@ constexpr const char* kDirectorySortCodes[] = {"N", "X"};
 constexpr const char* kSortOrderCodes[] = {"A", "D"};
 constexpr const char* kDirectoryReportCodes[] = {"S", "D"};
 constexpr const char* kDateTypeCodes[] = {"M", "A", "C"};
+constexpr const char* kGrowthCompareCodes[] = {"P", "B"};
+constexpr const char* kGrowthSortCodes[] = {"C", "P", "S"};
 
 // A Large Files size is its shown text and its bytes.
 FieldRef LargeFilesSize(ReportOptions& o, RunState&, ReportKind) {
     return {o.LargeFiles.FileSize, &o.LargeFiles.FileSizeBytes};
 }
+
+FieldRef GrowthMinChange(ReportOptions& o, RunState&, ReportKind) { return {o.Growth.MinChange, &o.Growth.MinChangeBytes}; }
+FieldRef GrowthFailAbove(ReportOptions& o, RunState&, ReportKind) {
+    return {o.Growth.FailAboveText, &o.Growth.FailAbove};
+}
+
+using GR = GrowthOptions;
 
 constexpr OptionKey kKeys[] = {
     // General keys.
@@ -58,14 +68,18 @@ constexpr OptionKey kKeys[] = {
      .Field = Bind<&G::ShowRunningTimes>(), .FileDefault = "No", .Place = P::Advanced},
     {.FileKey = "DontGroupByDirectory", .ProfileKey = "No Grouping", .Format = F::Flag,
      .Field = Bind<&G::DontGroupByDirectory>(), .FileDefault = "No", .Place = P::Advanced},
+    {.FileKey = "HistoryFile", .ProfileKey = "History File", .Format = F::Path, .Field = Bind<&G::HistoryFile>(),
+     .Place = P::Advanced},
+    {.FileKey = "RecordHistory", .ProfileKey = "Record History", .Format = F::Flag,
+     .Field = Bind<&G::RecordHistory>(), .FileDefault = "Yes", .Place = P::Advanced},
     {.FileKey = "ReportType", .Format = F::Code, .Field = Bind<&RunState::ReportKind>(), .FileDefault = "FL",
      .Codes = kKindCodes},
 
     // Keys of the kinds.
-    {.FileKey = "BaseDirectory", .ProfileKey = "Current Directory", .Kinds = kEveryKind, .Format = F::Path,
+    {.FileKey = "BaseDirectory", .ProfileKey = "Current Directory", .Kinds = kItemKinds | kGR, .Format = F::Path,
      .Field = Bind<&C::BaseDirectory>(), .FileDefault = kDefaultBaseDirectory, .Place = P::Directory},
-    {.FileKey = "Notes", .Kinds = kEveryKind, .Field = Bind<&C::Notes>()},
-    {.FileKey = "ReportFormat", .ProfileKey = "Report Format", .Kinds = kEveryKind, .Format = F::Code,
+    {.FileKey = "Notes", .Kinds = kItemKinds | kGR, .Field = Bind<&C::Notes>()},
+    {.FileKey = "ReportFormat", .ProfileKey = "Report Format", .Kinds = kItemKinds | kGR, .Format = F::Code,
      .Field = Bind<&C::ReportFormat>(), .FileDefault = "R", .Codes = kReportFormatCodes, .Place = P::Format},
     {.FileKey = "ShowHidden", .ProfileKey = "Show Hidden", .Kinds = kFL | kLF | kTR, .Format = F::Flag,
      .Field = Bind<&C::ShowHidden>(), .FileDefault = "No", .Place = P::Show},
@@ -76,7 +90,7 @@ constexpr OptionKey kKeys[] = {
     {.FileKey = "IncludeSubdirectories", .ProfileKey = "Include Subfolders", .Kinds = kFileKinds,
      .Format = F::Flag, .Field = Bind<&C::IncludeSubdirectories>(), .FileDefault = "No",
      .OtherDefaultKinds = kLF | kDC, .OtherDefault = "Yes", .Place = P::Subfolders},
-    {.FileKey = "OutputName", .ProfileKey = "Output Name", .Kinds = kEveryKind, .Format = F::Flag,
+    {.FileKey = "OutputName", .ProfileKey = "Output Name", .Kinds = kItemKinds, .Format = F::Flag,
      .Field = Bind<&C::OutputName>(), .FileDefault = "Yes", .Place = P::Output},
     {.FileKey = "OutputFileCount", .ProfileKey = "Output FileCount", .Kinds = kDS, .Format = F::Flag,
      .Field = Bind<&D::OutputFileCount>(), .FileDefault = "Yes", .Place = P::Output},
@@ -85,25 +99,25 @@ constexpr OptionKey kKeys[] = {
     // Directory Size keeps its modified-date flag under a profile key of its own.
     {.FileKey = "OutputDateModified", .ProfileKey = "Output Updated", .Kinds = kDS, .Format = F::Flag,
      .Field = Bind<&C::OutputDateModified>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputSize", .ProfileKey = "Output Size", .Kinds = kEveryKind, .Format = F::Flag,
+    {.FileKey = "OutputSize", .ProfileKey = "Output Size", .Kinds = kItemKinds, .Format = F::Flag,
      .Field = Bind<&C::OutputSize>(), .FileDefault = "Yes", .Place = P::Output},
     {.FileKey = "OutputAttributes", .ProfileKey = "Output Attrib", .Kinds = kFileKinds, .Format = F::Flag,
      .Field = Bind<&C::OutputAttributes>(), .FileDefault = "Yes", .Place = P::Output},
-    {.FileKey = "OutputDateCreated", .ProfileKey = "Output Created", .Kinds = kEveryKind, .Format = F::Flag,
+    {.FileKey = "OutputDateCreated", .ProfileKey = "Output Created", .Kinds = kItemKinds, .Format = F::Flag,
      .Field = Bind<&C::OutputDateCreated>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputDateAccessed", .ProfileKey = "Output Accessed", .Kinds = kEveryKind, .Format = F::Flag,
+    {.FileKey = "OutputDateAccessed", .ProfileKey = "Output Accessed", .Kinds = kItemKinds, .Format = F::Flag,
      .Field = Bind<&C::OutputDateAccessed>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputCompressedSize", .ProfileKey = "Output CompSize", .Kinds = kEveryKind, .Format = F::Flag,
+    {.FileKey = "OutputCompressedSize", .ProfileKey = "Output CompSize", .Kinds = kItemKinds, .Format = F::Flag,
      .Field = Bind<&C::OutputCompressedSize>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputCompressionRatio", .ProfileKey = "Output CompRatio", .Kinds = kEveryKind,
+    {.FileKey = "OutputCompressionRatio", .ProfileKey = "Output CompRatio", .Kinds = kItemKinds,
      .Format = F::Flag, .Field = Bind<&C::OutputCompressionRatio>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputOwner", .ProfileKey = "Output Owner", .Kinds = kEveryKind, .Format = F::Flag,
+    {.FileKey = "OutputOwner", .ProfileKey = "Output Owner", .Kinds = kItemKinds, .Format = F::Flag,
      .Field = Bind<&C::OutputOwner>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputComputerName", .ProfileKey = "Output Computer", .Kinds = kEveryKind, .Format = F::Flag,
+    {.FileKey = "OutputComputerName", .ProfileKey = "Output Computer", .Kinds = kItemKinds | kGR, .Format = F::Flag,
      .Field = Bind<&C::OutputComputerName>(), .FileDefault = "No", .Place = P::Output},
     {.FileKey = "OutputPercentages", .ProfileKey = "Output Percentages", .Kinds = kDS, .Format = F::Flag,
      .Field = Bind<&D::OutputPercentages>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputSequenceNo", .ProfileKey = "Output Seq Number", .Kinds = kEveryKind, .Format = F::Flag,
+    {.FileKey = "OutputSequenceNo", .ProfileKey = "Output Seq Number", .Kinds = kItemKinds | kGR, .Format = F::Flag,
      .Field = Bind<&C::OutputSequenceNo>(), .FileDefault = "No", .Place = P::Output},
     {.FileKey = "SortBy", .ProfileKey = "Sort By", .Kinds = kFileKinds, .Format = F::Code,
      .Field = Bind<&C::SortBy>(), .FileDefault = "N", .Codes = kSortKeyCodes, .Place = P::Sort},
@@ -142,6 +156,23 @@ constexpr OptionKey kKeys[] = {
      .Field = Bind<&TimeRangeOptions::DateFrom>(), .NowOffset = -3600},
     {.FileKey = "DateTo", .ProfileKey = "Date To", .Kinds = kTR, .Format = F::DateTime,
      .Field = Bind<&TimeRangeOptions::DateTo>()},
+    {.FileKey = "OwnerTotals", .ProfileKey = "Owner Totals", .Kinds = kDS | kGR, .Format = F::Flag,
+     .Field = Bind<&C::OwnerTotals>(), .FileDefault = "No"},
+    {.FileKey = "CompareWith", .ProfileKey = "Compare With", .Kinds = kGR, .Format = F::Code,
+     .Field = Bind<&GR::CompareWith>(), .FileDefault = "P", .Codes = kGrowthCompareCodes},
+    // Unset, the last scan before now: the previous one.
+    {.FileKey = "CompareBefore", .ProfileKey = "Compare Before", .Kinds = kGR, .Format = F::DateTime,
+     .Field = Bind<&GR::CompareBefore>()},
+    {.FileKey = "MinChange", .ProfileKey = "Min Change", .Kinds = kGR, .Format = F::FileSize,
+     .Field = {&GrowthMinChange}, .FileDefault = "0"},
+    {.FileKey = "MinChangePercent", .ProfileKey = "Min Change Percent", .Kinds = kGR, .Format = F::Number,
+     .Field = Bind<&GR::MinChangePercent>(), .FileDefault = "0"},
+    {.FileKey = "ShowLargeFiles", .ProfileKey = "Show Large Files", .Kinds = kGR, .Format = F::Flag,
+     .Field = Bind<&GR::ShowLargeFiles>(), .FileDefault = "Yes"},
+    {.FileKey = "SortBy", .ProfileKey = "Sort By", .Kinds = kGR, .Format = F::Code, .Field = Bind<&GR::SortBy>(),
+     .FileDefault = "C", .Codes = kGrowthSortCodes, .Place = P::Sort},
+    {.FileKey = "FailAbove", .ProfileKey = "Fail Above", .Kinds = kGR, .Format = F::FileSize,
+     .Field = {&GrowthFailAbove}, .FileDefault = "0"},
 };
 
 }  // namespace

@@ -16,13 +16,16 @@ namespace quillory {
 // A set of report kinds, one bit per kind (1 << kind); empty for a general key.
 using KindSet = uint8_t;
 constexpr KindSet KindBit(ReportKind kind) { return static_cast<KindSet>(1u << static_cast<int>(kind)); }
-constexpr KindSet kEveryKind = 0x1f;
-constexpr KindSet kFileKinds = kEveryKind & ~KindBit(ReportKind::DirectorySize);
+constexpr KindSet kEveryKind = 0x3f;
+// The kinds whose lines are files or directories of the tree (all but Growth).
+constexpr KindSet kItemKinds = kEveryKind & ~KindBit(ReportKind::Growth);
+constexpr KindSet kFileKinds = kItemKinds & ~KindBit(ReportKind::DirectorySize);
 
 // How a settings file spells a value.
 enum class ValueFormat : uint8_t {
     Flag,      // on only for "Yes"
     Text,      // as written
+    Number,    // decimal digits; another text gives 0
     Path,      // as written; "~/" at its start is the home directory; a cut value stops the run
     Code,      // Codes[value]; another text gives value 0, another value Codes[0]
     FileSize,  // digits, optionally followed by a unit (KB, MB, GB, TB)

@@ -18,7 +18,7 @@ struct ReportKindRow {
 };
 
 // In the order of File > New and the toolbar.
-inline constexpr std::array<ReportKindRow, 5> kReportKinds{{
+inline constexpr std::array<ReportKindRow, 6> kReportKinds{{
     {ReportKind::FileListing, "FL", "File Listing", "Quillory File Listing", "File Listing cancelled.",
      "Create a new file listing\nFile Listing"},
     {ReportKind::DirectorySize, "DS", "Directory Size", "Quillory Directory Size Report",
@@ -29,6 +29,8 @@ inline constexpr std::array<ReportKindRow, 5> kReportKinds{{
      "Deletion Candidates Report cancelled.", "Create a new deletion candidates report\nDeletion Candidates Report"},
     {ReportKind::TimeRange, "TR", "Time Range", "Quillory Time Range Report", "Time Range Report cancelled.",
      "Create a new time range report\nTime Range Report"},
+    {ReportKind::Growth, "GR", "Growth", "Quillory Growth Report", "Growth Report cancelled.",
+     "Create a new growth report\nGrowth Report"},
 }};
 
 // The row of kind; a value outside the enumeration gets File Listing's, as everywhere

@@ -10,6 +10,7 @@ CommonReportOptions& ReportOptions::Common(ReportKind kind) {
     case ReportKind::LargeFiles: return LargeFiles;
     case ReportKind::DeletionCandidates: return DeletionCandidates;
     case ReportKind::TimeRange: return TimeRange;
+    case ReportKind::Growth: return Growth;
     case ReportKind::FileListing: break;
     }
     return FileListing;
@@ -21,6 +22,7 @@ void ReportOptions::SetBaseDirectoryOfAll(const std::string& dir) {
     LargeFiles.BaseDirectory = dir;
     DeletionCandidates.BaseDirectory = dir;
     TimeRange.BaseDirectory = dir;
+    Growth.BaseDirectory = dir;
 }
 
 const char* ReportTitle(ReportKind kind) { return KindRow(kind).Title; }

@@ -13,6 +13,7 @@ enum class ReportKind : int32_t {
     LargeFiles = 2,
     DeletionCandidates = 3,
     TimeRange = 4,
+    Growth = 5,
 };
 
 // Stored as plain 32-bit numbers (profile, settings file); out-of-range values are
@@ -34,6 +35,8 @@ enum class ReportFormat : int32_t { Regular = 0, TabDelimited = 1 };
 enum class DateFormat : int32_t { MDY = 0, DMY = 1, YMD = 2, NotChosen = 9 };
 enum class DateType : int32_t { Modified = 0, Accessed = 1, Created = 2 };
 enum class DirectoryReportType : int32_t { Summary = 0, Detailed = 1 };
+enum class GrowthCompare : int32_t { PreviousScan = 0, LastScanBefore = 1 };
+enum class GrowthSortKey : int32_t { Change = 0, Path = 1, Size = 2 };
 
 inline constexpr const char* kDefaultBaseDirectory = "/";
 inline constexpr const char* kDefaultFileType = "All files (*.*)";
@@ -62,6 +65,8 @@ struct CommonReportOptions {
     bool OutputOwner = false;
     bool OutputComputerName = false;
     bool OutputSequenceNo = false;
+    // Directory Size and Growth: after the directory lines, files and size per owner.
+    bool OwnerTotals = false;
     quillory::ReportFormat ReportFormat = quillory::ReportFormat::Regular;
     quillory::SortKey SortBy = quillory::SortKey::Name;
     quillory::SortOrder SortOrder = quillory::SortOrder::Ascending;
@@ -109,12 +114,34 @@ struct MarginRect {
     int32_t Bottom = 720;
 };
 
+// What changed since an earlier scan of the same base directory, from the history.
+struct GrowthOptions : CommonReportOptions {
+    GrowthOptions() { OutputDateModified = false; }
+    GrowthCompare CompareWith = GrowthCompare::PreviousScan;
+    int64_t CompareBefore = 0;  // LastScanBefore: seconds since 1970
+    // Directories are shown when their size changed by at least MinChangeBytes or by
+    // at least MinChangePercent; a limit of 0 is not set. MinChange is the bytes as
+    // typed ("10 GB").
+    std::string MinChange;
+    uint64_t MinChangeBytes = 0;
+    int32_t MinChangePercent = 0;
+    bool ShowLargeFiles = true;
+    GrowthSortKey SortBy = GrowthSortKey::Change;
+    // A batch run exits with status 3 when the total grew by more than FailAbove
+    // bytes (as typed: FailAboveText); 0: never.
+    std::string FailAboveText;
+    uint64_t FailAbove = 0;
+};
+
 struct GeneralOptions {
     int32_t FontSize = 10;
     quillory::DateFormat DateFormat = quillory::DateFormat::NotChosen;
     bool ExtendedOwnerProcessing = false;
     bool ShowRunningTimes = false;
     bool DontGroupByDirectory = false;
+    // The history of Directory Size and Growth scans; empty: the default place.
+    std::string HistoryFile;
+    bool RecordHistory = true;
     int32_t LeftMargin = 720;
     int32_t TopMargin = 720;
     int32_t RightMargin = 720;
@@ -136,6 +163,7 @@ struct ReportOptions {
     LargeFilesOptions LargeFiles;
     DeletionCandidatesOptions DeletionCandidates;
     TimeRangeOptions TimeRange;
+    GrowthOptions Growth;
     GeneralOptions General;
 
     // The record whose common fields the current report uses.

@@ -58,7 +58,7 @@ void SortDirectories(std::vector<DirectoryChange>& rows, GrowthSort sort) {
 }
 
 std::vector<DirectoryChange> CompareDirectories(const RecordedScan& earlier, const RecordedScan& current,
-                                                const GrowthOptions& options) {
+                                                const GrowthCompareOptions& options) {
     std::unordered_map<std::string_view, const RecordedDirectory*> before;
     before.reserve(earlier.Directories.size());
     for (const RecordedDirectory& directory : earlier.Directories) before.emplace(directory.Path, &directory);
@@ -148,7 +148,7 @@ std::vector<OwnerChange> CompareOwners(const RecordedScan* earlier, const Record
 
 int64_t SignedChange(uint64_t then, uint64_t now) { return Clamp(static_cast<Wide>(now) - static_cast<Wide>(then)); }
 
-GrowthResult CompareGrowth(const RecordedScan* earlier, const RecordedScan& current, const GrowthOptions& options) {
+GrowthResult CompareGrowth(const RecordedScan* earlier, const RecordedScan& current, const GrowthCompareOptions& options) {
     GrowthResult result;
     result.HasEarlier = earlier != nullptr;
     GrowthTotals& totals = result.Totals;

@@ -26,7 +26,7 @@ struct GrowthFilter {
     enum class Mode { Either, Both } Combine = Mode::Either;
 };
 
-struct GrowthOptions {
+struct GrowthCompareOptions {
     GrowthFilter Filter;
     GrowthSort Sort = GrowthSort::Change;
 };
@@ -76,7 +76,7 @@ struct GrowthResult {
 };
 
 // earlier is null for the first scan of a base. Paths are matched byte for byte.
-GrowthResult CompareGrowth(const RecordedScan* earlier, const RecordedScan& current, const GrowthOptions& options);
+GrowthResult CompareGrowth(const RecordedScan* earlier, const RecordedScan& current, const GrowthCompareOptions& options);
 
 // now - then, clamped to the int64 range.
 int64_t SignedChange(uint64_t then, uint64_t now);

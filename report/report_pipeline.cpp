@@ -2,9 +2,11 @@
 
 #include "report/directory_size_writer.h"
 #include "report/file_report_writer.h"
+#include "report/growth_writer.h"
 #include "scan/deletion_candidates_scan.h"
 #include "scan/directory_size_scan.h"
 #include "scan/file_listing_scan.h"
+#include "scan/growth_scan.h"
 #include "scan/large_files_scan.h"
 #include "scan/time_range_scan.h"
 
@@ -16,6 +18,7 @@ std::unique_ptr<ScanBase> CreateScanner(ReportContext& context) {
     case ReportKind::LargeFiles: return std::make_unique<LargeFilesScan>(context);
     case ReportKind::DeletionCandidates: return std::make_unique<DeletionCandidatesScan>(context);
     case ReportKind::TimeRange: return std::make_unique<TimeRangeScan>(context);
+    case ReportKind::Growth: return std::make_unique<GrowthScan>(context);
     case ReportKind::FileListing: break;
     }
     return std::make_unique<FileListingScan>(context);
@@ -25,6 +28,8 @@ WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scan
     WriteOutcome outcome;
     if (context.Kind() == ReportKind::DirectorySize) {
         outcome = DirectorySizeWriter(context, static_cast<const DirectorySizeScan&>(*scanner)).Write();
+    } else if (context.Kind() == ReportKind::Growth) {
+        outcome = GrowthWriter(context, static_cast<const GrowthScan&>(*scanner)).Write();
     } else {
         outcome = FileReportWriter(context, static_cast<const FileScan&>(*scanner)).Write();
     }
@@ -37,6 +42,8 @@ ReportResult ProduceReport(ReportContext& context) {
     ReportResult result;
     result.UnreadableDirectories = scanner->GetUnreadableDirectories();
     result.Unreadable = scanner->GetUnreadable();
+    result.HistoryProblem = scanner->GetHistoryProblem();
+    if (auto* growth = dynamic_cast<const GrowthScan*>(scanner.get())) result.GrewTooMuch = growth->GrewTooMuch();
     result.Write = WriteReport(context, scanner);
     return result;
 }

@@ -22,6 +22,8 @@ struct ReportResult {
     WriteOutcome Write;
     uint64_t UnreadableDirectories = 0;
     std::vector<UnreadableDirectory> Unreadable;  // the first of them, with reasons
+    std::string HistoryProblem;  // the history of scans could not be read or written
+    bool GrewTooMuch = false;    // Growth: the total grew by more than its limit
 };
 
 // Scan and write the context's kind.

@@ -27,6 +27,9 @@ public:
     bool WasCancelled() const { return outcome_.Cancelled; }
     uint64_t GetUnreadableDirectories() const { return outcome_.UnreadableDirectories; }
     const std::vector<UnreadableDirectory>& GetUnreadable() const { return outcome_.Unreadable; }
+    // Why the history of scans could not be read or written; empty when it could
+    // or was not used.
+    const std::string& GetHistoryProblem() const { return historyProblem_; }
 
     // (size - compressed) / size in percent; 0 for an empty size.
     static double CompressionRatio(uint64_t size, uint64_t compressed);
@@ -55,6 +58,7 @@ protected:
     uint64_t totalSize_ = 0;
     uint64_t totalCompressedSize_ = 0;
     WalkOutcome outcome_;
+    std::string historyProblem_;
 
 private:
     bool ownersWanted_ = false;

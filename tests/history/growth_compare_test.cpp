@@ -86,7 +86,7 @@ TEST(GrowthCompare, FiltersByBytesPercentOrBoth) {
         {1000, 1000, Mode::Both, {}},
     };
     for (const Case& test : cases) {
-        GrowthOptions options;
+        GrowthCompareOptions options;
         options.Filter = {test.bytes, test.percent, test.mode};
         EXPECT_EQ(Paths(CompareGrowth(&kThen, kNow, options).Directories), test.shown)
             << test.bytes.value_or(-1) << " bytes, " << test.percent.value_or(-1) << " %";
@@ -103,7 +103,7 @@ TEST(GrowthCompare, SortsByChangePathOrSize) {
         {GrowthSort::Size, {"", "new", "grown", "shrunk", "zero", "gone"}},  // by the size now
     };
     for (const Case& test : cases) {
-        GrowthOptions options;
+        GrowthCompareOptions options;
         options.Sort = test.sort;
         EXPECT_EQ(Paths(CompareGrowth(&kThen, kNow, options).Directories), test.order);
     }
@@ -180,7 +180,7 @@ TEST(GrowthCompare, ChangesOfHugeSizesDoNotOverflow) {
     EXPECT_EQ(SignedChange(UINT64_MAX, 0), INT64_MIN);
     RecordedScan then = Scan(0, 0, {{"d", 1, UINT64_MAX / 2}});
     RecordedScan now = Scan(0, 0, {{"d", 1, UINT64_MAX}});
-    GrowthOptions options;
+    GrowthCompareOptions options;
     options.Filter.MinChangePercent = 99;  // 100 % grown; the product needs more than 64 bits
     GrowthResult result = CompareGrowth(&then, now, options);
     ASSERT_EQ(result.Directories.size(), 1u);

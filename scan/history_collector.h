@@ -1,0 +1,48 @@
+// Gathers, during a walk, what a scan leaves in the history: per directory the files
+// directly in it, their size and allocated size; each file at or above the recording
+// threshold; and per owning user, files and size.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "history/history_records.h"
+#include "platform/owners.h"
+
+namespace quillory {
+
+struct EntryFacts;
+
+class HistoryCollector {
+public:
+    HistoryCollector(std::string baseDirectory, uint64_t threshold);
+
+    // directoryText is the directory as the walk names it: the base, or below it.
+    void EnterDirectory(const std::string& directoryText);
+    void LeaveDirectory();
+    void AddFile(std::string_view name, const EntryFacts& facts);
+
+    // The scan, summed up, with host and time as given. Leaves the collector empty.
+    RecordedScan Finish(const std::string& host, int64_t time);
+
+private:
+    struct OwnerTotal {
+        uint64_t Files = 0;
+        uint64_t Size = 0;
+    };
+
+    std::string base_;
+    uint64_t threshold_;
+    std::vector<RecordedDirectory> directories_;
+    std::vector<size_t> open_;  // index in directories_ per level being walked
+    std::vector<RecordedLargeFile> largeFiles_;
+    std::unordered_map<uid_t, OwnerTotal> owners_;
+    OwnerLookup names_{false};
+};
+
+}  // namespace quillory
