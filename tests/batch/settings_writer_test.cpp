@@ -297,7 +297,8 @@ TEST(BatchSettingsWriter, TimeRangeDatesAreWrittenToTheMinuteInLocalTime) {
 // chosen kind's keys are written.
 TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
     const std::set<std::string> general = {"ReportFile", "BaseDirsList", "DateFormat", "ExtendedOwnerProcessing",
-                                           "ShowRunningTimes", "DontGroupByDirectory", "ReportType"};
+                                           "ShowRunningTimes", "DontGroupByDirectory", "HistoryFile",
+                                           "RecordHistory", "ReportType"};
     const std::set<std::string> common = {"BaseDirectory", "Notes", "ReportFormat", "OutputName",
                                           "OutputDateModified", "OutputSize", "OutputDateCreated",
                                           "OutputDateAccessed", "OutputCompressedSize", "OutputCompressionRatio",
@@ -308,16 +309,22 @@ TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
         std::set<std::string> own;
     } cases[] = {
         {ReportKind::FileListing, {"ShowHidden", "ShowSystem", "ShowDirectories", "FileType"}},
-        {ReportKind::DirectorySize, {"OutputFileCount", "OutputPercentages", "ReportType"}},
+        {ReportKind::DirectorySize, {"OutputFileCount", "OutputPercentages", "ReportType", "OwnerTotals"}},
         {ReportKind::LargeFiles, {"ShowHidden", "ShowSystem", "FileSize"}},
         {ReportKind::DeletionCandidates, {"Tmp", "Tilde", "Gid", "Fts", "Bak", "Zip"}},
         {ReportKind::TimeRange, {"ShowHidden", "ShowSystem", "ShowDirectories", "DateType", "DateFrom", "DateTo"}},
+        {ReportKind::Growth, {"CompareWith", "CompareBefore", "MinChange", "MinChangePercent", "ShowLargeFiles",
+                              "OwnerTotals", "SortBy", "FailAbove"}},
     };
+    // Growth's lines are changes, not files: of the columns it has only these.
+    const std::set<std::string> growthCommon = {"BaseDirectory", "Notes", "ReportFormat", "OutputComputerName",
+                                                "OutputSequenceNo"};
     for (const auto& c : cases) {
         std::set<std::string> expected = general;
-        std::set<std::string> suffixes = common;
+        std::set<std::string> suffixes = c.kind == ReportKind::Growth ? growthCommon : common;
         suffixes.insert(c.own.begin(), c.own.end());
-        if (c.kind != ReportKind::DirectorySize) suffixes.insert(fileReport.begin(), fileReport.end());
+        if (c.kind != ReportKind::DirectorySize && c.kind != ReportKind::Growth)
+            suffixes.insert(fileReport.begin(), fileReport.end());
         for (const std::string& suffix : suffixes) expected.insert(BatchCode(c.kind) + suffix);
 
         std::set<std::string> keys;
@@ -328,9 +335,9 @@ TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
         }
         EXPECT_EQ(keys, expected) << BatchCode(c.kind);
         // The general keys come first, in the order the reader takes them.
-        ASSERT_GE(order.size(), 7u);
+        ASSERT_GE(order.size(), 9u);
         EXPECT_EQ(order[0], "ReportFile");
-        EXPECT_EQ(order[6], "ReportType");
+        EXPECT_EQ(order[8], "ReportType");
     }
 }
 
