@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "batch/command_line.h"
 #include "batch/settings_file.h"
 #include "batch/start_up.h"
+#include "history/history_command.h"
 #include "platform/ini_file.h"
 #include "platform/standard_descriptors.h"
 #include "platform/termination.h"
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
         std::printf("quillory %s\n", QUILLORY_VERSION);
         return 0;
     }
+    if (commandLine.History)
+        return RunHistoryCommand(ParseHistoryArguments(commandLine.HistoryArguments), std::cout, std::cerr);
     if (!commandLine.Error.empty()) {
         std::fprintf(stderr, "quillory: %s\n%s", commandLine.Error.c_str(), UsageText().c_str());
         return 2;

@@ -46,6 +46,13 @@ bool OneReport(ReportContext& context, LockedReportFile& file, int& status) {
         return false;
     }
     file.MarkComplete();
+    // The history is not the report: a run that could not use it still wrote it whole.
+    if (!result.HistoryProblem.empty()) std::fprintf(stderr, "quillory: history: %s\n", result.HistoryProblem.c_str());
+    if (result.GrewTooMuch) {
+        std::fprintf(stderr, "quillory: %s grew by more than %s bytes\n", context.Options.Growth.BaseDirectory.c_str(),
+                     std::to_string(context.Options.Growth.FailAbove).c_str());
+        status = kBatchGrew;
+    }
     if (result.UnreadableDirectories > 0 && status == kBatchOk) status = kBatchIncomplete;
     return true;
 }

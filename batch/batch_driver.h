@@ -15,6 +15,7 @@ enum BatchExitStatus {
     kBatchOk = 0,
     kBatchIncomplete = 1,   // some directories could not be read
     kBatchFailed = 2,       // the report file (or the list) could not be used
+    kBatchGrew = 3,         // a Growth report: the total grew by more than its limit
 };
 
 // Calls onLine for each line of a base-directory list: the line end (LF or CR LF)

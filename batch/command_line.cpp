@@ -6,11 +6,18 @@
 
 #include "core/option_keys.h"
 #include "core/report_kinds.h"
+#include "history/history_command.h"
 
 namespace quillory {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
+    // The history sub-command takes the rest of the line as its own.
+    if (!args.empty() && args[0] == "--history") {
+        line.History = true;
+        line.HistoryArguments.assign(args.begin() + 1, args.end());
+        return line;
+    }
     bool emptyPath = false;
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
@@ -100,7 +107,8 @@ std::string UsageText() {
            "  quillory -run SETTINGS.ini    write the report that SETTINGS.ini describes and\n"
            "                                exit; no window, no display needed (\"/run\" too)\n"
            "  quillory --help, -h           show this message\n"
-           "  quillory --version            show the version\n"
+           "  quillory --version            show the version\n" +
+           HistoryUsageText() +
            "\n"
            "Settings file: section [Options], KEY=VALUE lines; a flag is on only for \"Yes\".\n" +
            KeyList() +
@@ -112,6 +120,7 @@ std::string UsageText() {
            "  1  reports were written, but some directories could not be read\n"
            "  2  the report file or the base-directory list could not be used, the\n"
            "     settings file was refused, or the command line was wrong\n"
+           "  3  a Growth report found that the total grew by more than GRFailAbove\n"
            "  128+N  stopped by signal N (SIGTERM: 143); only whole reports were kept\n";
 }
 

@@ -11,6 +11,8 @@ struct CommandLine {
     std::string SettingsFile;    // the last argument without prefix
     bool ShowHelp = false;       // --help
     bool ShowVersion = false;    // --version
+    bool History = false;        // --history, followed by its own arguments
+    std::vector<std::string> HistoryArguments;
     std::string Error;           // an unknown option, for the usage message
 };
 
