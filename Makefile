@@ -13,8 +13,9 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
+# Reports made by the tests record their scans in a history of the build's own.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	@cd $(BUILD) && XDG_STATE_HOME=$(CURDIR)/$(BUILD)/test-state ctest --output-on-failure -j$(JOBS)
 	@$(MAKE) --no-print-directory sanitize-test
 
 # The same tests built with clang under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -25,7 +26,7 @@ sanitize-test: deps
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	@cd $(SANITIZE_BUILD) && \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt \
-		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS) -LE gui
+		UBSAN_OPTIONS=print_stacktrace=1 XDG_STATE_HOME=$(CURDIR)/$(SANITIZE_BUILD)/test-state ctest --output-on-failure -j$(JOBS) -LE gui
 
 run: build
 	@bash scripts/run.sh $(BUILD)

@@ -88,6 +88,41 @@ void DirectorySizeWriter::WriteTotals(ReportOutput& out) {
     total(FormatCount(style_, count_), " DIRECTORIES PROCESSED");
 }
 
+// The owners' block: files and size per owner, largest first, with its own titles.
+void DirectorySizeWriter::WriteClosingLines(ReportOutput& out) {
+    if (!ds_.OwnerTotals) return;
+    const std::vector<RecordedOwner>& owners = dirs_.GetOwnerTotals();
+    if (owners.empty()) return;
+    size_t ownerWidth = 5, filesWidth = 5, sizeWidth = 10;
+    for (const RecordedOwner& o : owners) {
+        ownerWidth = std::max(ownerWidth, TextCells(EscapeControls(o.Owner)));
+        filesWidth = std::max(filesWidth, FormatUnsignedCount(style_, o.Files).size());
+        sizeWidth = std::max(sizeWidth, FormatUnsignedCount(style_, o.Size).size());
+    }
+    const uint64_t whole = dirs_.GetTotalSize();
+    ReportColumns columns;
+    columns.Add(true, OwnerColumn(ownerWidth, 0, [&owners](int64_t i) -> const std::string& { return owners[i].Owner; }));
+    columns.Add(true, NumberColumn(style_, "FILES", "Files", filesWidth, 1, [&owners](int64_t i) { return owners[i].Files; }));
+    columns.Add(true, NumberColumn(style_, "TOTAL SIZE", "Total Size", sizeWidth, 2,
+                                   [&owners](int64_t i) { return owners[i].Size; }));
+    auto percent = [this, &owners, whole](int64_t i) {
+        return FormatDecimalPercent(style_, whole == 0 ? 0.0 : double(owners[i].Size) / double(whole) * 100.0);
+    };
+    columns.Add(true, {" SIZE %", Dashes(7), false, 3, "Size %",
+                       [percent](CellLine& line, int64_t i) { line.Add(percent(i)); },
+                       [percent](CellLine& line, int64_t i) { line.Add(percent(i)); }});
+    out.WriteLine("");
+    if (Regular()) {
+        std::string underline;
+        out.WriteLine(columns.RegularTitles(underline));
+        out.WriteLine(underline);
+        for (size_t i = 0; i < owners.size(); ++i) out.WriteLine(columns.RegularLine(static_cast<int64_t>(i)));
+    } else {
+        out.WriteLine(columns.TabTitles());
+        for (size_t i = 0; i < owners.size(); ++i) out.WriteLine(columns.TabLine(static_cast<int64_t>(i)));
+    }
+}
+
 void DirectorySizeWriter::WriteNoItemsBanner(ReportOutput& out) {
     const std::string stars(24, '*');
     out.WriteLine("");

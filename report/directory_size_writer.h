@@ -20,6 +20,7 @@ private:
     void WriteOwnHeaderLines(ReportOutput& out) override;
     void WriteTotals(ReportOutput& out) override;
     void WriteNoItemsBanner(ReportOutput& out) override;
+    void WriteClosingLines(ReportOutput& out) override;
 
     const DirectorySizeScan& dirs_;
     const DirectorySizeOptions& ds_;

@@ -119,6 +119,7 @@ WriteOutcome ReportWriter::Write() {
             WriteTotals(out);
         }
     }
+    WriteClosingLines(out);
     if (context_.Options.General.ShowRunningTimes) WriteRunningTimes(out);
     if (std::error_code error = out.Close()) return {WriteStatus::Failed, error};
     return {WriteStatus::Written, {}};

@@ -47,6 +47,8 @@ protected:
     // One item's line from the columns; a kind may write more around it.
     virtual void WriteItem(ReportOutput& out, int64_t index);
     virtual void WriteTotals(ReportOutput& out) = 0;
+    // Lines after the items and totals of either form, before the running times.
+    virtual void WriteClosingLines(ReportOutput&) {}
     virtual void WriteNoItemsBanner(ReportOutput& out);
 
     ReportContext& context_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/directory_listing.h"
+#include "scan/history_access.h"
 #include "scan/sorting.h"
 
 namespace quillory {
@@ -14,9 +15,23 @@ DirectorySizeScan::DirectorySizeScan(ReportContext& context)
       options_(context.Options.DirectorySize),
       detailed_(options_.ReportType != DirectoryReportType::Summary) {
     items_.reserve(2000);
+    const GeneralOptions& general = context.Options.General;
+    if (general.RecordHistory || options_.OwnerTotals)
+        collector_ = std::make_unique<HistoryCollector>(options_.BaseDirectory, kDefaultRecordingThreshold);
     AddBaseItem();
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);
+    if (collector_) {
+        recorded_ = collector_->Finish(context.Run.ComputerName, context.Control.Now());
+        collector_.reset();
+        // A walk stopped by Esc saw only part of the tree: it must not become the
+        // scan that a Growth report compares with.
+        if (general.RecordHistory && !outcome_.Cancelled) historyProblem_ = RecordInHistory(general, recorded_);
+        std::sort(recorded_.Owners.begin(), recorded_.Owners.end(),
+                  [](const RecordedOwner& a, const RecordedOwner& b) {
+                      return a.Size != b.Size ? a.Size > b.Size : a.Owner < b.Owner;
+                  });
+    }
     ComputeWidthsAndPercentages();
     RecordSortStart();
     if (items_.size() > 1 && options_.SortBy == DirectorySortKey::Name)
@@ -42,13 +57,18 @@ void DirectorySizeScan::AddBaseItem() {
 
 void DirectorySizeScan::OnDirectoryStart(const WalkDirectory& dir) {
     itemStack_.push_back(dir.Depth == 0 ? 0 : nextItem_);
+    if (collector_) collector_->EnterDirectory(dir.Text);
 }
 
-void DirectorySizeScan::OnDirectoryEnd(const WalkDirectory&) { itemStack_.pop_back(); }
+void DirectorySizeScan::OnDirectoryEnd(const WalkDirectory&) {
+    itemStack_.pop_back();
+    if (collector_) collector_->LeaveDirectory();
+}
 
 void DirectorySizeScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     EntryFacts facts;
     if (FactsOf(dir, entry, kNeedBasics, facts) != 0) return;
+    if (collector_) collector_->AddFile(entry.Name, facts);
     uint64_t compressed = facts.Compressed ? facts.AllocatedSize : facts.Size;
     DirectoryItem& item = items_[itemStack_.back()];
     item.TotalSize += facts.Size;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/report_options.h"
 #include "platform/directory_listing.h"
+#include "scan/history_collector.h"
 #include "scan/scan_base.h"
 
 namespace quillory {
@@ -34,6 +36,8 @@ public:
 
     int64_t GetItemCount() const { return static_cast<int64_t>(items_.size()); }
     uint64_t GetTotalFiles() const { return totalFiles_; }
+    // Files and size per owner, by name; empty unless owner totals were asked for.
+    const std::vector<RecordedOwner>& GetOwnerTotals() const { return recorded_.Owners; }
     const DirectoryItem& Item(int64_t i) const { return items_[i]; }
     double GetItemCompressionRatio(int64_t i) const {
         return CompressionRatio(items_[i].TotalSize, items_[i].TotalCompressedSize);
@@ -53,6 +57,10 @@ private:
     const DirectorySizeOptions& options_;
     bool detailed_;
     std::vector<DirectoryItem> items_;
+    // What the history keeps of the scan; gathered only when it is recorded or the
+    // owner totals are shown.
+    std::unique_ptr<HistoryCollector> collector_;
+    RecordedScan recorded_;
     std::vector<size_t> itemStack_;  // item counted into, per level being listed
     size_t nextItem_ = 0;            // item of the directory about to be entered
     uint64_t totalFiles_ = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "core/globals.h"
 #include "core/clock.h"
@@ -25,6 +26,10 @@ class ResetState : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     setenv("TZ", "UTC", 1);
+    // Reports record their scans in the history: in a folder of this run's own, not
+    // in the home folder of whoever runs the tests.
+    char state[] = "/tmp/quillory-test-state-XXXXXX";
+    if (mkdtemp(state) != nullptr) setenv("XDG_STATE_HOME", state, 1);
     tzset();
     const char* locale = std::getenv("QUILLORY_TEST_LOCALE");
     if (setlocale(LC_ALL, locale ? locale : "C") == nullptr) {
@@ -33,5 +38,8 @@ int main(int argc, char** argv) {
     }
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ResetState);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(state, ignored);
+    return status;
 }
