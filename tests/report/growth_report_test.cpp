@@ -1,0 +1,203 @@
+// Whole Growth reports from two recorded scans of a tree changed in between, and the
+// owners' block of Directory Size, compared line by line.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/clock.h"
+#include "core/globals.h"
+#include "support/report_harness.h"
+#include "support/temp_tree.h"
+
+namespace quillory {
+namespace {
+
+using testing::Concat;
+using testing::ExpectLines;
+using testing::FixedNow;
+using testing::ReportHarness;
+using testing::SharedHeader;
+using testing::TempTree;
+
+constexpr uid_t kNobody = 65534;
+
+class GrowthReport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.File("Base/grow/g1", 1000).File("Base/shrink/s1", 5000).File("Base/shrink/s2", 3000);
+        tree.File("Base/gone/x", 700).File("Base/big1", 150000000).File("Base/big2", 200000000);
+        tree.File("Base/keep", 10);
+        base = tree.Path("Base");
+        Options().Growth.BaseDirectory = base;
+        Options().General.HistoryFile = tree.Path("history.sqlite");
+    }
+
+    // The tree a day later: a directory grown, one shrunk, one new, one removed, a large
+    // file added, one removed and one grown, and a file given to another owner.
+    void ChangeTree() {
+        tree.File("Base/grow/g2", 4000).File("Base/new/n1", 300);
+        tree.File("Base/big1", 160000000).File("Base/big3", 120000000);
+        std::filesystem::remove(tree.Path("Base/shrink/s2"));
+        std::filesystem::remove_all(tree.Path("Base/gone"));
+        std::filesystem::remove(tree.Path("Base/big2"));
+        ownerChanged = geteuid() == 0 && lchown(tree.Path("Base/keep").c_str(), kNobody, kNobody) == 0;
+    }
+
+    // The report a day after the first scan, which is recorded first.
+    std::vector<std::string> ReportADayLater(ReportHarness& harness) {
+        harness.Produce(ReportKind::Growth);
+        ChangeTree();
+        SetClockForTesting([] { return FixedNow() + 86400; });
+        return harness.Produce(ReportKind::Growth);
+    }
+
+    std::vector<std::string> Header(const std::vector<std::string>& own) {
+        std::vector<std::string> header = SharedHeader("Quillory Growth Report", base);
+        header[1] = "Tuesday, December 15, 2026  10:05";
+        return Concat(header, own);
+    }
+
+    TempTree tree;
+    std::string base;
+    bool ownerChanged = false;
+};
+
+TEST_F(GrowthReport, RegularAfterADayOfChanges) {
+    ReportHarness harness;
+    Options().Growth.OwnerTotals = true;
+    const std::vector<std::string> actual = ReportADayLater(harness);
+    if (!ownerChanged) GTEST_SKIP() << "giving a file to another owner needs root";
+    auto expected = Header({
+        "Compared with.... Scan of Monday, December 14, 2026  10:05 on PC1",
+        "Directories...... Every one that changed",
+        "Large files...... Shown",
+        "Sorted by........ Change in descending order",
+        "",
+        "   OLD SIZE     NEW SIZE        CHANGE  CHANGE %  FILES CHANGE  PATH",
+        "-----------  -----------  ------------  --------  ------------  --------------------",
+        "",
+        "Directories that changed",
+        "      1,000        5,000        +4,000  +400.00%            +1  grow",
+        "                     300          +300     (new)            +1  new",
+        "        700                       -700    (gone)            -1  gone",
+        "      8,000        5,000        -3,000   -37.50%            -1  shrink",
+        "350,000,010  280,000,010   -70,000,000   -20.00%             0  .",
+        "",
+        "New large files",
+        "             120,000,000  +120,000,000     (new)                big3",
+        "",
+        "Vanished large files",
+        "200,000,000               -200,000,000    (gone)                big2",
+        "",
+        "Large files that grew",
+        "150,000,000  160,000,000   +10,000,000    +6.67%                big1",
+        "",
+        "Owners",
+        "350,009,710  280,010,300   -69,999,410   -20.00%            -1  root",
+        "                      10           +10     (new)            +1  nobody",
+        "-----------  -----------  ------------  --------  ------------  --------------------",
+        "",
+        "               350,009,710 TOTAL SIZE THEN",
+        "               280,010,310 TOTAL SIZE NOW",
+        "               -69,999,400 TOTAL CHANGE",
+        "                         0 FILES CHANGE",
+    });
+    ExpectLines(expected, actual);
+}
+
+TEST_F(GrowthReport, TabDelimitedNamesThePartOfEachLine) {
+    ReportHarness harness;
+    Options().Growth.ReportFormat = ReportFormat::TabDelimited;
+    Options().Growth.Notes = "nightly";
+    Options().Growth.SortBy = GrowthSortKey::Path;
+    const std::vector<std::string> actual = ReportADayLater(harness);
+    // The title line went out with the first report of the work file.
+    ExpectLines({"nightly\tDirectory\t350,000,010\t280,000,010\t-70,000,000\t-20.00%\t0\t",
+                 "nightly\tDirectory\t700\t\t-700\t(gone)\t-1\tgone",
+                 "nightly\tDirectory\t1,000\t5,000\t+4,000\t+400.00%\t+1\tgrow",
+                 "nightly\tDirectory\t\t300\t+300\t(new)\t+1\tnew",
+                 "nightly\tDirectory\t8,000\t5,000\t-3,000\t-37.50%\t-1\tshrink",
+                 "nightly\tNew large file\t\t120,000,000\t+120,000,000\t(new)\t\tbig3",
+                 "nightly\tVanished large file\t200,000,000\t\t-200,000,000\t(gone)\t\tbig2",
+                 "nightly\tGrown large file\t150,000,000\t160,000,000\t+10,000,000\t +6.67%\t\tbig1"},
+                actual);
+}
+
+TEST_F(GrowthReport, LimitsLeaveOutSmallChanges) {
+    ReportHarness harness;
+    Options().Growth.MinChange = "3 KB";
+    Options().Growth.MinChangeBytes = 3072;
+    Options().Growth.MinChangePercent = 300;
+    Options().Growth.ShowLargeFiles = false;
+    const std::vector<std::string> actual = ReportADayLater(harness);
+    const std::vector<std::string> lines(actual.begin() + 8, actual.begin() + 13);
+    ExpectLines({"Directories...... Changed by at least 3 KB or 300%",
+                 "Large files...... Not shown",
+                 "Sorted by........ Change in descending order",
+                 "",
+                 "   OLD SIZE     NEW SIZE       CHANGE  CHANGE %  FILES CHANGE  PATH"},
+                lines);
+    // Grown by 400 %; gone and new pass the percent limit; shrunk by 3,000 bytes only.
+    const std::vector<std::string> directories(actual.begin() + 16, actual.end() - 6);
+    ExpectLines({"      1,000        5,000       +4,000  +400.00%            +1  grow",
+                 "                     300         +300     (new)            +1  new",
+                 "        700                      -700    (gone)            -1  gone",
+                 "350,000,010  280,000,010  -70,000,000   -20.00%             0  ."},
+                directories);
+}
+
+TEST_F(GrowthReport, TheFirstScanSaysSoAndIsRecorded) {
+    ReportHarness harness;
+    ExpectLines(Concat(SharedHeader("Quillory Growth Report", base),
+                       {"Compared with.... (no earlier scan)", "Directories...... Every one that changed",
+                        "Large files...... Shown", "Sorted by........ Change in descending order", "",
+                        "OLD SIZE  NEW SIZE  CHANGE  CHANGE %  FILES CHANGE  PATH",
+                        "--------  --------  ------  --------  ------------  --------------------", "",
+                        "No earlier scan of this base directory is in the history; this scan was recorded."}),
+                harness.Produce(ReportKind::Growth));
+    // The same tree a minute later: compared with the recorded scan, nothing changed.
+    SetClockForTesting([] { return FixedNow() + 60; });
+    const std::vector<std::string> second = harness.Produce(ReportKind::Growth);
+    EXPECT_EQ(second[7], "Compared with.... Scan of Monday, December 14, 2026  10:05 on PC1");
+    ExpectLines({"", "*****************************************************",
+                 "* Found no changes that met your selection criteria *",
+                 "*****************************************************"},
+                std::vector<std::string>(second.end() - 4, second.end()));
+}
+
+TEST_F(GrowthReport, AHistoryOfANewerLayoutIsNamedAndNotTouched) {
+    ReportHarness harness;
+    harness.Produce(ReportKind::Growth);
+    const std::string command = "sqlite3 '" + Options().General.HistoryFile + "' 'PRAGMA user_version=7'";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "the sqlite3 program is not installed";
+    const std::vector<std::string> report = harness.Produce(ReportKind::Growth);
+    EXPECT_EQ(report[7], "Compared with.... (no earlier scan)");
+    EXPECT_NE(report[11].find("History.......... History file"), std::string::npos) << report[11];
+    EXPECT_NE(report[11].find("newer version of Quillory (schema 7; this version reads up to 1)"), std::string::npos);
+}
+
+TEST(DirectorySizeOwners, ClosingBlockInBothForms) {
+    TempTree tree;
+    tree.File("Base/a", 3000).File("Base/b", 1000);
+    const bool other = geteuid() == 0 && lchown(tree.Path("Base/b").c_str(), kNobody, kNobody) == 0;
+    if (!other) GTEST_SKIP() << "giving a file to another owner needs root";
+    ReportHarness harness;
+    Options().DirectorySize.BaseDirectory = tree.Path("Base");
+    Options().DirectorySize.OwnerTotals = true;
+    Options().General.RecordHistory = false;
+    const std::vector<std::string> regular = harness.Produce(ReportKind::DirectorySize);
+    ExpectLines({"                         1 DIRECTORIES PROCESSED", "", "OWNER   FILES  TOTAL SIZE   SIZE %",
+                 "------  -----  ----------  -------", "root        1       3,000   75.00%",
+                 "nobody      1       1,000   25.00%"},
+                std::vector<std::string>(regular.end() - 6, regular.end()));
+    Options().DirectorySize.ReportFormat = ReportFormat::TabDelimited;
+    const std::vector<std::string> tab = harness.Produce(ReportKind::DirectorySize);
+    ExpectLines({"", "Owner\tFiles\tTotal Size\tSize %", "root\t1\t3,000\t 75.00%", "nobody\t1\t1,000\t 25.00%"},
+                std::vector<std::string>(tab.end() - 4, tab.end()));
+}
+
+}  // namespace
+}  // namespace quillory
