@@ -74,18 +74,10 @@ void DirectorySizeWriter::DescribeColumns(ReportColumns& columns) {
 }
 
 void DirectorySizeWriter::WriteTotals(ReportOutput& out) {
-    auto total = [&](const std::string& number, const char* label) {
-        out.WriteLine(RightJustify(number, kTotalsWidth) + label);
-    };
-    if (ds_.OutputSize) total(FormatUnsignedCount(style_, dirs_.GetTotalSize()), " TOTAL SIZE");
-    if (ds_.OutputCompressedSize)
-        total(FormatUnsignedCount(style_, dirs_.GetTotalCompressedSize()), " TOTAL SIZE (COMPRESSED)");
-    if (ds_.OutputCompressionRatio)
-        out.WriteLine(std::string(23, ' ') + FormatWholePercent(dirs_.GetOverallCompressionRatio()) +
-                      " OVERALL COMPRESSION RATIO");
+    WriteSizeTotals(out);
     if (ds_.OutputFileCount)
         out.WriteLine(std::string(12, ' ') + RightJustify(FormatUnsignedCount(style_, dirs_.GetTotalFiles()), 14) + " FILES");
-    total(FormatCount(style_, count_), " DIRECTORIES PROCESSED");
+    WriteTotalLine(out, FormatCount(style_, count_), " DIRECTORIES PROCESSED");
 }
 
 // The owners' block: files and size per owner, largest first, with its own titles.

@@ -132,19 +132,10 @@ void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
 }
 
 void FileReportWriter::WriteTotals(ReportOutput& out) {
-    const CommonReportOptions& o = options_;
-    auto total = [&](const std::string& number, const char* label) {
-        out.WriteLine(RightJustify(number, kTotalsWidth) + label);
-    };
-    if (o.OutputSize) total(FormatUnsignedCount(style_, files_.GetTotalSize()), " TOTAL SIZE");
-    if (o.OutputCompressedSize)
-        total(FormatUnsignedCount(style_, files_.GetTotalCompressedSize()), " TOTAL SIZE (COMPRESSED)");
-    if (o.OutputCompressionRatio)
-        out.WriteLine(std::string(23, ' ') + FormatWholePercent(files_.GetOverallCompressionRatio()) +
-                      " OVERALL COMPRESSION RATIO");
-    total(FormatCount(style_, files_.GetFilesListed()), " FILES");
-    if (files_.HasEntryKind() && o.ShowDirectories)
-        total(FormatCount(style_, files_.GetDirectoriesListed()), " DIRECTORIES");
+    WriteSizeTotals(out);
+    WriteTotalLine(out, FormatCount(style_, files_.GetFilesListed()), " FILES");
+    if (files_.HasEntryKind() && options_.ShowDirectories)
+        WriteTotalLine(out, FormatCount(style_, files_.GetDirectoriesListed()), " DIRECTORIES");
 }
 
 }  // namespace quillory

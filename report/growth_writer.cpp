@@ -10,28 +10,19 @@ namespace {
 
 using Section = GrowthWriter::Line::Section;
 
-const char* SectionHeading(Section section) {
-    switch (section) {
-    case Section::Directory: return "Directories that changed";
-    case Section::NewLargeFile: return "New large files";
-    case Section::VanishedLargeFile: return "Vanished large files";
-    case Section::GrownLargeFile: return "Large files that grew";
-    case Section::Owner: return "Owners";
-    }
-    return "";
-}
+// Per section, in the order of the enumeration: the Regular form's heading, and the
+// cell that names the section of each line in the Tab-Delimited form.
+struct SectionNames {
+    const char* Heading;
+    const char* Cell;
+};
+constexpr SectionNames kSections[] = {
+    {"Directories that changed", "Directory"},  {"New large files", "New large file"},
+    {"Vanished large files", "Vanished large file"}, {"Large files that grew", "Grown large file"},
+    {"Owners", "Owner"},
+};
 
-// The Tab-Delimited form names the section of each line in its first cell.
-const char* SectionCell(Section section) {
-    switch (section) {
-    case Section::Directory: return "Directory";
-    case Section::NewLargeFile: return "New large file";
-    case Section::VanishedLargeFile: return "Vanished large file";
-    case Section::GrownLargeFile: return "Grown large file";
-    case Section::Owner: return "Owner";
-    }
-    return "";
-}
+const SectionNames& NamesOf(Section section) { return kSections[static_cast<size_t>(section)]; }
 
 const char* PresenceOf(GrowthPresence presence) {
     return presence == GrowthPresence::Appeared ? "(new)" : presence == GrowthPresence::Vanished ? "(gone)" : nullptr;
@@ -118,7 +109,7 @@ void GrowthWriter::DescribeColumns(ReportColumns& columns) {
     columns.Add(!options_.Notes.empty(), NotesColumn(options_.Notes, 1));
     columns.Add(options_.OutputComputerName, ComputerColumn(stats.VolumeComputerName, stats.ComputerNameWidth, 2));
     columns.Add(true, {{}, {}, false, 3, "Item", {},
-                       [&lines](CellLine& line, int64_t i) { line.Add(SectionCell(lines[i].Kind)); }});
+                       [&lines](CellLine& line, int64_t i) { line.Add(NamesOf(lines[i].Kind).Cell); }});
     auto size = [this, &lines](const char* title, const char* tabTitle, int tabPlace, bool old) {
         const size_t width = sizeWidth_;
         auto cell = [this, &lines, old](int64_t i) -> std::string {
@@ -188,20 +179,17 @@ void GrowthWriter::WriteOwnHeaderLines(ReportOutput& out) {
 void GrowthWriter::WriteItem(ReportOutput& out, int64_t i) {
     if (Regular() && (i == 0 || lines_[i].Kind != lines_[i - 1].Kind)) {
         out.WriteLine("");
-        out.WriteLine(SectionHeading(lines_[i].Kind));
+        out.WriteLine(NamesOf(lines_[i].Kind).Heading);
     }
     ReportWriter::WriteItem(out, i);
 }
 
 void GrowthWriter::WriteTotals(ReportOutput& out) {
     const GrowthTotals& t = growth_.Result().Totals;
-    auto total = [&](const std::string& number, const char* label) {
-        out.WriteLine(RightJustify(number, kTotalsWidth) + label);
-    };
-    total(FormatUnsignedCount(style_, t.OldSize), " TOTAL SIZE THEN");
-    total(FormatUnsignedCount(style_, t.NewSize), " TOTAL SIZE NOW");
-    total(SignedCount(t.Change), " TOTAL CHANGE");
-    total(SignedCount(t.FilesChange), " FILES CHANGE");
+    WriteTotalLine(out, FormatUnsignedCount(style_, t.OldSize), " TOTAL SIZE THEN");
+    WriteTotalLine(out, FormatUnsignedCount(style_, t.NewSize), " TOTAL SIZE NOW");
+    WriteTotalLine(out, SignedCount(t.Change), " TOTAL CHANGE");
+    WriteTotalLine(out, SignedCount(t.FilesChange), " FILES CHANGE");
 }
 
 void GrowthWriter::WriteNoItemsBanner(ReportOutput& out) {

@@ -50,6 +50,19 @@ void ReportWriter::WriteSharedHeaderLines(ReportOutput& out, int64_t now) {
     out.WriteLine("Base directory... " + AbbreviatePath(style_, EscapeControls(options_.BaseDirectory), true));
 }
 
+void ReportWriter::WriteTotalLine(ReportOutput& out, const std::string& number, const char* label) const {
+    out.WriteLine(RightJustify(number, kTotalsWidth) + label);
+}
+
+void ReportWriter::WriteSizeTotals(ReportOutput& out) const {
+    if (options_.OutputSize) WriteTotalLine(out, FormatUnsignedCount(style_, scan_.GetTotalSize()), " TOTAL SIZE");
+    if (options_.OutputCompressedSize)
+        WriteTotalLine(out, FormatUnsignedCount(style_, scan_.GetTotalCompressedSize()), " TOTAL SIZE (COMPRESSED)");
+    if (options_.OutputCompressionRatio)
+        out.WriteLine(std::string(23, ' ') + FormatWholePercent(scan_.GetOverallCompressionRatio()) +
+                      " OVERALL COMPRESSION RATIO");
+}
+
 void ReportWriter::WriteNoItemsBanner(ReportOutput& out) {
     const std::string stars(51, '*');
     out.WriteLine("");

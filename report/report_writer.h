@@ -47,6 +47,10 @@ protected:
     // One item's line from the columns; a kind may write more around it.
     virtual void WriteItem(ReportOutput& out, int64_t index);
     virtual void WriteTotals(ReportOutput& out) = 0;
+    // One totals line: the number right-aligned in the totals column, then its label.
+    void WriteTotalLine(ReportOutput& out, const std::string& number, const char* label) const;
+    // The size, compressed size and compression ratio totals of the scan, as shown.
+    void WriteSizeTotals(ReportOutput& out) const;
     // Lines after the items and totals of either form, before the running times.
     virtual void WriteClosingLines(ReportOutput&) {}
     virtual void WriteNoItemsBanner(ReportOutput& out);
