@@ -159,6 +159,9 @@ bool CMainFrame::StartReport(ReportKind kind) {
     connect(job_, &ReportJob::SomeUnreadable, this, [this](qint64 count) {
         statusBar()->showMessage(tr("%n directories could not be read.", nullptr, static_cast<int>(count)));
     });
+    connect(job_, &ReportJob::HistoryUnusable, this, [this](const QString& problem) {
+        statusBar()->showMessage(tr("The history of scans could not be used: %1").arg(problem));
+    });
     connect(job_, &ReportJob::Done, this, &CMainFrame::OnReportDone);
     SetRunningState(true);
     job_->Start();

@@ -46,6 +46,7 @@ void ReportJob::Start() {
 void ReportJob::Work() {
     scanner_ = CreateScanner(context_);
     unreadableDirectories_ = scanner_->GetUnreadableDirectories();
+    historyProblem_ = scanner_->GetHistoryProblem();
     emit ScanFinished();
     outcome_ = WriteReport(context_, scanner_);
     // Read here as well, so that the window thread only has to show the text.
@@ -105,6 +106,7 @@ void ReportJob::Complete() {
     if (shown) shown->disconnect(this);
     if (outcome_.Status == WriteStatus::Written && unreadableDirectories_ > 0)
         emit SomeUnreadable(static_cast<qint64>(unreadableDirectories_));
+    if (!historyProblem_.empty()) emit HistoryUnusable(QString::fromStdString(historyProblem_));
     if (outcome_.Status != WriteStatus::Declined) {
         // The work file carries one report at a time; the next one starts it anew.
         if (std::error_code error = TruncateReportFile(run.ReportWorkFile)) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <string>
 
 #include "core/report_context.h"
 #include "report/report_writer.h"
@@ -44,6 +45,8 @@ signals:
     void LargeReportQuestion(qint64 count, bool* proceed);
     // count directories could not be read; the report skipped them.
     void SomeUnreadable(qint64 count);
+    // The history of scans could not be read or written (the report was).
+    void HistoryUnusable(const QString& problem);
     void Done(quillory::ui::CQuilloryView* view);
 
 private:
@@ -60,6 +63,7 @@ private:
     WriteOutcome outcome_;
     QByteArray text_;  // the finished report, read from the work file by the worker
     uint64_t unreadableDirectories_ = 0;
+    std::string historyProblem_;
 };
 
 }  // namespace quillory::ui
