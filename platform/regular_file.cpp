@@ -25,7 +25,7 @@ OpenedRegularFile OpenRegularFile(const std::string& path) {
     OpenedRegularFile file;
     struct stat facts {};
     if (stat(path.c_str(), &facts) != 0) {
-        file.Error = std::error_code(errno, std::generic_category());
+        file.Error = errno;
         return file;
     }
     file.Kind = KindOf(facts.st_mode);
@@ -33,7 +33,7 @@ OpenedRegularFile OpenRegularFile(const std::string& path) {
     // The name may have been replaced since: the descriptor's own facts decide.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 || fstat(fd, &facts) != 0) {
-        file.Error = std::error_code(errno, std::generic_category());
+        file.Error = errno;
         if (fd >= 0) close(fd);
         return file;
     }

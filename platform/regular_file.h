@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <system_error>
 
 namespace quillory {
 
@@ -11,7 +10,7 @@ struct OpenedRegularFile {
     int Fd = -1;              // the caller closes it
     uint64_t Size = 0;        // st_size when opened
     const char* Kind = "";    // what it is instead, when it is not a regular file
-    std::error_code Error;    // why it could not be opened or examined
+    int Error = 0;            // errno: why it could not be opened or examined
 };
 
 // Opens path for reading only when it is a regular file. A FIFO, device, socket or

@@ -12,7 +12,6 @@ namespace quillory {
 
 namespace {
 
-std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
 
 std::string WorkFileFolder() {
     for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
@@ -51,18 +50,18 @@ bool Reopenable(int fd) {
 
 PrivateWorkFile::~PrivateWorkFile() { Remove(); }
 
-std::error_code PrivateWorkFile::Create() {
+int PrivateWorkFile::Create() {
     Remove();
     const std::string folder = WorkFileFolder();
     fd_ = OpenNameless(folder);
     if (fd_ >= 0 && Reopenable(fd_)) {
         path_ = ByDescriptor(fd_);
-        return {};
+        return 0;
     }
     if (fd_ >= 0) close(fd_);
     std::string name;
     fd_ = OpenNamed(folder, name);
-    if (fd_ < 0) return LastError();
+    if (fd_ < 0) return errno;
     if (Reopenable(fd_)) {
         unlink(name.c_str());
         path_ = ByDescriptor(fd_);
@@ -70,7 +69,7 @@ std::error_code PrivateWorkFile::Create() {
         namedFile_ = name;
         path_ = name;
     }
-    return {};
+    return 0;
 }
 
 void PrivateWorkFile::Remove() {

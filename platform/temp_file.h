@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <system_error>
 
 namespace quillory {
 
@@ -19,7 +18,8 @@ public:
     PrivateWorkFile(const PrivateWorkFile&) = delete;
     PrivateWorkFile& operator=(const PrivateWorkFile&) = delete;
 
-    std::error_code Create();
+    // Returns 0, or the errno value of the failure.
+    int Create();
     // Closes the descriptor (and removes a named file); the file is gone after it.
     void Remove();
     const std::string& Path() const { return path_; }

@@ -1,5 +1,6 @@
 #include "ui/shell/document_file.h"
 
+#include <system_error>
 #include <unistd.h>
 
 #include <QDir>
@@ -56,7 +57,7 @@ bool ReadDocumentFile(QWidget* parent, const QString& path, bool askIfLarge, QBy
         return false;
     }
     if (file.Error) {
-        Tell(parent, QObject::tr("Cannot read file %1:\n%2.").arg(shown, ErrorText(file.Error)));
+        Tell(parent, QObject::tr("Cannot read file %1:\n%2.").arg(shown, ErrorText(std::error_code(file.Error, std::generic_category()))));
         return false;
     }
     DescriptorCloser closer(file.Fd);

@@ -1,5 +1,6 @@
 #include "ui/shell/quillory_app.h"
 
+#include <system_error>
 #include <unistd.h>
 
 #include <QApplication>
@@ -98,7 +99,7 @@ bool CQuilloryApp::InitInstance(const StartOptions& options) {
     }
 
     ParseFileTypes(Options().FileListing.Filetypes, FileTypes());
-    if (std::error_code error = workFile_->Create()) {
+    if (const std::error_code error(workFile_->Create(), std::generic_category()); error) {
         QMessageBox::critical(nullptr, QStringLiteral("Quillory"),
                               QStringLiteral("Quillory cannot create its work file: %1.")
                                   .arg(QString::fromLocal8Bit(error.message().c_str())));
