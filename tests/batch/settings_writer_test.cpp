@@ -19,7 +19,7 @@ namespace {
 
 constexpr ReportKind kAllKinds[] = {ReportKind::FileListing, ReportKind::DirectorySize,
                                     ReportKind::LargeFiles, ReportKind::DeletionCandidates,
-                                    ReportKind::TimeRange};
+                                    ReportKind::TimeRange, ReportKind::Growth};
 
 // 2024-07-01 09:30 and 2024-07-03 17:45 UTC: whole minutes, as the format keeps them.
 constexpr int64_t kFrom = 1719826200;
@@ -41,7 +41,7 @@ std::vector<std::string> Differences(const CommonReportOptions& a, const CommonR
     QUILLORY_FIELD(OutputDateAccessed); QUILLORY_FIELD(OutputCompressedSize);
     QUILLORY_FIELD(OutputCompressionRatio); QUILLORY_FIELD(OutputOwner);
     QUILLORY_FIELD(OutputComputerName); QUILLORY_FIELD(OutputSequenceNo);
-    QUILLORY_FIELD(ReportFormat); QUILLORY_FIELD(SortBy); QUILLORY_FIELD(SortOrder);
+    QUILLORY_FIELD(ReportFormat); QUILLORY_FIELD(SortBy); QUILLORY_FIELD(SortOrder); QUILLORY_FIELD(OwnerTotals);
 #undef QUILLORY_FIELD
     return out;
 }
@@ -79,6 +79,16 @@ std::vector<std::string> Differences(ReportKind kind, const ReportOptions& a, co
         field(a.TimeRange.DateFrom == b.TimeRange.DateFrom, "DateFrom");
         field(a.TimeRange.DateTo == b.TimeRange.DateTo, "DateTo");
         break;
+    case ReportKind::Growth: {
+        const GrowthOptions& x = a.Growth;
+        const GrowthOptions& y = b.Growth;
+        field(x.CompareWith == y.CompareWith && x.CompareBefore == y.CompareBefore, "CompareWith/Before");
+        field(x.MinChangeBytes == y.MinChangeBytes && x.MinChangePercent == y.MinChangePercent, "MinChange");
+        field(x.ShowLargeFiles == y.ShowLargeFiles, "ShowLargeFiles");
+        field(x.SortBy == y.SortBy, "GrowthSortBy");
+        field(x.FailAbove == y.FailAbove, "FailAbove");
+        break;
+    }
     }
     const GeneralOptions& g = a.General;
     const GeneralOptions& h = b.General;
@@ -86,6 +96,7 @@ std::vector<std::string> Differences(ReportKind kind, const ReportOptions& a, co
     field(g.ExtendedOwnerProcessing == h.ExtendedOwnerProcessing, "ExtendedOwnerProcessing");
     field(g.ShowRunningTimes == h.ShowRunningTimes, "ShowRunningTimes");
     field(g.DontGroupByDirectory == h.DontGroupByDirectory, "DontGroupByDirectory");
+    field(g.HistoryFile == h.HistoryFile && g.RecordHistory == h.RecordHistory, "History");
     return out;
 }
 
