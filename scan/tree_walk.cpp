@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <sched.h>
 #include <algorithm>
 #include <condition_variable>
@@ -60,20 +61,22 @@ unsigned CoresAvailable() {
 struct DirectoryStream;
 
 // A run of one directory's entries, as far as one read of the directory goes, with
-// their facts when a helper read it.
+// their facts and its subdirectories opened when a helper read it.
 struct Chunk {
     enum State : uint8_t { kQueued, kRunning, kDone };
     DirectoryStream* Stream = nullptr;
-    uint64_t Sequence = 0;
-    uint32_t Depth = 0;
-    State Status = kQueued;  // guarded by the helpers' mutex
+    std::vector<uint32_t> Key;  // the run's place in the order the walk takes things
+    uint32_t Run = 0;           // its number in the directory
+    State Status = kQueued;     // guarded by the helpers' mutex
     int Error = 0;
-    bool End = false;        // no entries follow this run
+    bool End = false;           // no entries follow this run
     bool HasFacts = false;
     unsigned Needs = 0;
     DirectoryListing Listing;
     std::vector<EntryFacts> Facts;
     std::vector<int> FactsError;
+    // Subdirectories opened and being read ahead, by entry index.
+    std::map<size_t, std::unique_ptr<DirectoryStream>> Children;
 };
 
 // A directory being read, by the walk or ahead of it. Its runs are read in order
@@ -84,8 +87,12 @@ struct DirectoryStream {
     uint32_t Depth = 0;
     unsigned Needs = 0;
     struct stat Stat {};
+    // The walk takes directories depth first: a stream's place in that order is its
+    // parent's run and its index there, under the parent's place.
+    std::vector<uint32_t> Key;
     // Guarded by the helpers' mutex.
     size_t Window = 1;
+    uint32_t NextRun = 0;
     bool Reading = false;  // the last run in Chunks is queued or being read
     bool Ended = false;    // the last run has been read, or reading failed
     std::deque<std::shared_ptr<Chunk>> Chunks;
@@ -114,12 +121,20 @@ void ReadRunFacts(Chunk& chunk, int fd) {
     chunk.HasFacts = true;
 }
 
-// The threads that read directories and their entries' facts ahead of the walk,
-// which still takes every entry in the order of a walk on one thread. A run the
-// walk needs before a helper started it is read by the walk itself.
+// What the helpers need to know of the walk to open subdirectories ahead of it.
+struct ReadAheadRules {
+    bool Subdirectories = false;  // the client walks them
+    size_t MaxOpen = 0;           // descriptors read-ahead may hold
+    std::function<bool(const struct stat&, dev_t parentDevice)> MayEnter;
+};
+
+// The threads that read directories, their entries' facts and their subdirectories
+// ahead of the walk, earliest in the walk's order first; the walk still takes every
+// entry in the order of a walk on one thread. A run the walk needs before a helper
+// started it is read by the walk itself.
 class Helpers {
 public:
-    explicit Helpers(unsigned count) : maxChunks_(kChunksPerHelper * count) {
+    Helpers(unsigned count, ReadAheadRules rules) : rules_(std::move(rules)), maxChunks_(kChunksPerHelper * count) {
         threads_.reserve(count);
         for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Loop(); });
     }
@@ -131,6 +146,12 @@ public:
         wake_.notify_all();
         for (std::thread& t : threads_) t.join();
     }
+
+    // Descriptors held by streams opened ahead and not yet entered or dropped.
+    size_t OpenAhead() const { return openAhead_.load(std::memory_order_relaxed); }
+    void ReleaseAhead() { openAhead_.fetch_sub(1, std::memory_order_relaxed); }
+    // A stream the walk opened ahead itself.
+    void CountAhead() { openAhead_.fetch_add(1, std::memory_order_relaxed); }
 
     // Starts reading a stream opened by the walk.
     void Start(DirectoryStream& stream) {
@@ -159,7 +180,7 @@ public:
             std::shared_ptr<Chunk> chunk = stream.Chunks.front();
             if (chunk->Status == Chunk::kQueued) {
                 // Not started: no helper will wait for it, so the walk reads it now.
-                queue_.erase(KeyOf(*chunk));
+                queue_.erase(chunk->Key);
                 chunk->Status = Chunk::kRunning;
                 ReadHere(lock, stream, *chunk);
                 continue;
@@ -174,56 +195,69 @@ public:
         }
     }
 
-    // Waits until no helper works on the stream and drops what was queued for it,
-    // so that its descriptor may be closed. With drain, the rest of the directory
-    // is read first (the descriptor is about to be given back while the walk still
-    // needs its entries).
+    // Waits until no helper works on the stream, and drops what was read or queued
+    // for it and below it, so that its descriptor may be closed. With drain, the
+    // rest of the directory is read instead (its descriptor is about to be given
+    // back while the walk still needs its entries).
     void Settle(DirectoryStream& stream, bool drain) {
-        std::unique_lock lock(mutex_);
-        stream.Window = 0;
-        for (;;) {
-            bool running = false;
-            for (auto& chunk : stream.Chunks) {
-                if (chunk->Status == Chunk::kQueued) {
-                    queue_.erase(KeyOf(*chunk));
-                    chunk->Status = drain ? Chunk::kRunning : Chunk::kDone;
-                    if (drain) {
-                        ReadHere(lock, stream, *chunk);
-                        running = true;
-                        break;
+        std::deque<std::shared_ptr<Chunk>> dropped;
+        {
+            std::unique_lock lock(mutex_);
+            stream.Window = 0;
+            for (;;) {
+                bool running = false;
+                for (auto& chunk : stream.Chunks) {
+                    if (chunk->Status == Chunk::kQueued) {
+                        queue_.erase(chunk->Key);
+                        chunk->Status = drain ? Chunk::kRunning : Chunk::kDone;
+                        if (drain) {
+                            ReadHere(lock, stream, *chunk);
+                            running = true;
+                            break;
+                        }
+                        stream.Reading = false;
+                        stream.Ended = true;
                     }
-                    stream.Reading = false;
-                    stream.Ended = true;
+                    running = running || chunk->Status == Chunk::kRunning;
                 }
-                running = running || chunk->Status == Chunk::kRunning;
+                if (!running) break;
+                done_.wait(lock);
             }
-            if (!running) break;
-            done_.wait(lock);
-        }
-        if (!drain) {
+            if (drain) {
+                while (!stream.Ended) {
+                    auto chunk = NewChunkLocked(stream);
+                    stream.Chunks.push_back(chunk);
+                    chunk->Status = Chunk::kRunning;
+                    ReadHere(lock, stream, *chunk);
+                }
+                stream.Fd = -1;
+                return;
+            }
             chunksAhead_ -= stream.Chunks.size();
-            stream.Chunks.clear();
+            dropped.swap(stream.Chunks);
             stream.Ended = true;
-            return;
         }
-        while (!stream.Ended) {
-            auto chunk = NewChunkLocked(stream);
-            stream.Chunks.push_back(chunk);
-            chunk->Status = Chunk::kRunning;
-            ReadHere(lock, stream, *chunk);
+        for (auto& chunk : dropped) DropChildren(*chunk);
+    }
+
+    // Settles and closes the subdirectories a run opened that the walk did not
+    // enter, those below index (all with SIZE_MAX).
+    void DropChildren(Chunk& chunk, size_t below = SIZE_MAX) {
+        for (auto it = chunk.Children.begin(); it != chunk.Children.end() && it->first < below;) {
+            Settle(*it->second, false);
+            close(it->second->Fd);
+            ReleaseAhead();
+            it = chunk.Children.erase(it);
         }
-        stream.Fd = -1;
     }
 
 private:
-    using Key = std::pair<uint32_t, uint64_t>;  // deeper first, then older
-    static Key KeyOf(const Chunk& chunk) { return {~chunk.Depth, chunk.Sequence}; }
-
     std::shared_ptr<Chunk> NewChunkLocked(DirectoryStream& stream) {
         auto chunk = std::make_shared<Chunk>();
         chunk->Stream = &stream;
-        chunk->Depth = stream.Depth;
-        chunk->Sequence = nextSequence_++;
+        chunk->Run = stream.NextRun++;
+        chunk->Key = stream.Key;
+        chunk->Key.push_back(chunk->Run);
         chunk->Needs = stream.Needs;
         stream.Reading = true;
         ++chunksAhead_;
@@ -237,7 +271,7 @@ private:
         if (!first && (stream.Chunks.size() >= stream.Window || chunksAhead_ >= maxChunks_)) return;
         auto chunk = NewChunkLocked(stream);
         stream.Chunks.push_back(chunk);
-        queue_.emplace(KeyOf(*chunk), chunk);
+        queue_.emplace(chunk->Key, chunk);
         wake_.notify_one();
     }
 
@@ -246,8 +280,8 @@ private:
         if (chunk.Error != 0 || chunk.End) stream.Ended = true;
     }
 
-    // Reads a run on the walk's thread, without facts: the walk reads those it
-    // needs itself.
+    // Reads a run on the walk's thread, without facts or subdirectories: the walk
+    // reads those it needs itself.
     void ReadHere(std::unique_lock<std::mutex>& lock, DirectoryStream& stream, Chunk& chunk) {
         lock.unlock();
         ReadRun(chunk);
@@ -255,6 +289,32 @@ private:
         FinishReadLocked(stream, chunk);
         chunk.Status = Chunk::kDone;
         done_.notify_all();
+    }
+
+    // Opens the run's subdirectories while descriptors allow; the walk checks each
+    // again (the path it is on) before it enters one.
+    void OpenChildren(Chunk& chunk, const DirectoryStream& stream) {
+        if (!rules_.Subdirectories || chunk.Error != 0) return;
+        for (size_t i = 0; i < chunk.Listing.Entries.size(); ++i) {
+            const RawEntry& raw = chunk.Listing.Entries[i];
+            std::string_view name = chunk.Listing.NameOf(raw);
+            if (raw.Type != DT_DIR || IsDots(name)) continue;
+            if (openAhead_.load(std::memory_order_relaxed) >= rules_.MaxOpen) return;
+            int fd = OpenDirectoryAt(stream.Fd, name.data());
+            if (fd < 0) continue;  // the walk will meet and report it itself
+            auto child = std::make_unique<DirectoryStream>();
+            if (fstat(fd, &child->Stat) != 0 || !rules_.MayEnter(child->Stat, stream.Stat.st_dev)) {
+                close(fd);
+                continue;
+            }
+            openAhead_.fetch_add(1, std::memory_order_relaxed);
+            child->Fd = fd;
+            child->Depth = stream.Depth + 1;
+            child->Needs = stream.Needs;
+            child->Key = chunk.Key;
+            child->Key.push_back(static_cast<uint32_t>(i + 1));
+            chunk.Children.emplace(i, std::move(child));
+        }
     }
 
     void Loop() {
@@ -267,28 +327,31 @@ private:
             queue_.erase(next);
             chunk->Status = Chunk::kRunning;
             DirectoryStream& stream = *chunk->Stream;
-            const int fd = stream.Fd;
             lock.unlock();
             ReadRun(*chunk);
+            OpenChildren(*chunk, stream);
             lock.lock();
             FinishReadLocked(stream, *chunk);
-            // The next run is read by another helper while this one reads facts.
+            // The next run and the subdirectories are read by other helpers while
+            // this one reads facts.
             ChainLocked(stream, false);
+            for (auto& [index, child] : chunk->Children) ChainLocked(*child, true);
             lock.unlock();
-            ReadRunFacts(*chunk, fd);
+            ReadRunFacts(*chunk, stream.Fd);
             lock.lock();
             chunk->Status = Chunk::kDone;
             done_.notify_all();
         }
     }
 
+    const ReadAheadRules rules_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    std::map<Key, std::shared_ptr<Chunk>> queue_;
+    std::map<std::vector<uint32_t>, std::shared_ptr<Chunk>> queue_;
     size_t chunksAhead_ = 0;
     const size_t maxChunks_;
-    uint64_t nextSequence_ = 0;
+    std::atomic<size_t> openAhead_{0};
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -317,7 +380,7 @@ size_t DescriptorBudget() {
 
 // Subdirectories read ahead per level (at least), and descriptors they may hold at once.
 constexpr size_t kReadAheadPerLevel = 4;
-constexpr size_t kMaxReadAheadOpen = 64;
+constexpr size_t kMaxReadAheadOpen = 256;
 // Runs of the directory being walked that may be read ahead of it, per helper.
 constexpr size_t kWindowPerHelper = 2;
 
@@ -326,7 +389,11 @@ public:
     Walk(TreeWalkClient& client, const MountTable& mounts, ReportContext& context, unsigned helpers)
         : client_(client), mounts_(mounts), context_(context), budget_(DescriptorBudget()) {
         if (helpers > 0) {
-            helpers_ = std::make_unique<Helpers>(helpers);
+            ReadAheadRules rules;
+            rules.Subdirectories = client_.WalksSubdirectories();
+            rules.MaxOpen = std::min(kMaxReadAheadOpen, budget_ / 4);
+            rules.MayEnter = [this](const struct stat& st, dev_t parentDevice) { return MayEnter(st, parentDevice); };
+            helpers_ = std::make_unique<Helpers>(helpers, std::move(rules));
             perLevel_ = std::max<size_t>(kReadAheadPerLevel, 2 * helpers);
             window_ = kWindowPerHelper * helpers;
         }
@@ -399,26 +466,22 @@ private:
         return chunk;
     }
 
-    // Subdirectories of one level opened and read ahead, by their position in the
-    // run being walked.
-    using LevelReadAhead = std::map<size_t, std::unique_ptr<DirectoryStream>>;
-
-    // Opens the next subdirectories of the run that the walk will enter and hands
-    // them to the helpers, keeping a few ahead of position.
-    void ReadAhead(const DirectoryListing& listing, size_t position, size_t& next, LevelReadAhead& ahead,
-                   uint32_t depth) {
+    // Opens the next subdirectories of the run that the walk will enter and the
+    // helpers did not open, keeping a few ahead of position.
+    void ReadAhead(Chunk& run, size_t position, size_t& next) {
         if (!helpers_ || !client_.WalksSubdirectories()) return;
         if (next < position) next = position;
         const int parentFd = levels_.back().Fd;
         if (parentFd < 0) return;
+        const DirectoryListing& listing = run.Listing;
         size_t pending = 0;
-        for (const auto& job : ahead) pending += job.first >= position;
-        for (; next < listing.Entries.size() && pending < perLevel_ && readAheadOpen_ < kMaxReadAheadOpen &&
-               openLevels_ + readAheadOpen_ + std::min<size_t>(8, budget_ / 2) < budget_;
+        for (auto it = run.Children.lower_bound(position); it != run.Children.end(); ++it) ++pending;
+        for (; next < listing.Entries.size() && pending < perLevel_ && helpers_->OpenAhead() < kMaxReadAheadOpen &&
+               openLevels_ + helpers_->OpenAhead() + std::min<size_t>(8, budget_ / 2) < budget_;
              ++next) {
             const RawEntry& raw = listing.Entries[next];
             std::string_view name = listing.NameOf(raw);
-            if (raw.Type != DT_DIR || IsDots(name)) continue;
+            if (raw.Type != DT_DIR || IsDots(name) || run.Children.count(next)) continue;
             int fd = OpenDirectoryAt(parentFd, name.data());
             if (fd < 0) continue;  // the walk will meet and report it itself
             struct stat st;
@@ -426,22 +489,13 @@ private:
                 close(fd);
                 continue;
             }
-            auto stream = NewStream(fd, st, depth + 1);
+            auto stream = NewStream(fd, st, run.Stream->Depth + 1);
+            stream->Key = run.Key;
+            stream->Key.push_back(static_cast<uint32_t>(next + 1));
+            helpers_->CountAhead();
             helpers_->Start(*stream);
-            ++readAheadOpen_;
             ++pending;
-            ahead.emplace(next, std::move(stream));
-        }
-    }
-
-    // Streams the walk did not enter (Esc, a level left early, a subdirectory the
-    // client passed over) are settled and closed.
-    void DropReadAhead(LevelReadAhead& ahead, size_t below) {
-        for (auto it = ahead.begin(); it != ahead.end() && it->first < below;) {
-            helpers_->Settle(*it->second, false);
-            close(it->second->Fd);
-            --readAheadOpen_;
-            it = ahead.erase(it);
+            run.Children.emplace(next, std::move(stream));
         }
     }
 
@@ -472,9 +526,8 @@ private:
             }
             const DirectoryListing& listing = run->Listing;
             context_.Control.EntriesSeen.fetch_add(listing.Entries.size(), std::memory_order_relaxed);
-            LevelReadAhead ahead;
             size_t nextCandidate = 0;
-            ReadAhead(listing, 0, nextCandidate, ahead, depth);
+            ReadAhead(*run, 0, nextCandidate);
             for (size_t index = 0; index < listing.Entries.size(); ++index) {
                 const RawEntry& raw = listing.Entries[index];
                 std::string_view name = listing.NameOf(raw);
@@ -506,25 +559,28 @@ private:
                     continue;
                 }
                 if (!client_.OnDirectory(dir, entry)) {
-                    if (helpers_) DropReadAhead(ahead, index + 1);
+                    if (helpers_) helpers_->DropChildren(*run, index + 1);
                     continue;
                 }
-                auto job = ahead.find(index);
+                auto child = run->Children.find(index);
                 std::unique_ptr<DirectoryStream> taken;
-                if (job != ahead.end()) {
-                    taken = std::move(job->second);
-                    ahead.erase(job);
-                    --readAheadOpen_;
+                if (child != run->Children.end()) {
+                    taken = std::move(child->second);
+                    run->Children.erase(child);
+                    helpers_->ReleaseAhead();
                 }
-                ReadAhead(listing, index + 1, nextCandidate, ahead, depth);
+                ReadAhead(*run, index + 1, nextCandidate);
                 if (helpers_) helpers_->SetWindow(stream, 0);
-                if (taken)
-                    Enter(text, name, taken->Fd, taken->Stat, taken.get());
-                else
-                    Descend(text, name);
+                if (taken) {
+                    Enter(text, name, taken->Fd, taken->Stat, taken.get(), {});
+                } else {
+                    std::vector<uint32_t> key = run->Key;
+                    key.push_back(static_cast<uint32_t>(index + 1));
+                    Descend(text, name, std::move(key));
+                }
                 if (helpers_) helpers_->SetWindow(stream, window_);
             }
-            if (helpers_) DropReadAhead(ahead, SIZE_MAX);
+            if (helpers_) helpers_->DropChildren(*run);
             if (!stop) run = NextRun(stream);
         }
         client_.OnDirectoryEnd(WalkDirectory{levels_.back().Fd, text, depth});
@@ -537,7 +593,8 @@ private:
         CloseDeepest();
     }
 
-    void Descend(const std::string& parentText, std::string_view name) {
+    // key: the directory's place in the walk's order, for the helpers.
+    void Descend(const std::string& parentText, std::string_view name, std::vector<uint32_t> key) {
         const Level& parent = levels_.back();
         int fd = OpenDirectoryAt(parent.Fd, name.data());
         // Other parts of the program may hold more descriptors than foreseen.
@@ -553,13 +610,13 @@ private:
             close(fd);
             return;
         }
-        Enter(parentText, name, fd, st, nullptr);
+        Enter(parentText, name, fd, st, nullptr, std::move(key));
     }
 
     // Takes ownership of fd, an open subdirectory that may be entered, and of the
     // stream read ahead for it, if any.
     void Enter(const std::string& parentText, std::string_view name, int fd, const struct stat& st,
-               DirectoryStream* readAhead) {
+               DirectoryStream* readAhead, std::vector<uint32_t> key) {
         std::unique_ptr<DirectoryStream> own;
         // A bind mount can show a directory inside itself: never enter it twice.
         if (!onPath_.insert({st.st_dev, st.st_ino}).second) {
@@ -569,10 +626,11 @@ private:
         }
         if (!readAhead) {
             own = NewStream(fd, st, static_cast<uint32_t>(levels_.size()));
+            own->Key = std::move(key);
             readAhead = own.get();
             if (helpers_) helpers_->Start(*readAhead);
         }
-        if (openLevels_ + readAheadOpen_ >= budget_) GiveBackOneDescriptor();
+        if (openLevels_ + (helpers_ ? helpers_->OpenAhead() : 0) >= budget_) GiveBackOneDescriptor();
         levels_.push_back({fd, st.st_dev, st.st_ino, std::string(name), readAhead});
         ++openLevels_;
         WalkLevel(JoinPath(parentText, name), *readAhead);
@@ -671,7 +729,6 @@ private:
     std::unique_ptr<Helpers> helpers_;
     size_t perLevel_ = 0;
     size_t window_ = 0;
-    size_t readAheadOpen_ = 0;
     WalkOutcome outcome_;
 };
 
