@@ -33,8 +33,9 @@ int RunUnattended(const std::string& settingsFile) {
     // request to stop leaves only whole reports.
     std::signal(SIGXFSZ, SIG_IGN);
     CatchTerminationSignals();
-    // The benchmark compares the walk with and without its read-ahead thread.
-    if (const char* readAhead = std::getenv("QUILLORY_READ_AHEAD")) SetWalkReadAhead(std::string(readAhead) != "0");
+    // The benchmark compares walks on different numbers of threads.
+    if (const char* threads = std::getenv("QUILLORY_WALK_THREADS"); threads && *threads)
+        SetWalkThreadsOverride(std::atoi(threads));
     ReportContext* context = StartUp(true, settingsFile, [&](ReportContext& loaded) {
         // The text checked above, not the path again: it may have been replaced since.
         const std::string problem = ReadBatchSettings(IniFile::Parse(check.Text), loaded.Options, loaded.Run);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Build a seeded synthetic directory tree for the benchmark.
 
-    make_tree.py ROOT [--entries N] [--seed S] [--large] [--force]
+    make_tree.py ROOT [--entries N] [--seed S] [--large | --huge] [--force]
 
 The default tree has about 330,000 entries: 300,000 files in 30,000
 directories, nested up to 12 levels, with two flat folders of 50,000 files
@@ -10,6 +10,10 @@ each. Sizes follow a skewed (log-normal) distribution with a few files over
 data blocks. It also holds hidden names, non-ASCII UTF-8 names, symlinks to
 files and directories (one of them a loop), hard links, and modification
 times spread over the three years before the build.
+
+--large builds 1,600,000 entries of the same shape; --huge builds 10,000,000
+entries in about 35,000 directories (some 285 files per directory, as on a
+file server), still with the two flat folders.
 
 The parameters are written to ROOT + ".params" once the tree is complete; a
 later call with the same parameters (and the same version of this script)
@@ -28,6 +32,8 @@ import time
 
 DEFAULT_ENTRIES = 330_000
 LARGE_ENTRIES = 1_600_000
+HUGE_ENTRIES = 10_000_000
+HUGE_DIR_SHARE = 35_000 / HUGE_ENTRIES
 MAX_DEPTH = 12
 YEARS = 3
 
@@ -58,7 +64,7 @@ def script_digest():
 
 def params_for(args):
     return {"entries": args.entries, "seed": args.seed,
-            "generator": script_digest()}
+            "dir_share": args.dir_share, "generator": script_digest()}
 
 
 def marker_path(root):
@@ -103,7 +109,7 @@ def file_size(rng):
     return min(size, 2 << 30)
 
 
-def build(root, entries, seed):
+def build(root, entries, seed, dir_share):
     rng = random.Random(seed)
     namer = Namer(rng)
     now = time.time()
@@ -113,7 +119,7 @@ def build(root, entries, seed):
         return int((now - rng.random() * span) * 1e9)
 
     links = FILE_SYMLINKS + DIR_SYMLINKS + 1 + HARD_LINKS
-    n_dirs = max(3, int(entries * DIR_SHARE))
+    n_dirs = max(3, int(entries * dir_share))
     n_files = max(0, entries - n_dirs - links)
     n_flat = int(n_files * FLAT_SHARE)
     n_scattered = n_files - 2 * n_flat
@@ -226,10 +232,18 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--large", action="store_true",
                     help=f"shorthand for --entries {LARGE_ENTRIES}")
+    ap.add_argument("--huge", action="store_true",
+                    help=f"{HUGE_ENTRIES:,} entries in about 35,000 directories")
     ap.add_argument("--force", action="store_true", help="rebuild even if current")
     args = ap.parse_args()
+    if args.large and args.huge:
+        ap.error("--large and --huge exclude each other")
+    args.dir_share = DIR_SHARE
     if args.large:
         args.entries = LARGE_ENTRIES
+    if args.huge:
+        args.entries = HUGE_ENTRIES
+        args.dir_share = HUGE_DIR_SHARE
     if args.entries < 100:
         ap.error("--entries must be at least 100")
 
@@ -254,7 +268,7 @@ def main():
     started = time.monotonic()
     print(f"building {root}: {args.entries:,} entries, seed {args.seed} ...",
           flush=True)
-    built = build(staging, args.entries, args.seed)
+    built = build(staging, args.entries, args.seed, args.dir_share)
     os.rename(staging, root)
     # The loop symlink is relative, so it still points at the renamed root.
     wanted["built_entries"] = built

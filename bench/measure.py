@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Time a command: best wall time of several runs and its peak RSS.
 
-    measure.py [--runs N] [--stdout FILE] [--allow-fail] -- CMD [ARGS...]
+    measure.py [--runs N] [--stdout FILE] [--allow-fail] [--prepare CMD] -- CMD [ARGS...]
 
 Prints one line, "<best seconds> <peak RSS KiB> <exit code>". The command
 runs under /usr/bin/time when it exists: a child forked straight from this
 Python process would inherit its ~14 MiB high-water mark. The RSS comes from
 wait4 either way, so for a shell pipeline it is the largest single process
-of the pipeline, not their sum. A command that exits non-zero stops the series and
+of the pipeline, not their sum. --prepare runs a shell command before every
+run, untimed (the cold-cache runs drop the page cache with it). A command that exits non-zero stops the series and
 makes this script fail, unless --allow-fail is given.
 """
 
@@ -45,6 +46,7 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--stdout", default=os.devnull)
     ap.add_argument("--allow-fail", action="store_true")
+    ap.add_argument("--prepare", default=None)
     ap.add_argument("cmd", nargs=argparse.REMAINDER)
     args = ap.parse_args()
     cmd = args.cmd[1:] if args.cmd[:1] == ["--"] else args.cmd
@@ -52,6 +54,8 @@ def main():
         ap.error("no command")
     best, peak, code = None, 0, 0
     for _ in range(max(1, args.runs)):
+        if args.prepare:
+            subprocess.run(["sh", "-c", args.prepare], check=True)
         wall, rss, code = run_once(cmd, args.stdout)
         if code != 0:
             print(f"measure: {cmd[0]} exited with {code}", file=sys.stderr)

@@ -2,34 +2,54 @@
 # Benchmark Quillory's reports against du, find, ncdu, gdu and a bare C walk
 # over a synthetic tree, warm cache, best of three runs each.
 #
-#   bench/run.sh [--large]
+#   bench/run.sh [--large | --huge] [--cold]
+#   bench/run.sh --clean
 #
+# --large: 1,600,000 entries; --huge: 10,000,000 entries in about 35,000
+# directories (built once, under /tmp; a few reports only). --cold adds a table of
+# runs on a cold cache (as root: the page cache is dropped before every run).
+# --clean removes every tree the benchmark built and exits.
 # Environment: BENCH_BUILD (build directory, default ../build-bench beside the
 # repository), BENCH_RUNS (runs per command, default 3), BENCH_TREE (tree root,
-# default /tmp/quillory-bench-tree or /tmp/quillory-bench-tree-large),
-# BENCH_ENTRIES (tree size, for a quick trial on a small tree).
+# default /tmp/quillory-bench-tree, -large or -huge), BENCH_ENTRIES (tree size,
+# for a quick trial on a small tree), BENCH_FLAT_FILES (files of the one-folder
+# memory row, default 1,000,000; 0 leaves the row out).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(dirname "$here")
-large=0
+size=default
+cold=0
 for arg in "$@"; do
   case "$arg" in
-    --large) large=1 ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --large) size=large ;;
+    --huge) size=huge ;;
+    --cold) cold=1 ;;
+    --clean)
+      for t in /tmp/quillory-bench-tree /tmp/quillory-bench-tree-large /tmp/quillory-bench-tree-huge \
+               /tmp/quillory-bench-flat; do
+        rm -rf "$t" "$t.building" "$t.params"
+      done
+      echo "removed the benchmark trees under /tmp"
+      exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument '$arg' (try --help)" >&2; exit 2 ;;
   esac
 done
+if (( cold )) && [[ $(id -u) -ne 0 ]]; then
+  echo "run.sh: --cold drops the page cache and needs root" >&2
+  exit 2
+fi
 
 build=${BENCH_BUILD:-$(dirname "$repo")/build-bench}
 runs=${BENCH_RUNS:-3}
+flat_files=${BENCH_FLAT_FILES:-1000000}
 tree_args=()
-if (( large )); then
-  tree=${BENCH_TREE:-/tmp/quillory-bench-tree-large}
-  tree_args=(--large)
-else
-  tree=${BENCH_TREE:-/tmp/quillory-bench-tree}
-fi
+case $size in
+  large) tree=${BENCH_TREE:-/tmp/quillory-bench-tree-large}; tree_args=(--large) ;;
+  huge) tree=${BENCH_TREE:-/tmp/quillory-bench-tree-huge}; tree_args=(--huge); flat_files=0 ;;
+  *) tree=${BENCH_TREE:-/tmp/quillory-bench-tree} ;;
+esac
 if [[ -n ${BENCH_ENTRIES:-} ]]; then
   tree_args=(--entries "$BENCH_ENTRIES")
 fi
@@ -37,7 +57,9 @@ fi
 work=$(mktemp -d /tmp/quillory-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 results=$work/results.tsv
+cold_results=$work/cold.tsv
 : >"$results"
+: >"$cold_results"
 
 step() { printf '== %s\n' "$*" >&2; }
 group() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
@@ -56,6 +78,11 @@ cc -O2 -o "$work/bare_walk" "$here/bare_walk.c"
 # --- tree -------------------------------------------------------------------
 step "tree $tree"
 python3 "$here/make_tree.py" "$tree" "${tree_args[@]}" >&2
+flat=/tmp/quillory-bench-flat
+if (( flat_files > 0 )); then
+  step "one folder of $flat_files files, $flat"
+  python3 "$here/make_flat_dir.py" "$flat" --files "$flat_files" >&2
+fi
 
 # --- tools compared against -------------------------------------------------
 ensure_tool() {
@@ -76,17 +103,22 @@ have_ncdu=0; ensure_tool ncdu && have_ncdu=1
 have_gdu=0; ensure_tool gdu && have_gdu=1
 
 # --- measuring --------------------------------------------------------------
-# record NAME ITEMS -- CMD...: best-of-N wall time and peak RSS into results.
+# record NAME ITEMS -- CMD...: best-of-N wall time and peak RSS into results;
+# with RECORD_COLD=1, on a cold cache into the cold results.
 record() {
   local name=$1 items=$2; shift 3
-  local line secs rss code
-  line=$(python3 "$here/measure.py" --runs "$runs" --allow-fail -- "$@")
+  local line secs rss code out=$results prepare=()
+  if [[ ${RECORD_COLD:-0} == 1 ]]; then
+    out=$cold_results
+    prepare=(--prepare 'sync; echo 3 > /proc/sys/vm/drop_caches')
+  fi
+  line=$(python3 "$here/measure.py" --runs "$runs" --allow-fail "${prepare[@]}" -- "$@")
   read -r secs rss code <<<"$line"
   if [[ $code != 0 ]]; then
     step "$name failed (exit $code)"
-    printf '%s\tfailed\t0\t\n' "$name" >>"$results"
+    printf '%s\tfailed\t0\t\n' "$name" >>"$out"
   else
-    printf '%s\t%s\t%s\t%s\n' "$name" "$secs" "$rss" "$items" >>"$results"
+    printf '%s\t%s\t%s\t%s\n' "$name" "$secs" "$rss" "$items" >>"$out"
   fi
 }
 
@@ -112,7 +144,7 @@ report_items() {
   echo "${n:-0}"
 }
 
-# quillory_run NAME KIND BASE [KEY=VALUE...]
+# quillory_run NAME KIND BASE [KEY=VALUE...]; QUILLORY_WALK_THREADS passes through.
 quillory_run() {
   local name=$1 kind=$2 base=$3; shift 3
   local ini=$work/$kind.ini report=$work/report-$kind.txt label=FILES
@@ -129,6 +161,10 @@ quillory_run() {
   cp "$report" "$work/last-$kind.txt"
 }
 
+ALL=(IncludeSubdirectories=Yes ShowHidden=Yes)
+EVERY_COLUMN=(OutputDateCreated=Yes OutputDateAccessed=Yes OutputCompressedSize=Yes
+              OutputCompressionRatio=Yes OutputOwner=Yes OutputComputerName=Yes OutputSequenceNo=Yes)
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 step "warming the cache"
 "$work/bare_walk" "$tree" >"$work/walk.txt"
@@ -137,28 +173,55 @@ read -r entries _ apparent _ <"$work/walk.txt"
 
 step "measuring ($runs runs each)"
 mkdir "$work/empty"
-quillory_run "quillory empty dir (baseline)" FL "$work/empty" \
-  IncludeSubdirectories=Yes ShowHidden=Yes
-quillory_run "quillory File Listing" FL "$tree" \
-  IncludeSubdirectories=Yes ShowHidden=Yes
+quillory_run "quillory empty dir (baseline)" FL "$work/empty" "${ALL[@]}"
+quillory_run "quillory File Listing" FL "$tree" "${ALL[@]}"
 searched=$(tr -d '\r' <"$work/last-FL.txt" |
            grep -E '^[0-9,]+ Files and Directories Searched$' | tr -dc '0-9' || true)
 quillory_run "quillory Directory Size (D)" DS "$tree" ReportType=D
-quillory_run "quillory Large Files 1 MB" LF "$tree" \
-  FileSize=1000000 IncludeSubdirectories=Yes ShowHidden=Yes
-quillory_run "quillory Time Range 365 d" TR "$tree" \
-  IncludeSubdirectories=Yes ShowHidden=Yes \
-  "DateFrom=$(date -d '365 days ago' +%Y%m%d%H%M)" "DateTo=$(date +%Y%m%d%H%M)"
+if [[ $size != huge ]]; then
+  QUILLORY_WALK_THREADS=1 quillory_run "quillory Directory Size (D), 1 thread" DS "$tree" ReportType=D
+  quillory_run "quillory Directory Size (S)" DS "$tree" ReportType=S
+fi
+quillory_run "quillory Large Files 1 MB" LF "$tree" FileSize=1000000 "${ALL[@]}"
+quillory_run "quillory Large Files 4 GB" LF "$tree" FileSize=4294967296 "${ALL[@]}"
+if [[ $size != huge ]]; then
+  quillory_run "quillory Deletion Candidates" DC "$tree" "${ALL[@]}"
+  quillory_run "quillory Time Range 365 d" TR "$tree" "${ALL[@]}" \
+    "DateFrom=$(date -d '365 days ago' +%Y%m%d%H%M)" "DateTo=$(date +%Y%m%d%H%M)"
+fi
+if (( flat_files > 0 )); then
+  find "$flat" >/dev/null
+  quillory_run "quillory File Listing, one folder, every column" FL "$flat" "${ALL[@]}" "${EVERY_COLUMN[@]}"
+fi
 record "du -a" "" -- du -a "$tree"
-record "find -printf + sort" "" -- bash -o pipefail -c \
-  'find "$1" -printf "%TY-%Tm-%Td %TH:%TM %s %p\n" | sort' _ "$tree"
+if [[ $size != huge ]]; then
+  record "find -printf + sort" "" -- bash -o pipefail -c \
+    'find "$1" -printf "%TY-%Tm-%Td %TH:%TM %s %p\n" | sort' _ "$tree"
+fi
 if (( have_ncdu )); then
   record "ncdu -o" "" -- ncdu -0 -o /dev/null "$tree"
 fi
-if (( have_gdu )); then
+if (( have_gdu )) && [[ $size != huge ]]; then
   record "gdu -n" "" -- gdu -n -p "$tree"
 fi
 record "bare_walk (floor)" "" -- "$work/bare_walk" "$tree"
+
+if (( cold )); then
+  step "measuring on a cold cache ($runs runs each)"
+  export RECORD_COLD=1
+  quillory_run "quillory empty dir (baseline)" FL "$work/empty" "${ALL[@]}"
+  quillory_run "quillory File Listing" FL "$tree" "${ALL[@]}"
+  quillory_run "quillory Directory Size (D)" DS "$tree" ReportType=D
+  QUILLORY_WALK_THREADS=1 quillory_run "quillory Directory Size (D), 1 thread" DS "$tree" ReportType=D
+  quillory_run "quillory Large Files 1 MB" LF "$tree" FileSize=1000000 "${ALL[@]}"
+  record "du -s" "" -- du -s "$tree"
+  record "du -a" "" -- du -a "$tree"
+  if (( have_ncdu )); then
+    record "ncdu -o" "" -- ncdu -0 -o /dev/null "$tree"
+  fi
+  record "bare_walk (floor)" "" -- "$work/bare_walk" "$tree"
+  unset RECORD_COLD
+fi
 
 # --- table ------------------------------------------------------------------
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true)
@@ -170,39 +233,49 @@ printf 'Machine: %s cores, %s, %s GiB RAM, Linux %s, tree on %s\n' \
   "$(uname -r)" "$fs"
 printf 'Tree: %s, %s entries (%s searched by quillory), %s bytes apparent\n' \
   "$tree" "$(group "$entries")" "$(group "${searched:-0}")" "$(group "$apparent")"
-printf 'Warm cache, best of %s runs; peak RSS from wait4; load average before: %s.\n\n' \
-  "$runs" "$load_before"
+printf 'Warm cache, best of %s runs; peak RSS from wait4; load average before: %s, after: %s.\n' \
+  "$runs" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'Walk threads: %s (QUILLORY_WALK_THREADS; 0 or unset: the cores).\n\n' "${QUILLORY_WALK_THREADS:-0}"
 
-python3 - "$results" <<'EOF'
+table() {
+python3 - "$1" "$2" <<'EOF'
 import sys
 
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1], encoding="utf-8")]
+reference = sys.argv[2]
 by_name = {r[0]: r for r in rows}
 
 def secs(name):
     r = by_name.get(name)
     return float(r[1]) if r and r[1] != "failed" else None
 
-du, floor = secs("du -a"), secs("bare_walk (floor)")
+ref, floor = secs(reference), secs("bare_walk (floor)")
 base = by_name.get("quillory empty dir (baseline)")
 base_kib = int(base[2]) if base and base[1] != "failed" else None
 
-print("| command | seconds | x du -a | x floor | peak RSS MiB | items | bytes/item |")
+print(f"| command | seconds | x {reference} | x floor | peak RSS MiB | items | bytes/item |")
 print("|---|---:|---:|---:|---:|---:|---:|")
 for name, s, rss, items in rows:
     if s == "failed":
         print(f"| {name} | failed | | | | | |")
         continue
     t, kib = float(s), int(rss)
-    ratio_du = f"{t / du:.2f}" if du else "-"
+    ratio_ref = f"{t / ref:.2f}" if ref else "-"
     ratio_floor = f"{t / floor:.2f}" if floor else "-"
     per_item = "-"
     if items and int(items) > 0 and base_kib is not None and name != base[0]:
         per_item = f"{(kib - base_kib) * 1024 / int(items):,.0f}"
     shown_items = f"{int(items):,}" if items else "-"
-    print(f"| {name} | {t:.3f} | {ratio_du} | {ratio_floor} | {kib / 1024:.1f} "
+    print(f"| {name} | {t:.3f} | {ratio_ref} | {ratio_floor} | {kib / 1024:.1f} "
           f"| {shown_items} | {per_item} |")
 EOF
+}
+
+table "$results" "du -a"
+if (( cold )); then
+  printf '\nCold cache (page cache dropped before every run), best of %s runs:\n\n' "$runs"
+  table "$cold_results" "du -s"
+fi
 
 # What recording a scan in the history adds to a Directory Size run of the default
 # tree: as many directories (30,000) and 5,000 large files.

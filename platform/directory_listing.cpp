@@ -23,6 +23,9 @@ struct LinuxDirent64 {
 };
 
 constexpr size_t kListingBufferSize = 64 * 1024;
+// A run of some 400 entries of usual names: small enough that the runs read ahead
+// stay small, large enough that the system call is paid rarely.
+constexpr size_t kChunkBufferSize = 16 * 1024;
 
 FileTime ToFileTime(const statx_timestamp& ts) { return FileTimeFromSeconds(ts.tv_sec, ts.tv_nsec); }
 
@@ -55,26 +58,56 @@ int OpenDirectoryAt(int parentFd, const char* name, bool followLink) {
     return openat(parentFd, name, flags);
 }
 
+namespace {
+
+// One getdents64 call appended to the listing: the bytes read, 0 at the end, or -1.
+long ReadInto(int fd, char* buffer, size_t size, DirectoryListing& listing) {
+    long n;
+    do {
+        n = syscall(SYS_getdents64, fd, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    for (long pos = 0; pos < n;) {
+        auto* d = reinterpret_cast<LinuxDirent64*>(buffer + pos);
+        size_t length = strlen(d->d_name);
+        listing.Entries.push_back({static_cast<uint32_t>(listing.Names.size()),
+                                   static_cast<uint16_t>(length), d->d_type});
+        listing.Names.append(d->d_name, length + 1);  // keep the NUL for the system calls
+        pos += d->d_reclen;
+    }
+    return n;
+}
+
+}  // namespace
+
 int ReadDirectory(int fd, DirectoryListing& listing) {
     listing.Entries.clear();
     listing.Names.clear();
     static thread_local std::vector<char> buffer(kListingBufferSize);
     for (;;) {
-        long n = syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
+        long n = ReadInto(fd, buffer.data(), buffer.size(), listing);
+        if (n < 0) return errno;
         if (n == 0) return 0;
-        for (long pos = 0; pos < n;) {
-            auto* d = reinterpret_cast<LinuxDirent64*>(buffer.data() + pos);
-            size_t length = strlen(d->d_name);
-            listing.Entries.push_back({static_cast<uint32_t>(listing.Names.size()),
-                                       static_cast<uint16_t>(length), d->d_type});
-            listing.Names.append(d->d_name, length + 1);  // keep the NUL for the system calls
-            pos += d->d_reclen;
-        }
     }
+}
+
+int ReadDirectoryChunk(int fd, DirectoryListing& listing, bool& end) {
+    listing.Entries.clear();
+    listing.Names.clear();
+    end = false;
+    alignas(8) char buffer[kChunkBufferSize];
+    // Fill the buffer while room for a long name is left, so that a small directory
+    // ends (the read that returns nothing) within one run.
+    size_t used = 0;
+    while (kChunkBufferSize - used >= 1024) {
+        long n = ReadInto(fd, buffer + used, kChunkBufferSize - used, listing);
+        if (n < 0) return errno;
+        if (n == 0) {
+            end = true;
+            break;
+        }
+        used += static_cast<size_t>(n);
+    }
+    return 0;
 }
 
 int ReadEntryFacts(int dirFd, const char* name, unsigned needs, EntryFacts& facts) {

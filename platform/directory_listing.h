@@ -34,6 +34,12 @@ int OpenDirectoryAt(int parentFd, const char* name, bool followLink = false);
 // Reads every entry of the open directory fd. Returns 0, or an errno value.
 int ReadDirectory(int fd, DirectoryListing& listing);
 
+// Reads the next entries of the open directory fd (one buffer of them), replacing
+// the listing's contents; sets end once the directory has no more. Returns 0, or an
+// errno value. A walk that reads in such runs holds a bounded part of a directory of
+// millions of entries at a time.
+int ReadDirectoryChunk(int fd, DirectoryListing& listing, bool& end);
+
 // Facts of one entry, from statx without following a symbolic link.
 struct EntryFacts {
     uint64_t Size = 0;

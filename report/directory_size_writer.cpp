@@ -11,9 +11,9 @@ DirectorySizeWriter::DirectorySizeWriter(ReportContext& context, const Directory
       dirs_(scan),
       ds_(context.Options.DirectorySize) {}
 
-std::string DirectorySizeWriter::IndentedName(const DirectoryItem& item) {
-    if (item.Depth <= 1) return "/" + EscapeControls(item.Name);
-    return " " + std::string(std::min<uint32_t>(item.Depth, 30), '.') + EscapeControls(item.Name);
+std::string DirectorySizeWriter::IndentedName(uint32_t depth, std::string_view name) {
+    if (depth <= 1) return "/" + EscapeControls(name);
+    return " " + std::string(std::min<uint32_t>(depth, 30), '.') + EscapeControls(name);
 }
 
 void DirectorySizeWriter::ApplyMinimumWidths() {
@@ -57,20 +57,20 @@ void DirectorySizeWriter::DescribeColumns(ReportColumns& columns) {
     columns.Add(ds_.OutputFileCount,
                 NumberColumn(style_, "FILES", "Files", stats.FileCountWidth, 12, [&d](int64_t i) { return d.Item(i).FileCount; }));
     columns.Add(ds_.OutputFileCount && ds_.OutputPercentages,
-                PercentColumn(style_, "Files %", 13, [&d](int64_t i) { return d.Item(i).FilesPercent; }));
+                PercentColumn(style_, "Files %", 13, [&d](int64_t i) { return d.GetItemFilesPercent(i); }));
     columns.Add(ds_.OutputSize, NumberColumn(style_, "TOTAL SIZE", "Total Size", stats.SizeWidth, 5,
                                              [&d](int64_t i) { return d.Item(i).TotalSize; }));
     columns.Add(ds_.OutputSize && ds_.OutputPercentages,
-                PercentColumn(style_, "Size %", 6, [&d](int64_t i) { return d.Item(i).SizePercent; }));
+                PercentColumn(style_, "Size %", 6, [&d](int64_t i) { return d.GetItemSizePercent(i); }));
     columns.Add(ds_.OutputCompressedSize, NumberColumn(style_, "COMPRESSED SIZE", "Compressed Size", stats.CompressedSizeWidth, 7,
                                                        [&d](int64_t i) { return d.Item(i).TotalCompressedSize; }));
     columns.Add(ds_.OutputCompressionRatio,
                 CompressionRatioColumn(8, [&d](int64_t i) { return d.GetItemCompressionRatio(i); }));
     columns.Add(ds_.OutputOwner,
-                OwnerColumn(stats.OwnerWidth, 4, [&d](int64_t i) -> const std::string& { return d.Item(i).Owner; }));
+                OwnerColumn(stats.OwnerWidth, 4, [&d](int64_t i) -> const std::string& { return d.GetItemOwner(i); }));
     columns.Add(ds_.OutputName, {"DIRECTORY", Dashes(20), false, 3, "Directory",
-                                 [&d](CellLine& line, int64_t i) { line.Add(IndentedName(d.Item(i))); },
-                                 [&d](CellLine& line, int64_t i) { line.Add(TabTextCell(d.Item(i).Path)); }});
+                                 [&d](CellLine& line, int64_t i) { line.Add(IndentedName(d.GetItemDepth(i), d.GetItemName(i))); },
+                                 [&d](CellLine& line, int64_t i) { line.Add(TabTextCell(d.GetItemPath(i))); }});
 }
 
 void DirectorySizeWriter::WriteTotals(ReportOutput& out) {

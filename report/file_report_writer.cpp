@@ -75,9 +75,9 @@ void FileReportWriter::DescribeColumns(ReportColumns& columns) {
     const CommonReportOptions& o = options_;
     const FileScan& f = files_;
     AddLeadingColumns(columns, style_, o, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, 8,
-                      [&f](int64_t i) -> const FileItem& { return f.Item(i); });
+                      [&f](int64_t i) { return f.Item(i); });
     columns.Add(o.OutputSize,
-                NumberColumn(style_, "SIZE", "Size", stats.SizeWidth, 5, [&f](int64_t i) { return f.Item(i).Size; }));
+                NumberColumn(style_, "SIZE", "Size", stats.SizeWidth, 5, [&f](int64_t i) { return f.GetItemSize(i); }));
     columns.Add(o.OutputCompressedSize, NumberColumn(style_, "COMP SIZE", "Compressed Size", stats.CompressedSizeWidth, 6,
                                                      [&f](int64_t i) { return f.GetItemCompressedSize(i); }));
     columns.Add(o.OutputCompressionRatio,

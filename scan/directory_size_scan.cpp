@@ -10,11 +10,22 @@
 
 namespace quillory {
 
+namespace {
+
+constexpr uint64_t kMaxNameOffset = (uint64_t(1) << 40) - 1;
+
+uint64_t PackNameAndDepth(uint64_t offset, size_t length, uint32_t depth) {
+    if (offset > kMaxNameOffset) throw std::bad_alloc();
+    return offset << 24 | uint64_t(std::min<size_t>(length, 0xfff)) << 12 | std::min<uint32_t>(depth, 0xfff);
+}
+
+}  // namespace
+
 DirectorySizeScan::DirectorySizeScan(ReportContext& context)
     : ScanBase(context, context.Options.DirectorySize.BaseDirectory, context.Options.DirectorySize.OutputOwner),
       options_(context.Options.DirectorySize),
       detailed_(options_.ReportType != DirectoryReportType::Summary) {
-    items_.reserve(2000);
+    items_.reserve(256);
     const GeneralOptions& general = context.Options.General;
     if (general.RecordHistory || options_.OwnerTotals)
         collector_ = std::make_unique<HistoryCollector>(options_.BaseDirectory, kDefaultRecordingThreshold);
@@ -32,27 +43,32 @@ DirectorySizeScan::DirectorySizeScan(ReportContext& context)
                       return a.Size != b.Size ? a.Size > b.Size : a.Owner < b.Owner;
                   });
     }
-    ComputeWidthsAndPercentages();
+    ComputeWidths();
     RecordSortStart();
-    if (items_.size() > 1 && options_.SortBy == DirectorySortKey::Name)
-        std::sort(items_.begin(), items_.end(), [](const DirectoryItem& a, const DirectoryItem& b) {
-            return CiCompare(a.Path, b.Path) < 0;
-        });
+    if (items_.size() > 1 && options_.SortBy == DirectorySortKey::Name) SortByPath();
     RecordSortEnd();
 }
 
+uint32_t DirectorySizeScan::InternOwner(std::string owner) {
+    if (owner.empty()) return 0;
+    auto [it, added] = ownerIndex_.emplace(std::move(owner), static_cast<uint32_t>(owners_.size()));
+    if (added) owners_.push_back(it->first);
+    return it->second;
+}
+
 void DirectorySizeScan::AddBaseItem() {
-    DirectoryItem& base = items_.emplace_back();
-    base.Path = options_.BaseDirectory;
+    DirectoryItem base;
     EntryFacts facts;
-    bool known = ReadEntryFacts(AT_FDCWD, base.Path.c_str(), kNeedBirthTime, facts) == 0;
+    const char* path = options_.BaseDirectory.c_str();
+    bool known = ReadEntryFacts(AT_FDCWD, path, kNeedBirthTime, facts) == 0;
     // A volume root reports no times of its own.
     if (known && !isVolumeRoot_) {
         base.DateCreated = facts.DateCreated;
         base.DateModified = facts.DateModified;
         base.DateAccessed = facts.DateAccessed;
     }
-    if (known && OwnersWanted()) base.Owner = OwnerOf(AT_FDCWD, base.Path.c_str(), facts.Uid);
+    if (known && OwnersWanted()) base.OwnerIndex = InternOwner(OwnerOf(AT_FDCWD, path, facts.Uid));
+    items_.push_back(base);
 }
 
 void DirectorySizeScan::OnDirectoryStart(const WalkDirectory& dir) {
@@ -85,24 +101,67 @@ bool DirectorySizeScan::OnDirectory(const WalkDirectory& dir, const WalkEntry& e
         nextItem_ = itemStack_.back();
         return true;
     }
-    DirectoryItem item;
-    EntryFacts facts;
-    bool known = FactsOf(dir, entry, kNeedBirthTime, facts) == 0;
-    if (known) {
-        item.DateCreated = facts.DateCreated;
-        item.DateModified = facts.DateModified;
-        item.DateAccessed = facts.DateAccessed;
-        if (OwnersWanted()) item.Owner = OwnerOf(dir.Fd, entry.Name.data(), facts.Uid);
-    }
-    item.Depth = dir.Depth + 1;
-    item.Path = JoinPath(dir.Text, entry.Name);
-    item.Name = std::string(entry.Name);
-    nextItem_ = items_.size();
-    items_.push_back(std::move(item));
+    AddItem(dir, entry);
     return true;
 }
 
-void DirectorySizeScan::ComputeWidthsAndPercentages() {
+void DirectorySizeScan::AddItem(const WalkDirectory& dir, const WalkEntry& entry) {
+    DirectoryItem item;
+    EntryFacts facts;
+    if (FactsOf(dir, entry, kNeedBirthTime, facts) == 0) {
+        item.DateCreated = facts.DateCreated;
+        item.DateModified = facts.DateModified;
+        item.DateAccessed = facts.DateAccessed;
+        if (OwnersWanted()) item.OwnerIndex = InternOwner(OwnerOf(dir.Fd, entry.Name.data(), facts.Uid));
+    }
+    item.NameAndDepth = PackNameAndDepth(names_.size(), entry.Name.size(), dir.Depth + 1);
+    names_.append(entry.Name.data(), entry.Name.size());
+    item.Parent = static_cast<uint32_t>(itemStack_.back());
+    nextItem_ = items_.size();
+    items_.push_back(item);
+}
+
+void DirectorySizeScan::AppendPath(size_t record, std::string& path) const {
+    // Up the parents, then down again: trees may be far deeper than the stack.
+    thread_local std::vector<uint32_t> chain;
+    chain.clear();
+    for (size_t r = record; r != 0; r = items_[r].Parent) chain.push_back(static_cast<uint32_t>(r));
+    path += options_.BaseDirectory;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (path.empty() || path.back() != '/') path += '/';
+        path += NameOf(items_[*it]);
+    }
+}
+
+std::string DirectorySizeScan::PathOf(size_t record) const {
+    std::string path;
+    AppendPath(record, path);
+    return path;
+}
+
+double DirectorySizeScan::GetItemFilesPercent(int64_t i) const {
+    return totalFiles_ != 0 ? double(Item(i).FileCount) / double(totalFiles_) * 100.0 : 0.0;
+}
+
+double DirectorySizeScan::GetItemSizePercent(int64_t i) const {
+    return totalSize_ > 0 ? double(Item(i).TotalSize) / double(totalSize_) * 100.0 : 0.0;
+}
+
+void DirectorySizeScan::SortByPath() {
+    order_.reserve(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) order_.push_back(static_cast<uint32_t>(i));
+    // Paths are spelt out for each comparison rather than kept: the records stay small.
+    std::string a, b;
+    std::sort(order_.begin(), order_.end(), [&](uint32_t x, uint32_t y) {
+        a.clear();
+        b.clear();
+        AppendPath(x, a);
+        AppendPath(y, b);
+        return CiCompare(a, b) < 0;
+    });
+}
+
+void DirectorySizeScan::ComputeWidths() {
     uint64_t maxCount = 0, maxSize = 0, maxCompressed = 0;
     for (const DirectoryItem& item : items_) {
         maxCount = std::max(maxCount, item.FileCount);
@@ -113,11 +172,6 @@ void DirectorySizeScan::ComputeWidthsAndPercentages() {
     stats.FileCountWidth = NumberWidth(maxCount);
     stats.SizeWidth = NumberWidth(maxSize);
     stats.CompressedSizeWidth = NumberWidth(maxCompressed);
-    if (!options_.OutputPercentages) return;
-    for (DirectoryItem& item : items_) {
-        if (totalFiles_ != 0) item.FilesPercent = double(item.FileCount) / double(totalFiles_) * 100.0;
-        if (totalSize_ > 0) item.SizePercent = double(item.TotalSize) / double(totalSize_) * 100.0;
-    }
 }
 
 }  // namespace quillory

@@ -6,29 +6,39 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/report_options.h"
 #include "platform/directory_listing.h"
 #include "scan/history_collector.h"
+#include "scan/pod_array.h"
 #include "scan/scan_base.h"
 
 namespace quillory {
 
+// One directory's record. Its path is its parent's path and its name, so no item
+// keeps a text of its own: names live once in the scan's name buffer.
 struct DirectoryItem {
     uint64_t TotalSize = 0;
     uint64_t TotalCompressedSize = 0;
     uint64_t FileCount = 0;
-    double FilesPercent = 0;
-    double SizePercent = 0;
     FileTime DateCreated = kUnknownFileTime;
     FileTime DateModified = kUnknownFileTime;
     FileTime DateAccessed = kUnknownFileTime;
-    uint32_t Depth = 0;
-    std::string Path;
-    std::string Name;
-    std::string Owner;
+    // Name offset (40 bits), name length (12 bits) and depth (12 bits, held at its
+    // largest value below that: the report indents no deeper than 30 levels).
+    uint64_t NameAndDepth = 0;
+    uint32_t Parent = 0;      // index of the parent's record; the base is its own parent
+    uint32_t OwnerIndex = 0;  // 0 is the empty owner
+
+    uint64_t NameOffset() const { return NameAndDepth >> 24; }
+    size_t NameLength() const { return (NameAndDepth >> 12) & 0xfff; }
+    uint32_t Depth() const { return NameAndDepth & 0xfff; }
 };
+
+static_assert(sizeof(DirectoryItem) <= 64, "one record per directory: keep it small");
 
 class DirectorySizeScan : public ScanBase, private TreeWalkClient {
 public:
@@ -38,9 +48,16 @@ public:
     uint64_t GetTotalFiles() const { return totalFiles_; }
     // Files and size per owner, by name; empty unless owner totals were asked for.
     const std::vector<RecordedOwner>& GetOwnerTotals() const { return recorded_.Owners; }
-    const DirectoryItem& Item(int64_t i) const { return items_[i]; }
+    // Items in report order.
+    const DirectoryItem& Item(int64_t i) const { return items_[Record(i)]; }
+    uint32_t GetItemDepth(int64_t i) const { return Item(i).Depth(); }
+    std::string_view GetItemName(int64_t i) const { return NameOf(Item(i)); }
+    std::string GetItemPath(int64_t i) const { return PathOf(Record(i)); }
+    const std::string& GetItemOwner(int64_t i) const { return owners_[Item(i).OwnerIndex]; }
+    double GetItemFilesPercent(int64_t i) const;
+    double GetItemSizePercent(int64_t i) const;
     double GetItemCompressionRatio(int64_t i) const {
-        return CompressionRatio(items_[i].TotalSize, items_[i].TotalCompressedSize);
+        return CompressionRatio(Item(i).TotalSize, Item(i).TotalCompressedSize);
     }
 
 private:
@@ -52,11 +69,24 @@ private:
     // Directories show their birth time; files share the one read of facts.
     unsigned FactsNeeded() const override { return kNeedBirthTime; }
     void AddBaseItem();
-    void ComputeWidthsAndPercentages();
+    void AddItem(const WalkDirectory& dir, const WalkEntry& entry);
+    uint32_t InternOwner(std::string owner);
+    void ComputeWidths();
+    void SortByPath();
+
+    size_t Record(int64_t i) const { return order_.empty() ? static_cast<size_t>(i) : order_[i]; }
+    std::string_view NameOf(const DirectoryItem& item) const {
+        return {names_.data() + item.NameOffset(), item.NameLength()};
+    }
+    // The path as the walk spells it: the base as configured, then "/" and a name per level.
+    std::string PathOf(size_t record) const;
+    void AppendPath(size_t record, std::string& path) const;
 
     const DirectorySizeOptions& options_;
     bool detailed_;
-    std::vector<DirectoryItem> items_;
+    PodArray<DirectoryItem> items_;
+    PodArray<char> names_;
+    PodArray<uint32_t> order_;       // report order when sorted
     // What the history keeps of the scan; gathered only when it is recorded or the
     // owner totals are shown.
     std::unique_ptr<HistoryCollector> collector_;
@@ -64,6 +94,8 @@ private:
     std::vector<size_t> itemStack_;  // item counted into, per level being listed
     size_t nextItem_ = 0;            // item of the directory about to be entered
     uint64_t totalFiles_ = 0;
+    std::vector<std::string> owners_{std::string()};
+    std::unordered_map<std::string, uint32_t> ownerIndex_;
 };
 
 }  // namespace quillory

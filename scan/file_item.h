@@ -1,5 +1,6 @@
-// The item record of the four file reports, kept compact: texts live once in the
-// scan (names in one buffer, directory and owner texts shared by their items).
+// The item of the four file reports as the writer reads it. The scan keeps items
+// more compactly (scan/file_scan.h): texts once in the scan, and only the times the
+// report shows or sorts by.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct FileItem {
     };
 
     uint64_t Size = 0;  // the compressed size of a kCompressed item is kept beside the table
-    FileTime DateModified = kUnknownFileTime;
+    FileTime DateModified = kUnknownFileTime;  // unknown as well when the report does not need it
     FileTime DateCreated = kUnknownFileTime;
     FileTime DateAccessed = kUnknownFileTime;
     uint64_t NameOffset = 0;
@@ -31,7 +32,5 @@ struct FileItem {
 
     bool Has(Flag f) const { return (Flags & f) != 0; }
 };
-
-static_assert(sizeof(FileItem) <= 56, "one item record per listed entry: keep it small");
 
 }  // namespace quillory

@@ -13,12 +13,38 @@ size_t ExtensionStart(std::string_view name) {
     return dot == std::string_view::npos ? name.size() : dot + 1;
 }
 
+namespace {
+
+// The name word: offset (42 bits), length and extension start (8 bits each: no
+// name exceeds NAME_MAX), flags (6 bits).
+constexpr unsigned kFlagBits = 6, kExtensionShift = 6, kLengthShift = 14, kOffsetShift = 22;
+constexpr uint64_t kMaxNameOffset = (uint64_t(1) << (64 - kOffsetShift)) - 1;
+
+uint64_t NameWord(uint64_t offset, size_t length, size_t extensionStart, uint8_t flags) {
+    if (offset > kMaxNameOffset) throw std::bad_alloc();
+    return offset << kOffsetShift | uint64_t(length & 0xff) << kLengthShift |
+           uint64_t(extensionStart & 0xff) << kExtensionShift | (flags & ((1u << kFlagBits) - 1));
+}
+uint64_t OffsetOf(uint64_t word) { return word >> kOffsetShift; }
+size_t LengthOf(uint64_t word) { return (word >> kLengthShift) & 0xff; }
+size_t ExtensionOf(uint64_t word) { return (word >> kExtensionShift) & 0xff; }
+uint8_t FlagsOf(uint64_t word) { return word & ((1u << kFlagBits) - 1); }
+
+}  // namespace
+
 FileScan::FileScan(ReportContext& context, ReportKind kind, bool hasEntryKind)
     : ScanBase(context, context.Options.Common(kind).BaseDirectory, context.Options.Common(kind).OutputOwner),
       options_(context.Options.Common(kind)),
       kind_(kind),
       hasEntryKind_(hasEntryKind) {
-    items_.reserve(2000);
+    // Only the times the report prints or sorts by are kept.
+    const SortKey key = options_.SortBy;
+    const bool keep[3] = {options_.OutputDateModified || key == SortKey::DateModified,
+                          options_.OutputDateCreated || key == SortKey::DateCreated,
+                          options_.OutputDateAccessed || key == SortKey::DateAccessed};
+    for (size_t slot = 0; slot < 3; ++slot)
+        if (keep[slot]) timeWord_[slot] = stride_++;
+    records_.reserve(256 * stride_);
 }
 
 unsigned FileScan::FactsNeeded() const {
@@ -34,16 +60,16 @@ void FileScan::Scan() {
     stats.SizeWidth = NumberWidth(maxSize_);
     stats.CompressedSizeWidth = NumberWidth(maxCompressedSize_);
     RecordSortStart();
-    if (items_.size() > 1) Sort();
+    if (itemCount_ > 1) Sort();
     RecordSortEnd();
 }
 
-void FileScan::OnDirectoryStart(const WalkDirectory&) {
-    directoryStack_.push_back(-1);
+void FileScan::OnDirectoryStart(const WalkDirectory& dir) {
+    levels_.push_back({-1, dir.Text.size()});
     OnListingStart();
 }
 
-void FileScan::OnDirectoryEnd(const WalkDirectory&) { directoryStack_.pop_back(); }
+void FileScan::OnDirectoryEnd(const WalkDirectory&) { levels_.pop_back(); }
 
 void FileScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     std::string_view extension = entry.Name.substr(ExtensionStart(entry.Name));
@@ -71,23 +97,52 @@ uint32_t FileScan::InternOwner(std::string owner) {
     return it->second;
 }
 
-void FileScan::AddItem(const WalkDirectory& dir, const WalkEntry& entry, const EntryFacts& facts, bool isDirectory) {
-    int64_t& directory = directoryStack_.back();
-    if (directory < 0) {
-        directory = static_cast<int64_t>(directories_.size());
-        directories_.push_back(dir.Text);
+// The record of the directory at level of the current path, made (with those of
+// its parents) when its first item is listed. Every level's text begins with the
+// texts of the levels above it, so dir.Text, the deepest, holds every name.
+uint32_t FileScan::DirectoryOf(const WalkDirectory& dir, size_t level) {
+    OpenLevel& open = levels_[level];
+    if (open.Directory >= 0) return static_cast<uint32_t>(open.Directory);
+    DirectoryRecord record{};
+    size_t start = 0;
+    if (level > 0) {
+        record.Parent = DirectoryOf(dir, level - 1);
+        start = levels_[level - 1].TextLength;
+        if (start == 0 || dir.Text[start - 1] != '/') ++start;
     }
-    FileItem item;
-    item.NameOffset = names_.size();
-    item.NameLength = static_cast<uint16_t>(entry.Name.size());
-    item.ExtensionStart = static_cast<uint16_t>(ExtensionStart(entry.Name));
-    names_.append(entry.Name.data(), entry.Name.size());
-    item.DirectoryIndex = static_cast<uint32_t>(directory);
-    item.Size = facts.Size;
-    item.DateModified = facts.DateModified;
-    item.DateCreated = facts.DateCreated;
-    item.DateAccessed = facts.DateAccessed;
-    if (OwnersWanted()) item.OwnerIndex = InternOwner(OwnerOf(dir.Fd, entry.Name.data(), facts.Uid));
+    record.NameOffset = names_.size();
+    record.NameLength = static_cast<uint32_t>(open.TextLength - start);
+    names_.append(dir.Text.data() + start, record.NameLength);
+    open.Directory = static_cast<int64_t>(directories_.size());
+    directories_.push_back(record);
+    return static_cast<uint32_t>(open.Directory);
+}
+
+void FileScan::AppendDirectory(uint32_t index, std::string& path) const {
+    // Up the parents, then down again: trees may be far deeper than the stack.
+    thread_local std::vector<uint32_t> chain;
+    chain.clear();
+    for (uint32_t d = index; d != 0; d = directories_[d].Parent) chain.push_back(d);
+    chain.push_back(0);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const DirectoryRecord& record = directories_[*it];
+        if (*it != 0 && (path.empty() || path.back() != '/')) path += '/';
+        path.append(names_.data() + record.NameOffset, record.NameLength);
+    }
+}
+
+const std::string& FileScan::GetItemDirectory(int64_t i) const {
+    const int64_t index = static_cast<int64_t>(Words(i)[kPlaceWord] & 0xffffffff);
+    if (index != directoryTextIndex_) {
+        directoryText_.clear();
+        AppendDirectory(static_cast<uint32_t>(index), directoryText_);
+        directoryTextIndex_ = index;
+    }
+    return directoryText_;
+}
+
+void FileScan::AddItem(const WalkDirectory& dir, const WalkEntry& entry, const EntryFacts& facts, bool isDirectory) {
+    const uint32_t directory = DirectoryOf(dir, levels_.size() - 1);
     uint8_t flags = 0;
     if (isDirectory) flags |= FileItem::kDirectory;
     if (entry.IsHidden) flags |= FileItem::kHidden;
@@ -95,38 +150,64 @@ void FileScan::AddItem(const WalkDirectory& dir, const WalkEntry& entry, const E
     if ((facts.Mode & 0222) == 0) flags |= FileItem::kReadOnly;
     if (!facts.NoDump) flags |= FileItem::kArchive;
     if (facts.Compressed) flags |= FileItem::kCompressed;
-    item.Flags = flags;
+    const uint64_t nameOffset = names_.size();
+    uint64_t words[kFirstTimeWord + 3];
+    words[kSizeWord] = facts.Size;
+    words[kNameWord] = NameWord(nameOffset, entry.Name.size(), ExtensionStart(entry.Name), flags);
+    names_.append(entry.Name.data(), entry.Name.size());
+    uint32_t owner = 0;
+    if (OwnersWanted()) owner = InternOwner(OwnerOf(dir.Fd, entry.Name.data(), facts.Uid));
+    words[kPlaceWord] = uint64_t(owner) << 32 | directory;
+    const FileTime times[3] = {facts.DateModified, facts.DateCreated, facts.DateAccessed};
+    for (size_t slot = 0; slot < 3; ++slot)
+        if (timeWord_[slot]) words[timeWord_[slot]] = static_cast<uint64_t>(times[slot]);
+    records_.append(words, stride_);
+    ++itemCount_;
     const uint64_t compressed = facts.Compressed ? facts.AllocatedSize : facts.Size;
-    if (facts.Compressed) compressedSizes_[item.NameOffset] = compressed;
-    maxSize_ = std::max(maxSize_, item.Size);
+    if (facts.Compressed) compressedSizes_[nameOffset] = compressed;
+    maxSize_ = std::max(maxSize_, facts.Size);
     maxCompressedSize_ = std::max(maxCompressedSize_, compressed);
-    totalSize_ += item.Size;
+    totalSize_ += facts.Size;
     totalCompressedSize_ += compressed;
     if (isDirectory)
         ++directoriesListed_;
     else
         ++filesListed_;
-    items_.push_back(item);
 }
 
-std::string_view FileScan::GetItemName(int64_t i) const {
-    const FileItem& item = items_[i];
-    return {names_.data() + item.NameOffset, item.NameLength};
+std::string_view FileScan::NameOfWords(const uint64_t* words) const {
+    return {names_.data() + OffsetOf(words[kNameWord]), LengthOf(words[kNameWord])};
 }
+
+FileItem FileScan::Item(int64_t i) const {
+    const uint64_t* words = Words(i);
+    FileItem item;
+    item.Size = words[kSizeWord];
+    item.DateModified = TimeOfWords(words, kModified);
+    item.DateCreated = TimeOfWords(words, kCreated);
+    item.DateAccessed = TimeOfWords(words, kAccessed);
+    item.NameOffset = OffsetOf(words[kNameWord]);
+    item.NameLength = static_cast<uint16_t>(LengthOf(words[kNameWord]));
+    item.ExtensionStart = static_cast<uint16_t>(ExtensionOf(words[kNameWord]));
+    item.Flags = FlagsOf(words[kNameWord]);
+    item.DirectoryIndex = static_cast<uint32_t>(words[kPlaceWord] & 0xffffffff);
+    item.OwnerIndex = static_cast<uint32_t>(words[kPlaceWord] >> 32);
+    return item;
+}
+
+std::string_view FileScan::GetItemName(int64_t i) const { return NameOfWords(Words(i)); }
 
 std::string_view FileScan::GetItemExtension(int64_t i) const {
-    const FileItem& item = items_[i];
-    return {names_.data() + item.NameOffset + item.ExtensionStart,
-            static_cast<size_t>(item.NameLength - item.ExtensionStart)};
+    return GetItemName(i).substr(ExtensionOf(Words(i)[kNameWord]));
 }
 
 uint64_t FileScan::GetItemCompressedSize(int64_t i) const {
-    const FileItem& item = items_[i];
+    const FileItem item = Item(i);
     return item.Has(FileItem::kCompressed) ? compressedSizes_.at(item.NameOffset) : item.Size;
 }
 
 double FileScan::GetItemCompressionRatio(int64_t i) const {
-    const FileItem& item = items_[i];
+    const FileItem item = Item(i);
     return item.Has(FileItem::kCompressed) ? CompressionRatio(item.Size, GetItemCompressedSize(i)) : 0.0;
 }
 
@@ -139,36 +220,36 @@ struct FileItemOrder {
     SortKey key;
     bool descending;
 
-    std::string_view Name(const FileItem& item) const {
-        return {scan.names_.data() + item.NameOffset, item.NameLength};
-    }
-    std::string_view Extension(const FileItem& item) const {
-        return Name(item).substr(item.ExtensionStart);
-    }
+    std::string_view Name(const uint64_t* w) const { return scan.NameOfWords(w); }
+    std::string_view Extension(const uint64_t* w) const { return Name(w).substr(ExtensionOf(w[FileScan::kNameWord])); }
+    static uint32_t Directory(const uint64_t* w) { return static_cast<uint32_t>(w[FileScan::kPlaceWord] & 0xffffffff); }
+    static uint32_t Owner(const uint64_t* w) { return static_cast<uint32_t>(w[FileScan::kPlaceWord] >> 32); }
+    FileTime Time(const uint64_t* w, FileScan::TimeSlot slot) const { return scan.TimeOfWords(w, slot); }
     template <typename T>
     static int Compare(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
-    int KeyCompare(const FileItem& a, const FileItem& b) const {
+    int KeyCompare(const uint64_t* a, const uint64_t* b) const {
         switch (key) {
         case SortKey::Name: return CiCompare(Name(a), Name(b));
         case SortKey::Type: return CiCompare(Extension(a), Extension(b));
-        case SortKey::DateModified: return Compare(a.DateModified, b.DateModified);
-        case SortKey::Size: return Compare(a.Size, b.Size);
-        case SortKey::DateCreated: return Compare(a.DateCreated, b.DateCreated);
-        case SortKey::DateAccessed: return Compare(a.DateAccessed, b.DateAccessed);
-        case SortKey::Owner: return CiCompare(scan.owners_[a.OwnerIndex], scan.owners_[b.OwnerIndex]);
+        case SortKey::DateModified: return Compare(Time(a, FileScan::kModified), Time(b, FileScan::kModified));
+        case SortKey::Size: return Compare(a[FileScan::kSizeWord], b[FileScan::kSizeWord]);
+        case SortKey::DateCreated: return Compare(Time(a, FileScan::kCreated), Time(b, FileScan::kCreated));
+        case SortKey::DateAccessed: return Compare(Time(a, FileScan::kAccessed), Time(b, FileScan::kAccessed));
+        case SortKey::Owner: return CiCompare(scan.owners_[Owner(a)], scan.owners_[Owner(b)]);
         case SortKey::NotSorted: break;
         }
         return 0;
     }
 
-    bool operator()(const FileItem& a, const FileItem& b) const {
-        if (directoryRank && a.DirectoryIndex != b.DirectoryIndex) {
-            uint32_t ra = (*directoryRank)[a.DirectoryIndex], rb = (*directoryRank)[b.DirectoryIndex];
+    bool operator()(const uint64_t* a, const uint64_t* b) const {
+        if (directoryRank && Directory(a) != Directory(b)) {
+            uint32_t ra = (*directoryRank)[Directory(a)], rb = (*directoryRank)[Directory(b)];
             if (ra != rb) return ra < rb;
         }
         if (kindStage) {
-            bool da = a.Has(FileItem::kDirectory), db = b.Has(FileItem::kDirectory);
+            bool da = FlagsOf(a[FileScan::kNameWord]) & FileItem::kDirectory;
+            bool db = FlagsOf(b[FileScan::kNameWord]) & FileItem::kDirectory;
             if (da != db) return da;
         }
         int c = descending ? KeyCompare(b, a) : KeyCompare(a, b);
@@ -177,6 +258,19 @@ struct FileItemOrder {
         return CiCompare(Name(a), Name(b)) < 0;
     }
 };
+
+// The records sorted in place as values of their own size, so that the sort makes
+// the same moves as on any other record of the same order.
+template <size_t Stride>
+void FileScan::SortRecords(const FileItemOrder& order) {
+    struct Record {
+        uint64_t Words[Stride];
+    };
+    static_assert(sizeof(Record) == Stride * sizeof(uint64_t));
+    auto* first = reinterpret_cast<Record*>(records_.begin());
+    std::sort(first, first + itemCount_,
+              [&order](const Record& a, const Record& b) { return order(a.Words, b.Words); });
+}
 
 void FileScan::Sort() {
     int32_t key = static_cast<int32_t>(options_.SortBy);
@@ -187,22 +281,36 @@ void FileScan::Sort() {
     if (kind_ == ReportKind::FileListing) kindStage = true;
     if (kind_ == ReportKind::TimeRange) kindStage = key == 0 || key == 1;
     // Directory texts are compared once here, not in every comparison of their items;
-    // texts that differ only in letter case share a rank, as they compare equal.
+    // texts that differ only in letter case share a rank, as they compare equal. The
+    // texts are spelt out per comparison rather than kept.
     std::vector<uint32_t> rank;
     if (group) {
         std::vector<uint32_t> byText(directories_.size());
         for (uint32_t i = 0; i < byText.size(); ++i) byText[i] = i;
-        std::sort(byText.begin(), byText.end(),
-                  [&](uint32_t a, uint32_t b) { return CiCompare(directories_[a], directories_[b]) < 0; });
+        std::string a, b;
+        auto compare = [&](uint32_t x, uint32_t y) {
+            a.clear();
+            b.clear();
+            AppendDirectory(x, a);
+            AppendDirectory(y, b);
+            return CiCompare(a, b);
+        };
+        std::sort(byText.begin(), byText.end(), [&](uint32_t x, uint32_t y) { return compare(x, y) < 0; });
         rank.resize(directories_.size());
         uint32_t next = 0;
         for (size_t i = 0; i < byText.size(); ++i) {
-            if (i > 0 && CiCompare(directories_[byText[i - 1]], directories_[byText[i]]) != 0) ++next;
+            if (i > 0 && compare(byText[i - 1], byText[i]) != 0) ++next;
             rank[byText[i]] = next;
         }
     }
-    std::sort(items_.begin(), items_.end(),
-              FileItemOrder{*this, group ? &rank : nullptr, kindStage, static_cast<SortKey>(key), order == 1});
+    const FileItemOrder itemOrder{*this, group ? &rank : nullptr, kindStage, static_cast<SortKey>(key), order == 1};
+    switch (stride_) {
+    case kFirstTimeWord: SortRecords<kFirstTimeWord>(itemOrder); break;
+    case kFirstTimeWord + 1: SortRecords<kFirstTimeWord + 1>(itemOrder); break;
+    case kFirstTimeWord + 2: SortRecords<kFirstTimeWord + 2>(itemOrder); break;
+    default: SortRecords<kFirstTimeWord + 3>(itemOrder); break;
+    }
+    directoryTextIndex_ = -1;
 }
 
 }  // namespace quillory

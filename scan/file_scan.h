@@ -17,30 +17,33 @@
 
 namespace quillory {
 
+struct FileItemOrder;
+
 class FileScan : public ScanBase, private TreeWalkClient {
 public:
-    int64_t GetItemCount() const { return static_cast<int64_t>(items_.size()); }
+    int64_t GetItemCount() const { return static_cast<int64_t>(itemCount_); }
     int64_t GetFilesListed() const { return filesListed_; }
     int64_t GetDirectoriesListed() const { return directoriesListed_; }
     // The kind's records carry "F"/"D" (File Listing, Time Range).
     bool HasEntryKind() const { return hasEntryKind_; }
 
-    const FileItem& Item(int64_t i) const { return items_[i]; }
+    FileItem Item(int64_t i) const;
     std::string_view GetItemName(int64_t i) const;
     std::string_view GetItemExtension(int64_t i) const;
-    const std::string& GetItemDirectory(int64_t i) const { return directories_[items_[i].DirectoryIndex]; }
-    const char* GetItemKind(int64_t i) const { return items_[i].Has(FileItem::kDirectory) ? "D" : "F"; }
-    uint64_t GetItemSize(int64_t i) const { return items_[i].Size; }
+    // The item's directory as the walk spells it; valid until the next call.
+    const std::string& GetItemDirectory(int64_t i) const;
+    const char* GetItemKind(int64_t i) const { return Item(i).Has(FileItem::kDirectory) ? "D" : "F"; }
+    uint64_t GetItemSize(int64_t i) const { return Words(i)[kSizeWord]; }
     uint64_t GetItemCompressedSize(int64_t i) const;
     double GetItemCompressionRatio(int64_t i) const;
-    FileTime GetItemDateModified(int64_t i) const { return items_[i].DateModified; }
-    FileTime GetItemDateCreated(int64_t i) const { return items_[i].DateCreated; }
-    FileTime GetItemDateAccessed(int64_t i) const { return items_[i].DateAccessed; }
-    const std::string& GetItemOwner(int64_t i) const { return owners_[items_[i].OwnerIndex]; }
-    bool GetItemHidden(int64_t i) const { return items_[i].Has(FileItem::kHidden); }
-    bool GetItemSystem(int64_t i) const { return items_[i].Has(FileItem::kSystem); }
-    bool GetItemReadOnly(int64_t i) const { return items_[i].Has(FileItem::kReadOnly); }
-    bool GetItemArchive(int64_t i) const { return items_[i].Has(FileItem::kArchive); }
+    FileTime GetItemDateModified(int64_t i) const { return Item(i).DateModified; }
+    FileTime GetItemDateCreated(int64_t i) const { return Item(i).DateCreated; }
+    FileTime GetItemDateAccessed(int64_t i) const { return Item(i).DateAccessed; }
+    const std::string& GetItemOwner(int64_t i) const { return owners_[Item(i).OwnerIndex]; }
+    bool GetItemHidden(int64_t i) const { return Item(i).Has(FileItem::kHidden); }
+    bool GetItemSystem(int64_t i) const { return Item(i).Has(FileItem::kSystem); }
+    bool GetItemReadOnly(int64_t i) const { return Item(i).Has(FileItem::kReadOnly); }
+    bool GetItemArchive(int64_t i) const { return Item(i).Has(FileItem::kArchive); }
 
 protected:
     FileScan(ReportContext& context, ReportKind kind, bool hasEntryKind);
@@ -68,20 +71,52 @@ private:
     bool WalksSubdirectories() const override { return options_.IncludeSubdirectories; }
     void AddItem(const WalkDirectory& dir, const WalkEntry& entry, const EntryFacts& facts, bool isDirectory);
     uint32_t InternOwner(std::string owner);
+    uint32_t DirectoryOf(const WalkDirectory& dir, size_t level);
+    void AppendDirectory(uint32_t index, std::string& path) const;
     void Sort();
+    template <size_t Stride>
+    void SortRecords(const FileItemOrder& order);
+
+    // An item is a record of words: its size, its name (offset, length, extension
+    // and flags), its directory and owner, then the times the report needs, in the
+    // order modified, created, accessed. Records of a few million items in one
+    // directory with every column stay within 48 bytes.
+    enum : size_t { kSizeWord = 0, kNameWord = 1, kPlaceWord = 2, kFirstTimeWord = 3 };
+    enum TimeSlot : size_t { kModified, kCreated, kAccessed };
+    const uint64_t* Words(int64_t i) const { return records_.data() + static_cast<size_t>(i) * stride_; }
+    std::string_view NameOfWords(const uint64_t* words) const;
+    FileTime TimeOfWords(const uint64_t* words, TimeSlot slot) const {
+        return timeWord_[slot] ? static_cast<FileTime>(words[timeWord_[slot]]) : kUnknownFileTime;
+    }
 
     ReportKind kind_;
     bool hasEntryKind_;
     unsigned factsNeeded_ = 0;
-    PodArray<FileItem> items_;
+    size_t stride_ = kFirstTimeWord;
+    size_t timeWord_[3] = {0, 0, 0};  // 0: the time is not kept
+    PodArray<uint64_t> records_;
+    size_t itemCount_ = 0;
     PodArray<char> names_;
-    std::vector<std::string> directories_;
-    // Per level being listed: the index of its text in directories_, or -1 until an
-    // item of that directory needs it.
-    std::vector<int64_t> directoryStack_;
+    // Directories of listed items, each a name under its parent; the base is
+    // directory 0, its name the base as configured.
+    struct DirectoryRecord {
+        uint64_t NameOffset;
+        uint32_t NameLength;
+        uint32_t Parent;
+    };
+    PodArray<DirectoryRecord> directories_;
+    mutable std::string directoryText_;
+    mutable int64_t directoryTextIndex_ = -1;
+    // Per level being listed: its directory record, or -1 until an item of that
+    // directory (or below it) needs one, and the length of its text.
+    struct OpenLevel {
+        int64_t Directory;
+        size_t TextLength;
+    };
+    std::vector<OpenLevel> levels_;
     std::vector<std::string> owners_{std::string()};
     std::unordered_map<std::string, uint32_t> ownerIndex_;
-    // Allocated sizes of compressed items, by their NameOffset (unique, and kept by
+    // Allocated sizes of compressed items, by their name offset (unique, and kept by
     // the sort); few files are compressed, so the item record does without a field.
     std::unordered_map<uint64_t, uint64_t> compressedSizes_;
     int64_t filesListed_ = 0;

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <atomic>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <sched.h>
 #include <algorithm>
 #include <condition_variable>
 #include <map>
@@ -45,74 +48,274 @@ unsigned char TypeFromStat(int dirFd, const char* name) {
     return DT_REG;
 }
 
-std::atomic<bool> gReadAhead{std::thread::hardware_concurrency() > 1};
+// Threads for the walk from the environment (the benchmark's switch), over the
+// setting; -1 when not given.
+std::atomic<int> gThreadsOverride{-1};
 
-// One subdirectory read ahead: its listing and the facts of its entries.
-struct ReadAheadJob {
-    int Fd = -1;          // opened (and checked) by the walk, read by the worker
-    struct stat Stat {};
-    unsigned Needs = 0;
-    uint32_t Depth = 0;   // the walk needs deeper jobs, then earlier siblings, first
-    uint64_t Sequence = 0;
-    bool Done = false;
+unsigned CoresAvailable() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+struct DirectoryStream;
+
+// A run of one directory's entries, as far as one read of the directory goes, with
+// their facts and its subdirectories opened when a helper read it.
+struct Chunk {
+    enum State : uint8_t { kQueued, kRunning, kDone };
+    DirectoryStream* Stream = nullptr;
+    std::vector<uint32_t> Key;  // the run's place in the order the walk takes things
+    uint32_t Run = 0;           // its number in the directory
+    State Status = kQueued;     // guarded by the helpers' mutex
     int Error = 0;
+    bool End = false;           // no entries follow this run
+    bool HasFacts = false;
+    unsigned Needs = 0;
     DirectoryListing Listing;
     std::vector<EntryFacts> Facts;
     std::vector<int> FactsError;
+    // Subdirectories opened and being read ahead, by entry index.
+    std::map<size_t, std::unique_ptr<DirectoryStream>> Children;
 };
 
-// The second thread: lists directories and reads their entries' facts while the
-// walk is busy elsewhere. The walk still takes every directory in its own order.
-class ReadAheadWorker {
+// A directory being read, by the walk or ahead of it. Its runs are read in order
+// (the descriptor's offset is shared): the next run is queued only once the one
+// before has been read, and at most Window of them wait for the walk.
+struct DirectoryStream {
+    int Fd = -1;
+    uint32_t Depth = 0;
+    unsigned Needs = 0;
+    struct stat Stat {};
+    // The walk takes directories depth first: a stream's place in that order is its
+    // parent's run and its index there, under the parent's place.
+    std::vector<uint32_t> Key;
+    // Guarded by the helpers' mutex.
+    size_t Window = 1;
+    uint32_t NextRun = 0;
+    bool Reading = false;  // the last run in Chunks is queued or being read
+    bool Ended = false;    // the last run has been read, or reading failed
+    std::deque<std::shared_ptr<Chunk>> Chunks;
+};
+
+// Runs read ahead and not yet taken, over all directories: what the read-ahead may
+// hold in memory at once.
+constexpr size_t kChunksPerHelper = 6;
+
+// Reads one run of the stream's directory; the caller marks it read.
+void ReadRun(Chunk& chunk) {
+    chunk.Error = ReadDirectoryChunk(chunk.Stream->Fd, chunk.Listing, chunk.End);
+}
+
+// Reads the facts of a run's entries ("." and ".." have none).
+void ReadRunFacts(Chunk& chunk, int fd) {
+    if (chunk.Error != 0) return;
+    const size_t count = chunk.Listing.Entries.size();
+    chunk.Facts.resize(count);
+    chunk.FactsError.assign(count, ENOENT);
+    for (size_t i = 0; i < count; ++i) {
+        std::string_view name = chunk.Listing.NameOf(chunk.Listing.Entries[i]);
+        if (IsDots(name)) continue;
+        chunk.FactsError[i] = ReadEntryFacts(fd, name.data(), chunk.Needs, chunk.Facts[i]);
+    }
+    chunk.HasFacts = true;
+}
+
+// What the helpers need to know of the walk to open subdirectories ahead of it.
+struct ReadAheadRules {
+    bool Subdirectories = false;  // the client walks them
+    size_t MaxOpen = 0;           // descriptors read-ahead may hold
+    std::function<bool(const struct stat&, dev_t parentDevice)> MayEnter;
+};
+
+// The threads that read directories, their entries' facts and their subdirectories
+// ahead of the walk, earliest in the walk's order first; the walk still takes every
+// entry in the order of a walk on one thread. A run the walk needs before a helper
+// started it is read by the walk itself.
+class Helpers {
 public:
-    ReadAheadWorker() : thread_([this] { Loop(); }) {}
-    ~ReadAheadWorker() {
+    Helpers(unsigned count, ReadAheadRules rules) : rules_(std::move(rules)), maxChunks_(kChunksPerHelper * count) {
+        threads_.reserve(count);
+        for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Loop(); });
+    }
+    ~Helpers() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         wake_.notify_all();
-        thread_.join();
+        for (std::thread& t : threads_) t.join();
     }
 
-    void Submit(const std::shared_ptr<ReadAheadJob>& job) {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.emplace(Key{~job->Depth, job->Sequence}, job);
-        }
-        wake_.notify_all();
+    // Descriptors held by streams opened ahead and not yet entered or dropped.
+    size_t OpenAhead() const { return openAhead_.load(std::memory_order_relaxed); }
+    void ReleaseAhead() { openAhead_.fetch_sub(1, std::memory_order_relaxed); }
+    // A stream the walk opened ahead itself.
+    void CountAhead() { openAhead_.fetch_add(1, std::memory_order_relaxed); }
+
+    // Starts reading a stream opened by the walk.
+    void Start(DirectoryStream& stream) {
+        std::lock_guard lock(mutex_);
+        ChainLocked(stream, true);
     }
 
-    // Waits for the job. A job still queued is taken back: done by the caller when
-    // it wants the result, else dropped.
-    void Finish(ReadAheadJob& job, bool wanted = true) {
+    void SetWindow(DirectoryStream& stream, size_t window) {
+        std::lock_guard lock(mutex_);
+        stream.Window = window;
+        if (window > 0) ChainLocked(stream, false);
+    }
+
+    // The stream's next run, in order; null after the last.
+    std::shared_ptr<Chunk> Take(DirectoryStream& stream) {
         std::unique_lock lock(mutex_);
-        auto queued = queue_.find(Key{~job.Depth, job.Sequence});
-        if (queued != queue_.end()) {
-            queue_.erase(queued);
-            lock.unlock();
-            if (wanted) Read(job);
-            return;
+        for (;;) {
+            if (stream.Chunks.empty()) {
+                if (stream.Ended) return nullptr;
+                auto chunk = NewChunkLocked(stream);
+                stream.Chunks.push_back(chunk);
+                chunk->Status = Chunk::kRunning;
+                ReadHere(lock, stream, *chunk);
+                continue;
+            }
+            std::shared_ptr<Chunk> chunk = stream.Chunks.front();
+            if (chunk->Status == Chunk::kQueued) {
+                // Not started: no helper will wait for it, so the walk reads it now.
+                queue_.erase(chunk->Key);
+                chunk->Status = Chunk::kRunning;
+                ReadHere(lock, stream, *chunk);
+                continue;
+            }
+            if (chunk->Status == Chunk::kDone) {
+                stream.Chunks.pop_front();
+                --chunksAhead_;
+                ChainLocked(stream, false);
+                return chunk;
+            }
+            done_.wait(lock);
         }
-        done_.wait(lock, [&] { return job.Done; });
     }
 
-    static void Read(ReadAheadJob& job) {
-        job.Error = ReadDirectory(job.Fd, job.Listing);
-        if (job.Error == 0) {
-            job.Facts.resize(job.Listing.Entries.size());
-            job.FactsError.resize(job.Listing.Entries.size());
-            for (size_t i = 0; i < job.Listing.Entries.size(); ++i) {
-                std::string_view name = job.Listing.NameOf(job.Listing.Entries[i]);
-                if (name == "." || name == "..") continue;
-                job.FactsError[i] = ReadEntryFacts(job.Fd, name.data(), job.Needs, job.Facts[i]);
+    // Waits until no helper works on the stream, and drops what was read or queued
+    // for it and below it, so that its descriptor may be closed. With drain, the
+    // rest of the directory is read instead (its descriptor is about to be given
+    // back while the walk still needs its entries).
+    void Settle(DirectoryStream& stream, bool drain) {
+        std::deque<std::shared_ptr<Chunk>> dropped;
+        {
+            std::unique_lock lock(mutex_);
+            stream.Window = 0;
+            for (;;) {
+                bool running = false;
+                for (auto& chunk : stream.Chunks) {
+                    if (chunk->Status == Chunk::kQueued) {
+                        queue_.erase(chunk->Key);
+                        chunk->Status = drain ? Chunk::kRunning : Chunk::kDone;
+                        if (drain) {
+                            ReadHere(lock, stream, *chunk);
+                            running = true;
+                            break;
+                        }
+                        stream.Reading = false;
+                        stream.Ended = true;
+                    }
+                    running = running || chunk->Status == Chunk::kRunning;
+                }
+                if (!running) break;
+                done_.wait(lock);
             }
+            if (drain) {
+                while (!stream.Ended) {
+                    auto chunk = NewChunkLocked(stream);
+                    stream.Chunks.push_back(chunk);
+                    chunk->Status = Chunk::kRunning;
+                    ReadHere(lock, stream, *chunk);
+                }
+                stream.Fd = -1;
+                return;
+            }
+            chunksAhead_ -= stream.Chunks.size();
+            dropped.swap(stream.Chunks);
+            stream.Ended = true;
         }
-        job.Done = true;
+        for (auto& chunk : dropped) DropChildren(*chunk);
+    }
+
+    // Settles and closes the subdirectories a run opened that the walk did not
+    // enter, those below index (all with SIZE_MAX).
+    void DropChildren(Chunk& chunk, size_t below = SIZE_MAX) {
+        for (auto it = chunk.Children.begin(); it != chunk.Children.end() && it->first < below;) {
+            Settle(*it->second, false);
+            close(it->second->Fd);
+            ReleaseAhead();
+            it = chunk.Children.erase(it);
+        }
     }
 
 private:
-    using Key = std::pair<uint32_t, uint64_t>;
+    std::shared_ptr<Chunk> NewChunkLocked(DirectoryStream& stream) {
+        auto chunk = std::make_shared<Chunk>();
+        chunk->Stream = &stream;
+        chunk->Run = stream.NextRun++;
+        chunk->Key = stream.Key;
+        chunk->Key.push_back(chunk->Run);
+        chunk->Needs = stream.Needs;
+        stream.Reading = true;
+        ++chunksAhead_;
+        return chunk;
+    }
+
+    // Queues the stream's next run when its window and the overall bound allow;
+    // a new stream's first run always.
+    void ChainLocked(DirectoryStream& stream, bool first) {
+        if (stream.Reading || stream.Ended || stream.Fd < 0) return;
+        if (!first && (stream.Chunks.size() >= stream.Window || chunksAhead_ >= maxChunks_)) return;
+        auto chunk = NewChunkLocked(stream);
+        stream.Chunks.push_back(chunk);
+        queue_.emplace(chunk->Key, chunk);
+        wake_.notify_one();
+    }
+
+    void FinishReadLocked(DirectoryStream& stream, const Chunk& chunk) {
+        stream.Reading = false;
+        if (chunk.Error != 0 || chunk.End) stream.Ended = true;
+    }
+
+    // Reads a run on the walk's thread, without facts or subdirectories: the walk
+    // reads those it needs itself.
+    void ReadHere(std::unique_lock<std::mutex>& lock, DirectoryStream& stream, Chunk& chunk) {
+        lock.unlock();
+        ReadRun(chunk);
+        lock.lock();
+        FinishReadLocked(stream, chunk);
+        chunk.Status = Chunk::kDone;
+        done_.notify_all();
+    }
+
+    // Opens the run's subdirectories while descriptors allow; the walk checks each
+    // again (the path it is on) before it enters one.
+    void OpenChildren(Chunk& chunk, const DirectoryStream& stream) {
+        if (!rules_.Subdirectories || chunk.Error != 0) return;
+        for (size_t i = 0; i < chunk.Listing.Entries.size(); ++i) {
+            const RawEntry& raw = chunk.Listing.Entries[i];
+            std::string_view name = chunk.Listing.NameOf(raw);
+            if (raw.Type != DT_DIR || IsDots(name)) continue;
+            if (openAhead_.load(std::memory_order_relaxed) >= rules_.MaxOpen) return;
+            int fd = OpenDirectoryAt(stream.Fd, name.data());
+            if (fd < 0) continue;  // the walk will meet and report it itself
+            auto child = std::make_unique<DirectoryStream>();
+            if (fstat(fd, &child->Stat) != 0 || !rules_.MayEnter(child->Stat, stream.Stat.st_dev)) {
+                close(fd);
+                continue;
+            }
+            openAhead_.fetch_add(1, std::memory_order_relaxed);
+            child->Fd = fd;
+            child->Depth = stream.Depth + 1;
+            child->Needs = stream.Needs;
+            child->Key = chunk.Key;
+            child->Key.push_back(static_cast<uint32_t>(i + 1));
+            chunk.Children.emplace(i, std::move(child));
+        }
+    }
 
     void Loop() {
         std::unique_lock lock(mutex_);
@@ -120,29 +323,37 @@ private:
             wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
             if (stopping_) return;
             auto next = queue_.begin();
-            std::shared_ptr<ReadAheadJob> job = next->second;
+            std::shared_ptr<Chunk> chunk = next->second;
             queue_.erase(next);
+            chunk->Status = Chunk::kRunning;
+            DirectoryStream& stream = *chunk->Stream;
             lock.unlock();
-            ReadAheadJob local;
-            local.Fd = job->Fd;
-            local.Needs = job->Needs;
-            Read(local);
+            ReadRun(*chunk);
+            OpenChildren(*chunk, stream);
             lock.lock();
-            job->Listing = std::move(local.Listing);
-            job->Facts = std::move(local.Facts);
-            job->FactsError = std::move(local.FactsError);
-            job->Error = local.Error;
-            job->Done = true;
+            FinishReadLocked(stream, *chunk);
+            // The next run and the subdirectories are read by other helpers while
+            // this one reads facts.
+            ChainLocked(stream, false);
+            for (auto& [index, child] : chunk->Children) ChainLocked(*child, true);
+            lock.unlock();
+            ReadRunFacts(*chunk, stream.Fd);
+            lock.lock();
+            chunk->Status = Chunk::kDone;
             done_.notify_all();
         }
     }
 
+    const ReadAheadRules rules_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    std::map<Key, std::shared_ptr<ReadAheadJob>> queue_;
+    std::map<std::vector<uint32_t>, std::shared_ptr<Chunk>> queue_;
+    size_t chunksAhead_ = 0;
+    const size_t maxChunks_;
+    std::atomic<size_t> openAhead_{0};
     bool stopping_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 constexpr size_t kWalkStackSize = size_t(1) << 30;
@@ -167,14 +378,26 @@ size_t DescriptorBudget() {
     return std::clamp<size_t>(available - reserve, 3, kMaxOpenLevels);
 }
 
-// Subdirectories read ahead per level, and descriptors they may hold at once.
+// Subdirectories read ahead per level (at least), and descriptors they may hold at once.
 constexpr size_t kReadAheadPerLevel = 4;
-constexpr size_t kMaxReadAheadOpen = 64;
+constexpr size_t kMaxReadAheadOpen = 256;
+// Runs of the directory being walked that may be read ahead of it, per helper.
+constexpr size_t kWindowPerHelper = 2;
 
 class Walk {
 public:
-    Walk(TreeWalkClient& client, const MountTable& mounts, ReportContext& context)
-        : client_(client), mounts_(mounts), context_(context), budget_(DescriptorBudget()) {}
+    Walk(TreeWalkClient& client, const MountTable& mounts, ReportContext& context, unsigned helpers)
+        : client_(client), mounts_(mounts), context_(context), budget_(DescriptorBudget()) {
+        if (helpers > 0) {
+            ReadAheadRules rules;
+            rules.Subdirectories = client_.WalksSubdirectories();
+            rules.MaxOpen = std::min(kMaxReadAheadOpen, budget_ / 4);
+            rules.MayEnter = [this](const struct stat& st, dev_t parentDevice) { return MayEnter(st, parentDevice); };
+            helpers_ = std::make_unique<Helpers>(helpers, std::move(rules));
+            perLevel_ = std::max<size_t>(kReadAheadPerLevel, 2 * helpers);
+            window_ = kWindowPerHelper * helpers;
+        }
+    }
 
     WalkOutcome Start(const std::string& base) {
         // The base directory may itself be given through a symbolic link.
@@ -188,11 +411,12 @@ public:
         }
         const MountEntry* mount = mounts_.Find(st.st_dev, base);
         baseInPseudo_ = mount && IsPseudoFsType(mount->FsType);
-        if (gReadAhead && client_.WalksSubdirectories()) worker_ = std::make_unique<ReadAheadWorker>();
-        levels_.push_back({fd, st.st_dev, st.st_ino, {}});
+        auto stream = NewStream(fd, st, 0);
+        levels_.push_back({fd, st.st_dev, st.st_ino, {}, stream.get()});
         onPath_.insert({st.st_dev, st.st_ino});
         ++openLevels_;
-        if (!WalkLevel(base)) outcome_.BaseUnreadable = true;
+        if (helpers_) helpers_->Start(*stream);
+        if (!WalkLevel(base, *stream)) outcome_.BaseUnreadable = true;
         return outcome_;
     }
 
@@ -203,7 +427,17 @@ private:
         dev_t Device;
         ino_t Inode;
         std::string Name;  // in its parent, to reopen it when ".." leads elsewhere
+        DirectoryStream* Stream;
     };
+
+    std::unique_ptr<DirectoryStream> NewStream(int fd, const struct stat& st, uint32_t depth) {
+        auto stream = std::make_unique<DirectoryStream>();
+        stream->Fd = fd;
+        stream->Stat = st;
+        stream->Depth = depth;
+        stream->Needs = client_.FactsNeeded();
+        return stream;
+    }
 
     bool Cancelled() {
         if (context_.Control.Cancel.load(std::memory_order_relaxed) || TerminationSignal() != 0)
@@ -216,53 +450,53 @@ private:
         if (outcome_.Unreadable.size() < kMaxUnreadableKept) outcome_.Unreadable.push_back({path, error});
     }
 
-    // Subdirectories of one level read ahead, by their position in its listing.
-    struct LevelReadAhead {
-        std::map<size_t, std::shared_ptr<ReadAheadJob>> Jobs;
-        size_t NextCandidate = 0;
-    };
-
-    // Opens the next subdirectories of the listing that the walk will enter and hands
-    // them to the worker, keeping a few ahead of position.
-    void ReadAhead(const DirectoryListing& listing, size_t position, LevelReadAhead& ahead, uint32_t depth) {
-        if (!worker_) return;
-        size_t& i = ahead.NextCandidate;
-        if (i < position) i = position;
-        const int parentFd = levels_.back().Fd;
-        size_t pending = 0;
-        for (const auto& job : ahead.Jobs) pending += job.first >= position;
-        for (; i < listing.Entries.size() && pending < kReadAheadPerLevel && readAheadOpen_ < kMaxReadAheadOpen &&
-               openLevels_ + readAheadOpen_ + std::min<size_t>(8, budget_ / 2) < budget_;
-             ++i) {
-            const RawEntry& raw = listing.Entries[i];
-            std::string_view name = listing.NameOf(raw);
-            if (raw.Type != DT_DIR || IsDots(name)) continue;
-            auto job = std::make_shared<ReadAheadJob>();
-            job->Fd = OpenDirectoryAt(parentFd, name.data());
-            if (job->Fd < 0) continue;  // the walk will meet and report it itself
-            if (fstat(job->Fd, &job->Stat) != 0 || !MayEnter(job->Stat, levels_.back().Device) ||
-                onPath_.count({job->Stat.st_dev, job->Stat.st_ino})) {
-                close(job->Fd);
-                continue;
-            }
-            job->Needs = client_.FactsNeeded();
-            job->Depth = depth + 1;
-            job->Sequence = nextSequence_++;
-            ++readAheadOpen_;
-            ++pending;
-            ahead.Jobs.emplace(i, job);
-            worker_->Submit(job);
+    // The stream's next run: from the helpers, or read here without them.
+    std::shared_ptr<Chunk> NextRun(DirectoryStream& stream) {
+        if (helpers_) return helpers_->Take(stream);
+        if (!stream.Chunks.empty()) {
+            std::shared_ptr<Chunk> kept = std::move(stream.Chunks.front());
+            stream.Chunks.pop_front();
+            return kept;
         }
+        if (stream.Ended) return nullptr;
+        auto chunk = std::make_shared<Chunk>();
+        chunk->Stream = &stream;
+        ReadRun(*chunk);
+        if (chunk->Error != 0 || chunk->End) stream.Ended = true;
+        return chunk;
     }
 
-    // Jobs the walk did not take (Esc, a level left early) are finished and closed.
-    void DropReadAhead(LevelReadAhead& ahead) {
-        for (auto& [index, job] : ahead.Jobs) {
-            worker_->Finish(*job, false);
-            close(job->Fd);
-            --readAheadOpen_;
+    // Opens the next subdirectories of the run that the walk will enter and the
+    // helpers did not open, keeping a few ahead of position.
+    void ReadAhead(Chunk& run, size_t position, size_t& next) {
+        if (!helpers_ || !client_.WalksSubdirectories()) return;
+        if (next < position) next = position;
+        const int parentFd = levels_.back().Fd;
+        if (parentFd < 0) return;
+        const DirectoryListing& listing = run.Listing;
+        size_t pending = 0;
+        for (auto it = run.Children.lower_bound(position); it != run.Children.end(); ++it) ++pending;
+        for (; next < listing.Entries.size() && pending < perLevel_ && helpers_->OpenAhead() < kMaxReadAheadOpen &&
+               openLevels_ + helpers_->OpenAhead() + std::min<size_t>(8, budget_ / 2) < budget_;
+             ++next) {
+            const RawEntry& raw = listing.Entries[next];
+            std::string_view name = listing.NameOf(raw);
+            if (raw.Type != DT_DIR || IsDots(name) || run.Children.count(next)) continue;
+            int fd = OpenDirectoryAt(parentFd, name.data());
+            if (fd < 0) continue;  // the walk will meet and report it itself
+            struct stat st;
+            if (fstat(fd, &st) != 0 || !MayEnter(st, levels_.back().Device) || onPath_.count({st.st_dev, st.st_ino})) {
+                close(fd);
+                continue;
+            }
+            auto stream = NewStream(fd, st, run.Stream->Depth + 1);
+            stream->Key = run.Key;
+            stream->Key.push_back(static_cast<uint32_t>(next + 1));
+            helpers_->CountAhead();
+            helpers_->Start(*stream);
+            ++pending;
+            run.Children.emplace(next, std::move(stream));
         }
-        ahead.Jobs.clear();
     }
 
     bool MayEnter(const struct stat& st, dev_t parentDevice) const {
@@ -271,69 +505,96 @@ private:
         return !(mount && IsPseudoFsType(mount->FsType));
     }
 
-    // Lists the deepest level (or takes what was read ahead for it) and walks it;
-    // closes its descriptor at the end.
-    bool WalkLevel(const std::string& text, ReadAheadJob* readAhead = nullptr) {
+    // Walks the deepest level, run by run, and closes its descriptor at the end.
+    bool WalkLevel(const std::string& text, DirectoryStream& stream) {
         const uint32_t depth = static_cast<uint32_t>(levels_.size() - 1);
-        DirectoryListing ownListing;
-        const DirectoryListing& listing = readAhead ? readAhead->Listing : ownListing;
-        int error = readAhead ? readAhead->Error : ReadDirectory(levels_.back().Fd, ownListing);
-        if (error) {
-            NoteUnreadable(text, error);
-            CloseDeepest();
+        if (helpers_) helpers_->SetWindow(stream, window_);
+        std::shared_ptr<Chunk> run = NextRun(stream);
+        if (!run || run->Error) {
+            NoteUnreadable(text, run ? run->Error : EIO);
+            EndLevel(stream);
             return false;
         }
-        context_.Control.EntriesSeen.fetch_add(listing.Entries.size(), std::memory_order_relaxed);
         client_.OnDirectoryStart(WalkDirectory{levels_.back().Fd, text, depth});
         ScanStatistics& stats = context_.Statistics;
-        LevelReadAhead ahead;
-        ReadAhead(listing, 0, ahead, depth);
-        for (size_t index = 0; index < listing.Entries.size(); ++index) {
-            const RawEntry& raw = listing.Entries[index];
-            std::string_view name = listing.NameOf(raw);
-            if (IsDots(name)) continue;
-            if (Cancelled()) break;
-            // The directory was moved away while its subdirectory was walked.
-            if (levels_.back().Fd < 0) {
-                NoteUnreadable(text, ESTALE);
+        bool stop = false;
+        while (run && !stop) {
+            if (run->Error) {
+                // Reading failed part-way: what came before stands.
+                NoteUnreadable(text, run->Error);
                 break;
             }
-            const int fd = levels_.back().Fd;
-            ++stats.EntriesSearched;
-            unsigned char type = raw.Type;
-            if (type == DT_UNKNOWN) type = TypeFromStat(fd, name.data());
-            WalkEntry entry{name, type == DT_DIR,
-                            type == DT_CHR || type == DT_BLK || type == DT_FIFO || type == DT_SOCK,
-                            name.front() == '.'};
-            if (readAhead && readAhead->FactsError[index] == 0) {
-                entry.Facts = &readAhead->Facts[index];
-                entry.FactsCover = readAhead->Needs;
+            const DirectoryListing& listing = run->Listing;
+            context_.Control.EntriesSeen.fetch_add(listing.Entries.size(), std::memory_order_relaxed);
+            size_t nextCandidate = 0;
+            ReadAhead(*run, 0, nextCandidate);
+            for (size_t index = 0; index < listing.Entries.size(); ++index) {
+                const RawEntry& raw = listing.Entries[index];
+                std::string_view name = listing.NameOf(raw);
+                if (IsDots(name)) continue;
+                if (Cancelled()) {
+                    stop = true;
+                    break;
+                }
+                // The directory was moved away while its subdirectory was walked.
+                if (levels_.back().Fd < 0) {
+                    NoteUnreadable(text, ESTALE);
+                    stop = true;
+                    break;
+                }
+                const int fd = levels_.back().Fd;
+                ++stats.EntriesSearched;
+                unsigned char type = raw.Type;
+                if (type == DT_UNKNOWN) type = TypeFromStat(fd, name.data());
+                WalkEntry entry{name, type == DT_DIR,
+                                type == DT_CHR || type == DT_BLK || type == DT_FIFO || type == DT_SOCK,
+                                name.front() == '.'};
+                if (run->HasFacts && run->FactsError[index] == 0) {
+                    entry.Facts = &run->Facts[index];
+                    entry.FactsCover = run->Needs;
+                }
+                const WalkDirectory dir{fd, text, depth};
+                if (!entry.IsDirectory) {
+                    client_.OnFile(dir, entry);
+                    continue;
+                }
+                if (!client_.OnDirectory(dir, entry)) {
+                    if (helpers_) helpers_->DropChildren(*run, index + 1);
+                    continue;
+                }
+                auto child = run->Children.find(index);
+                std::unique_ptr<DirectoryStream> taken;
+                if (child != run->Children.end()) {
+                    taken = std::move(child->second);
+                    run->Children.erase(child);
+                    helpers_->ReleaseAhead();
+                }
+                ReadAhead(*run, index + 1, nextCandidate);
+                if (helpers_) helpers_->SetWindow(stream, 0);
+                if (taken) {
+                    Enter(text, name, taken->Fd, taken->Stat, taken.get(), {});
+                } else {
+                    std::vector<uint32_t> key = run->Key;
+                    key.push_back(static_cast<uint32_t>(index + 1));
+                    Descend(text, name, std::move(key));
+                }
+                if (helpers_) helpers_->SetWindow(stream, window_);
             }
-            const WalkDirectory dir{fd, text, depth};
-            if (!entry.IsDirectory) {
-                client_.OnFile(dir, entry);
-                continue;
-            }
-            if (!client_.OnDirectory(dir, entry)) continue;
-            auto job = ahead.Jobs.find(index);
-            if (job == ahead.Jobs.end()) {
-                Descend(text, name);
-                continue;
-            }
-            std::shared_ptr<ReadAheadJob> taken = job->second;
-            ahead.Jobs.erase(job);
-            ReadAhead(listing, index + 1, ahead, depth);
-            worker_->Finish(*taken);
-            --readAheadOpen_;
-            Enter(text, name, taken->Fd, taken->Stat, taken.get());
+            if (helpers_) helpers_->DropChildren(*run);
+            if (!stop) run = NextRun(stream);
         }
-        if (worker_) DropReadAhead(ahead);
         client_.OnDirectoryEnd(WalkDirectory{levels_.back().Fd, text, depth});
-        CloseDeepest();
+        EndLevel(stream);
         return true;
     }
 
-    void Descend(const std::string& parentText, std::string_view name) {
+    void EndLevel(DirectoryStream& stream) {
+        if (helpers_) helpers_->Settle(stream, false);
+        CloseDeepest();
+    }
+
+    // key: the directory's place in the walk's order, for the helpers.
+    void Descend(const std::string& parentText, std::string_view name, std::vector<uint32_t> key) {
         const Level& parent = levels_.back();
         int fd = OpenDirectoryAt(parent.Fd, name.data());
         // Other parts of the program may hold more descriptors than foreseen.
@@ -349,33 +610,64 @@ private:
             close(fd);
             return;
         }
-        Enter(parentText, name, fd, st, nullptr);
+        Enter(parentText, name, fd, st, nullptr, std::move(key));
     }
 
-    // Takes ownership of fd, an open subdirectory that may be entered.
+    // Takes ownership of fd, an open subdirectory that may be entered, and of the
+    // stream read ahead for it, if any.
     void Enter(const std::string& parentText, std::string_view name, int fd, const struct stat& st,
-               ReadAheadJob* readAhead) {
+               DirectoryStream* readAhead, std::vector<uint32_t> key) {
+        std::unique_ptr<DirectoryStream> own;
         // A bind mount can show a directory inside itself: never enter it twice.
         if (!onPath_.insert({st.st_dev, st.st_ino}).second) {
+            if (readAhead) helpers_->Settle(*readAhead, false);
             close(fd);
             return;
         }
-        if (openLevels_ + readAheadOpen_ >= budget_) GiveBackOneDescriptor();
-        levels_.push_back({fd, st.st_dev, st.st_ino, std::string(name)});
+        if (!readAhead) {
+            own = NewStream(fd, st, static_cast<uint32_t>(levels_.size()));
+            own->Key = std::move(key);
+            readAhead = own.get();
+            if (helpers_) helpers_->Start(*readAhead);
+        }
+        if (openLevels_ + (helpers_ ? helpers_->OpenAhead() : 0) >= budget_) GiveBackOneDescriptor();
+        levels_.push_back({fd, st.st_dev, st.st_ino, std::string(name), readAhead});
         ++openLevels_;
-        WalkLevel(JoinPath(parentText, name), readAhead);
+        WalkLevel(JoinPath(parentText, name), *readAhead);
         onPath_.erase({st.st_dev, st.st_ino});
     }
 
-    // Closes the open descriptor nearest the base. The base and the deepest level stay
-    // open; closed levels are always levels 1 to closedEnd_ - 1.
+    // Closes the open descriptor nearest the base, once the rest of its directory
+    // has been read. The base and the deepest level stay open; closed levels are
+    // always levels 1 to closedEnd_ - 1.
     bool GiveBackOneDescriptor() {
         if (closedEnd_ + 1 >= levels_.size()) return false;
-        close(levels_[closedEnd_].Fd);
-        levels_[closedEnd_].Fd = -1;
+        Level& level = levels_[closedEnd_];
+        DirectoryStream& stream = *level.Stream;
+        if (helpers_) {
+            helpers_->Settle(stream, true);
+        } else {
+            DrainHere(stream);
+            stream.Fd = -1;
+        }
+        close(level.Fd);
+        level.Fd = -1;
         ++closedEnd_;
         --openLevels_;
         return true;
+    }
+
+    // Without helpers the walk keeps the rest of a directory it lets go of in runs of
+    // its own, taken in order before reading on.
+    void DrainHere(DirectoryStream& stream) {
+        while (!stream.Ended) {
+            auto chunk = std::make_shared<Chunk>();
+            chunk->Stream = &stream;
+            ReadRun(*chunk);
+            if (chunk->Error != 0 || chunk->End) stream.Ended = true;
+            chunk->Status = Chunk::kDone;
+            stream.Chunks.push_back(std::move(chunk));
+        }
     }
 
     bool IsLevel(int fd, const Level& level) const {
@@ -434,15 +726,22 @@ private:
     size_t budget_;
     size_t openLevels_ = 0;
     size_t closedEnd_ = 1;
-    std::unique_ptr<ReadAheadWorker> worker_;
-    size_t readAheadOpen_ = 0;
-    uint64_t nextSequence_ = 0;
+    std::unique_ptr<Helpers> helpers_;
+    size_t perLevel_ = 0;
+    size_t window_ = 0;
     WalkOutcome outcome_;
 };
 
 }  // namespace
 
-void SetWalkReadAhead(bool enabled) { gReadAhead = enabled; }
+void SetWalkThreadsOverride(int threads) { gThreadsOverride = threads; }
+
+unsigned WalkThreads(int32_t setting) {
+    const int override = gThreadsOverride.load();
+    const int wanted = override >= 0 ? override : setting;
+    if (wanted <= 0) return CoresAvailable();
+    return static_cast<unsigned>(std::min(wanted, 256));
+}
 
 int FactsOf(const WalkDirectory& dir, const WalkEntry& entry, unsigned needs, EntryFacts& facts) {
     if (entry.Facts && (needs & ~entry.FactsCover) == 0) {
@@ -470,11 +769,15 @@ WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, c
         TreeWalkClient& client;
         const MountTable& mounts;
         ReportContext& context;
+        unsigned helpers;
         WalkOutcome outcome;
-    } call{baseDirectory, client, mounts, context, {}};
+    } call{baseDirectory, client, mounts, context, 0, {}};
+    // One thread walks alone; more read ahead of the walk, which mostly waits for them.
+    const unsigned threads = WalkThreads(context.Options.General.WalkThreads);
+    call.helpers = threads > 1 ? threads : 0;
     auto run = [](void* arg) -> void* {
         auto* c = static_cast<Call*>(arg);
-        c->outcome = Walk(c->client, c->mounts, c->context).Start(c->base);
+        c->outcome = Walk(c->client, c->mounts, c->context, c->helpers).Start(c->base);
         return nullptr;
     };
     pthread_attr_t attributes;

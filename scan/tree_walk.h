@@ -27,7 +27,7 @@ struct WalkEntry {
     bool IsDirectory;
     bool IsSystem;             // device node, FIFO or socket
     bool IsHidden;             // name starts with "."
-    // Facts read ahead by the walk's second thread, with the needs they cover; null
+    // Facts read ahead by the walk's helper threads, with the needs they cover; null
     // when the entry was not read ahead (or could not be).
     const EntryFacts* Facts = nullptr;
     unsigned FactsCover = 0;
@@ -46,14 +46,17 @@ public:
     // Returns true when the directory is to be walked.
     virtual bool OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) = 0;
     // Whether OnDirectory will walk subdirectories, and the entry facts it will ask
-    // for: the walk reads subdirectories ahead on a second thread only when it will.
+    // for, which the walk's helpers read ahead.
     virtual bool WalksSubdirectories() const { return false; }
     virtual unsigned FactsNeeded() const { return 0; }
 };
 
-// Reading ahead on a second thread is on by default where there are two cores; the
-// items and their order are the same either way.
-void SetWalkReadAhead(bool enabled);
+// The threads a walk uses for a setting of GeneralOptions.WalkThreads: 0 is the cores
+// the process may use, 1 the walk alone; more read directories and their entries'
+// facts ahead of the walk. The items and their order are the same either way.
+unsigned WalkThreads(int32_t setting);
+// A count that wins over the setting (the benchmark's QUILLORY_WALK_THREADS); -1 for none.
+void SetWalkThreadsOverride(int threads);
 
 struct UnreadableDirectory {
     std::string Path;

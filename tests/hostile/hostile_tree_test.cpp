@@ -102,19 +102,23 @@ TEST(HostileTrees, DeeperThanPathMaxWithFewDescriptors) {
     }
     close(openat(fd, "bottom.txt", O_WRONLY | O_CREAT, 0644));
     close(fd);
-    // A descriptor limit far below the depth: the walk must still reach the bottom.
-    int status = InChild([&] {
-        struct rlimit limit = {300, 300};
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
-        Options().FileListing.BaseDirectory = tree.Root();
-        Options().FileListing.IncludeSubdirectories = true;
-        Options().FileListing.ShowDirectories = true;
-        FileListingScan scan(ProcessContext());
-        bool found = false;
-        for (int64_t i = 0; i < scan.GetItemCount(); ++i) found |= scan.GetItemName(i) == "bottom.txt";
-        return found && scan.GetItemCount() == depth + 1 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
-    });
-    EXPECT_EQ(status, 0);
+    // A descriptor limit far below the depth: the walk must still reach the bottom,
+    // alone or with helpers reading ahead.
+    for (int threads : {1, 5}) {
+        int status = InChild([&] {
+            struct rlimit limit = {300, 300};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
+            Options().General.WalkThreads = threads;
+            Options().FileListing.BaseDirectory = tree.Root();
+            Options().FileListing.IncludeSubdirectories = true;
+            Options().FileListing.ShowDirectories = true;
+            FileListingScan scan(ProcessContext());
+            bool found = false;
+            for (int64_t i = 0; i < scan.GetItemCount(); ++i) found |= scan.GetItemName(i) == "bottom.txt";
+            return found && scan.GetItemCount() == depth + 1 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << threads << " threads";
+    }
     // Paths this long are beyond what most removal code handles.
     EXPECT_EQ(system(("rm -rf '" + tree.Root() + "/level'").c_str()), 0);
 }
@@ -136,15 +140,18 @@ void MakeChain(const TempTree& tree, int depth, int filesPerLevel) {
 TEST(HostileTrees, EveryLevelIsListedUnderATinyDescriptorLimit) {
     TempTree tree;
     MakeChain(tree, 60, 1);
-    int status = InChild([&] {
-        struct rlimit limit = {20, 20};
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
-        Options().FileListing.BaseDirectory = tree.Root();
-        Options().FileListing.IncludeSubdirectories = true;
-        FileListingScan scan(ProcessContext());
-        return scan.GetItemCount() == 60 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
-    });
-    EXPECT_EQ(status, 0);
+    for (int threads : {1, 5}) {
+        int status = InChild([&] {
+            struct rlimit limit = {20, 20};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
+            Options().General.WalkThreads = threads;
+            Options().FileListing.BaseDirectory = tree.Root();
+            Options().FileListing.IncludeSubdirectories = true;
+            FileListingScan scan(ProcessContext());
+            return scan.GetItemCount() == 60 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << threads << " threads";
+    }
 }
 
 // Moves the directory at one depth away while it is walked.
@@ -196,7 +203,7 @@ TEST(HostileTrees, BindMountLoopAndProcBelowTheBase) {
         DirectorySizeScan scan(ProcessContext());
         // Root, a, a/inner (the base again, not entered), proc (not entered).
         std::set<std::string> names;
-        for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.insert(scan.Item(i).Name);
+        for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.emplace(scan.GetItemName(i));
         return names == std::set<std::string>{"", "a", "inner", "proc"} && scan.GetTotalFiles() == 0 ? 0 : 1;
     });
     if (status == 77) GTEST_SKIP() << "no mount namespace here";

@@ -132,10 +132,7 @@ TEST(DirectorySizeIndent, DepthsPrintSlashOrDots) {
         const char* expected;
     } cases[] = {{0, "", "/"}, {1, "Windows", "/Windows"}, {2, "System", " ..System"}, {35, "deep", " " "..............................deep"}};
     for (const Case& c : cases) {
-        DirectoryItem item;
-        item.Depth = c.depth;
-        item.Name = c.name;
-        EXPECT_EQ(DirectorySizeWriter::IndentedName(item), c.expected) << c.depth;
+        EXPECT_EQ(DirectorySizeWriter::IndentedName(c.depth, c.name), c.expected) << c.depth;
     }
 }
 

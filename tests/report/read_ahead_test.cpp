@@ -1,11 +1,10 @@
-// The walk with its read-ahead thread and the walk on one thread give the same
-// reports, byte for byte, for every kind.
+// The walk on one thread and the walk with helper threads reading ahead give the
+// same reports, byte for byte, for every kind, sorted and not.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "core/globals.h"
-#include "scan/tree_walk.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -15,8 +14,8 @@ namespace {
 using testing::ReportHarness;
 using testing::TempTree;
 
-// A seeded tree of a few thousand entries: wide and deep directories, files of
-// many sizes and times, hidden names, links.
+// A seeded tree of a few thousand entries: wide and deep directories, one folder
+// read in several runs, files of many sizes and times, hidden names, links.
 void MakeTree(TempTree& tree) {
     std::mt19937 random(42);
     std::vector<std::string> dirs = {"root"};
@@ -33,6 +32,15 @@ void MakeTree(TempTree& tree) {
         std::string file = dirs[random() % dirs.size()] + "/" + std::to_string(i) + names[random() % 7];
         tree.File(file, random() % 3000000, 1600000000 + random() % 200000000);
     }
+    // More entries than one read of a directory returns, with subdirectories among them.
+    tree.Dir("root/flat");
+    for (int i = 0; i < 2500; ++i) {
+        std::string name = "root/flat/" + std::string(i % 3 ? "entry-" : "Entry-") + std::to_string(i) + names[i % 7];
+        if (i % 250 == 0)
+            tree.Dir(name).File(name + "/inner.bak", i, 1650000000 + i);
+        else
+            tree.File(name, random() % 5000000, 1600000000 + random() % 200000000);
+    }
     tree.Symlink("root/link-to-dir", "d1").Symlink("root/loop", ".");
 }
 
@@ -45,29 +53,36 @@ TEST(ReadAhead, ReportsEqualTheOneThreadWalk) {
     for (auto* o : {static_cast<CommonReportOptions*>(&Options().FileListing),
                     static_cast<CommonReportOptions*>(&Options().LargeFiles),
                     static_cast<CommonReportOptions*>(&Options().DeletionCandidates),
-                    static_cast<CommonReportOptions*>(&Options().TimeRange)}) {
+                    static_cast<CommonReportOptions*>(&Options().TimeRange),
+                    static_cast<CommonReportOptions*>(&Options().DirectorySize)}) {
         o->IncludeSubdirectories = true;
         o->ShowHidden = true;
         o->ShowDirectories = true;
         // Not the access time: the first walk itself changes the directories' access times.
         o->OutputDateCreated = true;
+        o->OutputOwner = true;
+        o->OutputCompressedSize = true;
     }
     Options().LargeFiles.FileSizeBytes = 1000000;
     Options().TimeRange.DateFrom = 1650000000;
     Options().TimeRange.DateTo = 1750000000;
     Options().DirectorySize.ReportType = DirectoryReportType::Detailed;
+    Options().DirectorySize.OutputPercentages = true;
     Options().General.ShowRunningTimes = true;
     for (ReportKind kind : {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
                             ReportKind::DeletionCandidates, ReportKind::TimeRange}) {
         for (bool sorted : {true, false}) {
             Options().Common(kind).SortBy = sorted ? SortKey::Name : SortKey::NotSorted;
             Options().DirectorySize.SortBy = sorted ? DirectorySortKey::Name : DirectorySortKey::NotSorted;
-            SetWalkReadAhead(false);
-            auto oneThread = harness.Produce(kind);
-            SetWalkReadAhead(true);
-            auto readAhead = harness.Produce(kind);
+            Options().General.WalkThreads = 1;
+            const auto oneThread = harness.Produce(kind);
             ASSERT_GT(oneThread.size(), 20u);
-            testing::ExpectLines(oneThread, readAhead);
+            for (int threads : {2, 5}) {
+                SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") + ", " +
+                             std::to_string(threads) + " threads");
+                Options().General.WalkThreads = threads;
+                testing::ExpectLines(oneThread, harness.Produce(kind));
+            }
         }
     }
 }

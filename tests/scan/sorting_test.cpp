@@ -109,7 +109,7 @@ TEST(DirectorySizeOrder, WholePathsCompareAsText) {
     o.ReportType = DirectoryReportType::Detailed;
     DirectorySizeScan scan(ProcessContext());
     std::vector<std::string> names;
-    for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.push_back(scan.Item(i).Name);
+    for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.emplace_back(scan.GetItemName(i));
     // "-" and "." sort below "/", so a-b and a.c come between a and a/b.
     EXPECT_EQ(names, (std::vector<std::string>{"", "a", "a-b", "a.c", "b"}));
 }
