@@ -206,8 +206,6 @@ int main(int argc, char** argv) {
     quillory::GrowthOptions& growth = quillory::Options().Growth;
     growth.BaseDirectory = tree.toStdString();
     growth.OwnerTotals = true;
-    growth.MinChange = "0";
-    growth.MinChangeBytes = 0;
     ok = RunReport(quillory, frame, quillory::ReportKind::Growth) && ok;
     ChangeDemoTree(tree);
     ok = RunReport(quillory, frame, quillory::ReportKind::Growth) && ok;
