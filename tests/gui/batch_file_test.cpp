@@ -11,9 +11,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QtTest>
 
 #include "core/globals.h"
+#include "core/option_keys.h"
+#include "core/report_kinds.h"
 #include "platform/ini_file.h"
 #include "support/gui_support.h"
 #include "ui/dialogs/batch_file_export.h"
@@ -77,7 +80,7 @@ void Check(QAbstractButton* button, bool on = true) {
 
 // Moves every control of the kind away from its default, as a user would.
 void Tune(ReportKind kind, COptionsDlgBase* dialog) {
-    if (kind != ReportKind::DirectorySize) Check(dialog->SubdirectoriesBox());
+    if (kind != ReportKind::DirectorySize && kind != ReportKind::Growth) Check(dialog->SubdirectoriesBox());
     switch (kind) {
     case ReportKind::FileListing: {
         auto* listing = static_cast<CFileListingDlg*>(dialog);
@@ -118,6 +121,18 @@ void Tune(ReportKind kind, COptionsDlgBase* dialog) {
         Check(dialog->SortByGroup()->button(static_cast<int>(SortKey::DateModified)));
         range->FromEdit()->setDateTime(Utc(2026, 2, 1, 0, 0).toLocalTime());
         range->ToEdit()->setDateTime(Utc(2026, 6, 30, 12, 0).toLocalTime());
+        break;
+    }
+    case ReportKind::Growth: {
+        auto* growth = static_cast<CGrowthDlg*>(dialog);
+        Check(growth->CompareWithGroup()->button(static_cast<int>(GrowthCompare::LastScanBefore)));
+        growth->BeforeEdit()->setDateTime(Utc(2026, 9, 1, 6, 30).toLocalTime());
+        growth->MinChangeCombo()->setEditText(QStringLiteral("2 KB"));
+        growth->MinPercentBox()->setValue(15);
+        Check(growth->LargeFilesBox(), false);
+        Check(growth->OwnerTotalsBox());
+        Check(dialog->OutputBox(OutputField::SequenceNo));
+        Check(dialog->SortByGroup()->button(static_cast<int>(GrowthSortKey::Size)));
         break;
     }
     }
@@ -167,13 +182,12 @@ private slots:
     void reportFileBesideTheSettingsFile_data();
     void reportFileBesideTheSettingsFile();
     void helpDescribesTheButton();
+    void helpNamesEveryGrowthKey();
 };
 
 void BatchFileTest::batchRunGivesTheReportOfOk_data() {
     QTest::addColumn<int>("kindNumber");
-    for (ReportKind kind : {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
-                            ReportKind::DeletionCandidates, ReportKind::TimeRange})
-        QTest::newRow(BatchCode(kind)) << static_cast<int>(kind);
+    for (const ReportKindRow& row : kReportKinds) QTest::newRow(row.Code) << static_cast<int>(row.Kind);
 }
 
 void BatchFileTest::batchRunGivesTheReportOfOk() {
@@ -189,6 +203,9 @@ void BatchFileTest::batchRunGivesTheReportOfOk() {
     Options().General.DateFormat = DateFormat::DMY;
     Options().General.DontGroupByDirectory = kind == ReportKind::LargeFiles;
     Options().FileListing.Notes = "weekly check";
+    // Neither run records: both compare with the same (empty) history.
+    Options().General.HistoryFile = state.Path(QStringLiteral("history.sqlite")).toStdString();
+    Options().General.RecordHistory = false;
 
     const QString settings = state.Path(QStringLiteral("job.ini"));
     bool tuned = false;
@@ -216,6 +233,16 @@ void BatchFileTest::batchRunGivesTheReportOfOk() {
     QVERIFY(QFileInfo::exists(settings));
     const QString settingsText = QString::fromUtf8(guitest::ReadAll(settings));
     QVERIFY2(settingsText.contains(QStringLiteral("\nReportType=") + KindName(kind) + QLatin1Char('\n')), qPrintable(settingsText));
+    if (kind == ReportKind::Growth) {
+        const IniFile ini = IniFile::Load(settings.toStdString());
+        const std::pair<const char*, const char*> keys[] = {
+            {"GRCompareWith", "B"},   {"GRCompareBefore", "202609010630"}, {"GRMinChange", "2 KB"},
+            {"GRMinChangePercent", "15"}, {"GRShowLargeFiles", "No"},     {"GROwnerTotals", "Yes"},
+            {"GRSortBy", "S"},        {"GROutputSequenceNo", "Yes"},         {"RecordHistory", "No"},
+        };
+        for (const auto& [key, value] : keys)
+            QVERIFY2(ini.GetString("Options", key, "?") == value, qPrintable(QString::fromLatin1(key) + "\n" + settingsText));
+    }
 
     QProcess batch;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -335,6 +362,28 @@ void BatchFileTest::helpDescribesTheButton() {
     QFile contents(QStringLiteral(":/help/contents.html"));
     QVERIFY(contents.open(QIODevice::ReadOnly));
     QVERIFY(contents.readAll().contains("batch-file.html"));
+}
+
+// Every settings-file key a Growth report reads is on its help page, which the
+// contents and the batch-file page link to.
+void BatchFileTest::helpNamesEveryGrowthKey() {
+    QFile page(QStringLiteral(":/help/growth.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    for (const OptionKey& key : OptionKeys()) {
+        const bool own = key.Has(ReportKind::Growth) && !key.Has(ReportKind::FileListing);
+        const bool history = key.IsGeneral() && QByteArray(key.FileKey).contains("History");
+        if (!own && !history) continue;
+        const QString name = QString::fromStdString(key.FileKeyFor(ReportKind::Growth));
+        QVERIFY2(text.contains(QStringLiteral("<code>") + name), qPrintable(name));
+    }
+    QVERIFY(text.contains(QStringLiteral("ReportType=GR")));
+    QVERIFY(text.contains(QStringLiteral("exit status 3")));
+    for (const char* linking : {":/help/contents.html", ":/help/batch-file.html"}) {
+        QFile from{QString::fromLatin1(linking)};
+        QVERIFY(from.open(QIODevice::ReadOnly));
+        QVERIFY2(from.readAll().contains("href=\"growth.html\""), linking);
+    }
 }
 
 QTEST_MAIN(BatchFileTest)

@@ -40,7 +40,7 @@ private slots:
     void fontSizeOkWritesItsKeyAndCancelNothing_data();
     void fontSizeOkWritesItsKeyAndCancelNothing();
     void dateFormatShowsTheCurrentFormatAndWritesOnOk();
-    void advancedOkWritesThreeKeysAndCancelNothing();
+    void advancedOkWritesItsKeysAndCancelNothing();
     void reportSelectionButtonsChooseTheirKind_data();
     void reportSelectionButtonsChooseTheirKind();
     void aboutShowsTheSystemFacts();
@@ -102,7 +102,7 @@ void DialogsTest::dateFormatShowsTheCurrentFormatAndWritesOnOk() {
     QCOMPARE(Options().General.DateFormat, DateFormat::YMD);
 }
 
-void DialogsTest::advancedOkWritesThreeKeysAndCancelNothing() {
+void DialogsTest::advancedOkWritesItsKeysAndCancelNothing() {
     guitest::CleanState state;
     auto profile = state.NewProfile();
     Options().General.ShowRunningTimes = true;
@@ -122,7 +122,9 @@ void DialogsTest::advancedOkWritesThreeKeysAndCancelNothing() {
     dialog.accept();
     QStringList keys = profile->allKeys();
     keys.sort();
-    QCOMPARE(keys, (QStringList{"General/Extended Owner Processing", "General/No Grouping", "General/Output Stats"}));
+    // The history keys are kept with the Advanced switches, unchanged here.
+    QCOMPARE(keys, (QStringList{"General/Extended Owner Processing", "General/History File", "General/No Grouping",
+                                "General/Output Stats", "General/Record History"}));
     QCOMPARE(profile->value(QStringLiteral("General/Extended Owner Processing")).toInt(), 1);
     QCOMPARE(profile->value(QStringLiteral("General/Output Stats")).toInt(), 0);
     QCOMPARE(profile->value(QStringLiteral("General/No Grouping")).toInt(), 1);
@@ -137,6 +139,7 @@ void DialogsTest::reportSelectionButtonsChooseTheirKind_data() {
     QTest::newRow("Large Files") << static_cast<int>(ReportKind::LargeFiles);
     QTest::newRow("Deletion Candidates") << static_cast<int>(ReportKind::DeletionCandidates);
     QTest::newRow("Time Range") << static_cast<int>(ReportKind::TimeRange);
+    QTest::newRow("Growth") << static_cast<int>(ReportKind::Growth);
 }
 
 void DialogsTest::reportSelectionButtonsChooseTheirKind() {
@@ -145,7 +148,7 @@ void DialogsTest::reportSelectionButtonsChooseTheirKind() {
     Run().ReportKind = kind == 0 ? ReportKind::TimeRange : ReportKind::FileListing;
     CReportSelectionDlg dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Report Selection"));
-    QCOMPARE(dialog.findChildren<QPushButton*>().size(), 5);
+    QCOMPARE(dialog.findChildren<QPushButton*>().size(), 6);
     QPushButton* button = dialog.Button(static_cast<ReportKind>(kind));
     QVERIFY(!button->icon().isNull());
     QVERIFY(!button->whatsThis().isEmpty());

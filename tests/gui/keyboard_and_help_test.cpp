@@ -33,7 +33,7 @@ using namespace quillory::ui;
 
 namespace {
 
-enum class DialogName { FileListing, DirectorySize, LargeFiles, DeletionCandidates, TimeRange, EditFileTypes,
+enum class DialogName { FileListing, DirectorySize, LargeFiles, DeletionCandidates, TimeRange, Growth, EditFileTypes,
                         FontSize, DateFormat, Advanced };
 
 // Every dialog with mnemonics, over a small tree.
@@ -57,6 +57,7 @@ struct Dialogs {
         case DialogName::LargeFiles: return std::make_unique<CLargeFilesDlg>(*profile);
         case DialogName::DeletionCandidates: return std::make_unique<CDeletionCandidatesDlg>(*profile);
         case DialogName::TimeRange: return std::make_unique<CTimeRangeDlg>(*profile);
+        case DialogName::Growth: return std::make_unique<CGrowthDlg>(*profile);
         case DialogName::EditFileTypes: return std::make_unique<CEditFileTypesDlg>(*profile);
         case DialogName::FontSize: return std::make_unique<CFontSizeDlg>(*profile);
         case DialogName::DateFormat: return std::make_unique<CDateFormatDlg>(*profile);
@@ -75,7 +76,8 @@ void AddDialogRows() {
     const std::pair<DialogName, const char*> rows[] = {
         {DialogName::FileListing, "File Listing Options"},   {DialogName::DirectorySize, "Directory Size"},
         {DialogName::LargeFiles, "Large Files"},              {DialogName::DeletionCandidates, "Deletion Candidates"},
-        {DialogName::TimeRange, "Time Range"},                {DialogName::EditFileTypes, "Edit File Types"},
+        {DialogName::TimeRange, "Time Range"},                {DialogName::Growth, "Growth"},
+        {DialogName::EditFileTypes, "Edit File Types"},
         {DialogName::FontSize, "Font Size"},                  {DialogName::DateFormat, "Date Format"},
         {DialogName::Advanced, "Advanced Options"},
     };

@@ -1,4 +1,4 @@
-// The five report options dialogs: their controls, the shared rules (base
+// The six report options dialogs: their controls, the shared rules (base
 // directory at once, Owner, sort radios, output fields, profile keys on OK only),
 // each dialog's own checks, and the new-report commands that run them.
 #include <QButtonGroup>
@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QtTest>
 #include <memory>
 
@@ -31,8 +32,11 @@ using quillory::guitest::ModalAnswerer;
 
 namespace {
 
-constexpr ReportKind kKinds[] = {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
-                                 ReportKind::DeletionCandidates, ReportKind::TimeRange};
+constexpr ReportKind kKinds[] = {ReportKind::FileListing,        ReportKind::DirectorySize, ReportKind::LargeFiles,
+                                 ReportKind::DeletionCandidates, ReportKind::TimeRange,     ReportKind::Growth};
+// The kinds whose output boxes choose the columns (Growth's only add to fixed ones).
+constexpr ReportKind kColumnKinds[] = {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
+                                       ReportKind::DeletionCandidates, ReportKind::TimeRange};
 constexpr ReportKind kFileKinds[] = {ReportKind::FileListing, ReportKind::LargeFiles, ReportKind::DeletionCandidates,
                                      ReportKind::TimeRange};
 
@@ -65,6 +69,7 @@ struct Fixture {
         case ReportKind::DirectorySize: return std::make_unique<CDirectorySizeDlg>(*profile);
         case ReportKind::LargeFiles: return std::make_unique<CLargeFilesDlg>(*profile);
         case ReportKind::DeletionCandidates: return std::make_unique<CDeletionCandidatesDlg>(*profile);
+        case ReportKind::Growth: return std::make_unique<CGrowthDlg>(*profile);
         case ReportKind::TimeRange: break;
         }
         return std::make_unique<CTimeRangeDlg>(*profile);
@@ -131,6 +136,9 @@ private slots:
     void largeFilesSizeMessages_data();
     void largeFilesSizeMessages();
     void searchForCheckComesAfterTheOutputCheck();
+    void growthOptionsGoThroughTheProfile();
+    void growthMinChangeMessages_data();
+    void growthMinChangeMessages();
     void timeRangePickerFormat_data();
     void timeRangePickerFormat();
     void timeRangeDateOrder_data();
@@ -153,7 +161,8 @@ void OptionsDialogsTest::everyDialogHasItsControls_data() {
     QTest::newRow("File Listing") << 0 << "File Listing Options"
                                   << "Select a directory and other options for your file listing..." << 11 << 8
                                   << QStringList{"Hidden Files", "System Files", "Directories", "Include"};
-    QTest::newRow("Directory Size") << 1 << "Directory Size Report Options" << report << 12 << 2 << QStringList{};
+    QTest::newRow("Directory Size") << 1 << "Directory Size Report Options" << report << 12 << 2
+                                    << QStringList{"Owner totals"};
     QTest::newRow("Large Files") << 2 << "Large Files Report Options" << report << 11 << 8
                                  << QStringList{"Hidden Files", "System Files", "Include"};
     QTest::newRow("Deletion Candidates")
@@ -162,6 +171,8 @@ void OptionsDialogsTest::everyDialogHasItsControls_data() {
                        "*.ZIP files"};
     QTest::newRow("Time Range") << 4 << "Time Range Report Options" << report << 11 << 8
                                 << QStringList{"Hidden Files", "System Files", "Directories", "Include"};
+    QTest::newRow("Growth") << 5 << "Growth Report Options" << report << 2 << 3
+                            << QStringList{"New and vanished large files", "Owner totals"};
 }
 
 void OptionsDialogsTest::everyDialogHasItsControls() {
@@ -197,7 +208,8 @@ void OptionsDialogsTest::everyDialogHasItsControls() {
     // Every control says what it does (F1 or What's This).
     for (QWidget* widget : dialog->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
-                             qobject_cast<QLineEdit*>(widget) || qobject_cast<QTreeWidget*>(widget);
+                             qobject_cast<QLineEdit*>(widget) || qobject_cast<QTreeWidget*>(widget) ||
+                        qobject_cast<QAbstractSpinBox*>(widget);
         QWidget* parent = widget->parentWidget();
         // The line edits inside combo boxes and pickers belong to those.
         if (!control || qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent)) continue;
@@ -333,7 +345,7 @@ void OptionsDialogsTest::sortRadioRule() {
     QCOMPARE(sortBy->checkedId(), static_cast<int>(SortKey::NotSorted));
 }
 
-void OptionsDialogsTest::uncheckedColumnAtOpeningGivesNotSorted_data() { openingSelectsTheBaseDirectory_data(); }
+void OptionsDialogsTest::uncheckedColumnAtOpeningGivesNotSorted_data() { ownerRule_data(); }
 
 void OptionsDialogsTest::uncheckedColumnAtOpeningGivesNotSorted() {
     QFETCH(int, kind);
@@ -369,7 +381,7 @@ void OptionsDialogsTest::uncheckedColumnAtOpeningGivesNotSorted() {
 
 void OptionsDialogsTest::ownerRule_data() {
     QTest::addColumn<int>("kind");
-    for (ReportKind kind : kKinds) QTest::addRow("%s", KindName(kind)) << static_cast<int>(kind);
+    for (ReportKind kind : kColumnKinds) QTest::addRow("%s", KindName(kind)) << static_cast<int>(kind);
 }
 
 // Linux file systems keep owners: the Owner column is always offered.
@@ -432,7 +444,7 @@ void OptionsDialogsTest::percentagesRule() {
     QVERIFY(!o.OutputPercentages && !o.OutputFileCount && !o.OutputSize);
 }
 
-void OptionsDialogsTest::outputFieldCheck_data() { openingSelectsTheBaseDirectory_data(); }
+void OptionsDialogsTest::outputFieldCheck_data() { ownerRule_data(); }
 
 void OptionsDialogsTest::outputFieldCheck() {
     QFETCH(int, kind);
@@ -470,7 +482,8 @@ void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel_data() {
         << QStringList{"Report Format",   "Output Name",     "Output FileCount", "Output Updated",
                        "Output Size",     "Output Created",  "Output Accessed",  "Output CompSize",
                        "Output CompRatio", "Output Owner",   "Output Computer",  "Output Percentages",
-                       "Output Seq Number", "Sort By",       "Report Type",      "Current Directory"};
+                       "Output Seq Number", "Sort By",       "Report Type",      "Owner Totals",
+                       "Current Directory"};
     QTest::newRow("Large Files") << 2
                                  << QStringList{"Report Format", "Include Subfolders", "Show Hidden", "Show System"} +
                                         outputs + QStringList{"Sort By", "Sort Order", "File Size", "Current Directory"};
@@ -485,6 +498,11 @@ void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel_data() {
                                        outputs +
                                        QStringList{"Sort By", "Sort Order", "Date Type", "Date From", "Date To",
                                                    "Current Directory"};
+    QTest::newRow("Growth") << 5
+                            << QStringList{"Report Format",  "Output Computer",    "Output Seq Number",
+                                           "Sort By",        "Owner Totals",       "Compare With",
+                                           "Compare Before", "Min Change",         "Min Change Percent",
+                                           "Show Large Files", "Fail Above",       "Current Directory"};
 }
 
 void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel() {
@@ -708,6 +726,110 @@ void OptionsDialogsTest::largeFilesSizeMessages() {
     QCOMPARE(Options().LargeFiles.FileSizeBytes, 75000000u);
     QCOMPARE(Options().LargeFiles.FileSize, std::string("75,000,000"));
     QCOMPARE(fixture.profile->value("Large Files/File Size").toString(), QStringLiteral("75,000,000"));
+}
+
+void OptionsDialogsTest::growthOptionsGoThroughTheProfile() {
+    Fixture fixture;
+    const QDateTime before(QDate(2026, 11, 30), QTime(22, 45, 0));
+    {
+        CGrowthDlg dialog(*fixture.profile);
+        // Defaults: the previous scan, no limits, large files shown, sorted by change.
+        QCOMPARE(dialog.CompareWithGroup()->checkedId(), static_cast<int>(GrowthCompare::PreviousScan));
+        QVERIFY(!dialog.BeforeEdit()->isEnabled());
+        QCOMPARE(dialog.MinChangeCombo()->currentText(), QStringLiteral("0"));
+        QCOMPARE(dialog.MinPercentBox()->value(), 0);
+        QVERIFY(dialog.LargeFilesBox()->isChecked() && !dialog.OwnerTotalsBox()->isChecked());
+        QCOMPARE(dialog.SortByGroup()->checkedId(), static_cast<int>(GrowthSortKey::Change));
+        dialog.CompareWithGroup()->button(static_cast<int>(GrowthCompare::LastScanBefore))->click();
+        QVERIFY(dialog.BeforeEdit()->isEnabled());
+        dialog.BeforeEdit()->setDateTime(before);
+        dialog.MinChangeCombo()->setEditText(QStringLiteral("10gb"));
+        dialog.MinPercentBox()->setValue(25);
+        dialog.LargeFilesBox()->setChecked(false);
+        dialog.OwnerTotalsBox()->setChecked(true);
+        dialog.SortByGroup()->button(static_cast<int>(GrowthSortKey::Path))->setChecked(true);
+        dialog.FormatGroup()->button(1)->setChecked(true);
+        // The columns are fixed: no output box is needed.
+        for (QCheckBox* box : OutputBoxes(dialog)) box->setChecked(false);
+        dialog.OutputBox(OutputField::ComputerName)->setChecked(true);
+        QVERIFY(PressOk(dialog).isEmpty());
+    }
+    const GrowthOptions expected = Options().Growth;
+    QCOMPARE(expected.CompareWith, GrowthCompare::LastScanBefore);
+    QCOMPARE(expected.CompareBefore, before.toSecsSinceEpoch());
+    QCOMPARE(expected.MinChange, std::string("10 GB"));
+    QCOMPARE(expected.MinChangeBytes, 10ULL << 30);
+    QCOMPARE(expected.MinChangePercent, 25);
+    QVERIFY(!expected.ShowLargeFiles && expected.OwnerTotals && expected.OutputComputerName);
+    QCOMPARE(expected.SortBy, GrowthSortKey::Path);
+    QCOMPARE(expected.ReportFormat, ReportFormat::TabDelimited);
+
+    // Read back from the profile into fresh options, the dialog shows the same.
+    Options().Growth = GrowthOptions{};
+    LoadProfile(*fixture.profile);
+    const GrowthOptions& loaded = Options().Growth;
+    QCOMPARE(loaded.CompareWith, expected.CompareWith);
+    QCOMPARE(loaded.CompareBefore, expected.CompareBefore);
+    QCOMPARE(loaded.MinChange, expected.MinChange);
+    QCOMPARE(loaded.MinChangeBytes, expected.MinChangeBytes);
+    QCOMPARE(loaded.MinChangePercent, expected.MinChangePercent);
+    QCOMPARE(loaded.ShowLargeFiles, expected.ShowLargeFiles);
+    QCOMPARE(loaded.OwnerTotals, expected.OwnerTotals);
+    QCOMPARE(loaded.SortBy, expected.SortBy);
+    QCOMPARE(loaded.ReportFormat, expected.ReportFormat);
+    QCOMPARE(loaded.BaseDirectory, Std(fixture.root + "/alpha"));
+    CGrowthDlg again(*fixture.profile);
+    QCOMPARE(again.CompareWithGroup()->checkedId(), static_cast<int>(GrowthCompare::LastScanBefore));
+    QCOMPARE(again.BeforeEdit()->dateTime(), before);
+    QCOMPARE(again.MinChangeCombo()->currentText(), QStringLiteral("10 GB"));
+    QCOMPARE(again.MinPercentBox()->value(), 25);
+    QVERIFY(!again.LargeFilesBox()->isChecked() && again.OwnerTotalsBox()->isChecked());
+    QCOMPARE(again.SortByGroup()->checkedId(), static_cast<int>(GrowthSortKey::Path));
+    QCOMPARE(SelectedTreePath(again), fixture.root + "/alpha");
+
+    // Back to the previous scan: the chosen date stays for the next time.
+    again.CompareWithGroup()->button(static_cast<int>(GrowthCompare::PreviousScan))->click();
+    QVERIFY(!again.BeforeEdit()->isEnabled());
+    again.MinChangeCombo()->setEditText(QString());
+    QVERIFY(PressOk(again).isEmpty());
+    QCOMPARE(Options().Growth.CompareWith, GrowthCompare::PreviousScan);
+    QCOMPARE(Options().Growth.CompareBefore, before.toSecsSinceEpoch());
+    QCOMPARE(Options().Growth.MinChangeBytes, 0u);
+    QCOMPARE(Options().Growth.MinChange, std::string("0"));
+
+    // Directory Size keeps its own owner totals.
+    QVERIFY(!Options().DirectorySize.OwnerTotals);
+    CDirectorySizeDlg sizes(*fixture.profile);
+    QVERIFY(!sizes.OwnerTotalsBox()->isChecked());
+    sizes.OwnerTotalsBox()->setChecked(true);
+    QVERIFY(PressOk(sizes).isEmpty());
+    QVERIFY(Options().DirectorySize.OwnerTotals);
+    Options().DirectorySize.OwnerTotals = false;
+    LoadProfile(*fixture.profile);
+    QVERIFY(Options().DirectorySize.OwnerTotals);
+}
+
+void OptionsDialogsTest::growthMinChangeMessages_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters") << "ten" << "Minimum change can contain only numbers and thousands separators.";
+    QTest::newRow("negative") << "-5" << "Minimum change can contain only numbers and thousands separators.";
+    QTest::newRow("too large") << "16777216 TB"
+                               << "Minimum change must contain a number in the range 0 to 18446744073709551615.";
+    QTest::newRow("blanks: no limit") << "  " << "";
+    QTest::newRow("grouped") << "1,500,000" << "";
+}
+
+void OptionsDialogsTest::growthMinChangeMessages() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Fixture fixture;
+    Run().ThousandsSeparator = ",";
+    CGrowthDlg dialog(*fixture.profile);
+    dialog.MinChangeCombo()->setEditText(text);
+    QCOMPARE(PressOk(dialog), message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(dialog.result() == QDialog::Accepted, message.isEmpty());
+    QCOMPARE(fixture.profile->allKeys().isEmpty(), !message.isEmpty());
 }
 
 void OptionsDialogsTest::searchForCheckComesAfterTheOutputCheck() {

@@ -130,7 +130,8 @@ void StartupProfileTest::kindKeysWrittenOnConfirmation_data() {
                                                                    "Filetype Selected"});
     QTest::newRow("Directory Size") << static_cast<int>(ReportKind::DirectorySize)
                                     << Sorted(common + QStringList{"Output FileCount", "Output Updated",
-                                                                   "Output Percentages", "Report Type"});
+                                                                   "Output Percentages", "Report Type",
+                                                                   "Owner Totals"});
     QTest::newRow("Large Files") << static_cast<int>(ReportKind::LargeFiles)
                                  << Sorted(fileKeys + QStringList{"Show Hidden", "Show System", "File Size"});
     QTest::newRow("Deletion Candidates")
@@ -139,6 +140,10 @@ void StartupProfileTest::kindKeysWrittenOnConfirmation_data() {
     QTest::newRow("Time Range") << static_cast<int>(ReportKind::TimeRange)
                                 << Sorted(fileKeys + QStringList{"Show Hidden", "Show System", "Show Directories",
                                                                  "Date Type", "Date From", "Date To"});
+    QTest::newRow("Growth") << static_cast<int>(ReportKind::Growth)
+                            << Sorted({"Report Format", "Output Computer", "Output Seq Number", "Sort By",
+                                       "Current Directory", "Owner Totals", "Compare With", "Compare Before",
+                                       "Min Change", "Min Change Percent", "Show Large Files", "Fail Above"});
 }
 
 void StartupProfileTest::kindKeysWrittenOnConfirmation() {

@@ -53,6 +53,15 @@ CDirectorySizeDlg::CDirectorySizeDlg(QSettings& profile, QWidget* parent)
                                          OutputField::CompressionRatio}}),
                        1, 0, 1, 2);
     options->addWidget(sortBox, 2, 0);
+    auto* totalsBox = new QGroupBox(QStringLiteral("Totals"));
+    auto* totalsColumn = new QVBoxLayout(totalsBox);
+    ownerTotals_ = AddCheck(QStringLiteral("Owner totals"),
+                            tr("Adds, after the directories, the number of files and the space of each owner, "
+                               "largest first."));
+    ownerTotals_->setChecked(o.OwnerTotals);
+    totalsColumn->addWidget(ownerTotals_);
+    totalsColumn->addStretch();
+    options->addWidget(totalsBox, 2, 1);
     SetOptionsLayout(options);
 
     for (OutputField field : {OutputField::FileCount, OutputField::Size}) {
@@ -74,6 +83,7 @@ void CDirectorySizeDlg::StoreOptions(ReportOptions& into) {
     StoreCommonOptions(o);
     o.OutputFileCount = OutputBox(OutputField::FileCount)->isChecked();
     o.OutputPercentages = OutputBox(OutputField::Percentages)->isChecked();
+    o.OwnerTotals = ownerTotals_->isChecked();
     if (reportType_->checkedId() >= 0) o.ReportType = static_cast<DirectoryReportType>(reportType_->checkedId());
     if (SortByGroup()->checkedId() >= 0) o.SortBy = static_cast<DirectorySortKey>(SortByGroup()->checkedId());
 }

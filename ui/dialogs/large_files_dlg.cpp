@@ -3,44 +3,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <optional>
 
 #include "core/globals.h"
-#include "report/file_size_text.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
 namespace quillory::ui {
-
-FileSizeCheck CheckFileSizeText(const QString& text) {
-    FileSizeCheck check;
-    check.Result = FileSizeCheck::OutOfRange;
-    if (text.isEmpty()) return check;
-    std::string typed = text.toStdString();
-    const SizeUnit unit = TakeSizeUnit(typed);
-    const QString separators = QString::fromStdString(Run().ThousandsSeparator);
-    const QChar separator = separators.isEmpty() ? QChar(u' ') : separators.front();
-    QString digits;
-    bool invalid = false;
-    for (QChar c : QString::fromStdString(typed)) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits += c;
-        } else if (c != QLatin1Char(' ') && c != separator) {
-            invalid = true;
-        }
-    }
-    if (invalid) {
-        check.Result = FileSizeCheck::InvalidCharacter;
-        return check;
-    }
-    if (digits.isEmpty()) return check;
-    while (digits.size() > 1 && digits.front() == QLatin1Char('0')) digits.remove(0, 1);
-    const std::optional<FileSizeThreshold> size = FileSizeOf(digits.toStdString(), unit, Run().ThousandsSeparator);
-    if (!size) return check;
-    check.Result = FileSizeCheck::Accepted;
-    check.Bytes = size->Bytes;
-    check.Text = QString::fromStdString(size->Shown);
-    return check;
-}
 
 CLargeFilesDlg::CLargeFilesDlg(QSettings& profile, QWidget* parent)
     : COptionsDlgBase(ReportKind::LargeFiles, profile, parent, QStringLiteral("Large Files Report Options"),
@@ -69,14 +36,9 @@ CLargeFilesDlg::CLargeFilesDlg(QSettings& profile, QWidget* parent)
 
 bool CLargeFilesDlg::CheckFurther() {
     checked_ = CheckFileSizeText(fileSize_->currentText());
-    switch (checked_.Result) {
-    case FileSizeCheck::Accepted: return true;
-    case FileSizeCheck::InvalidCharacter:
-        Refuse(QStringLiteral("File Size can contain only numbers and thousands separators."));
-        return false;
-    case FileSizeCheck::OutOfRange: break;
-    }
-    Refuse(QStringLiteral("File Size must contain a number in the range 0 to 18446744073709551615."));
+    const QString refusal = FileSizeRefusal(checked_, QStringLiteral("File Size"));
+    if (refusal.isEmpty()) return true;
+    Refuse(refusal);
     return false;
 }
 

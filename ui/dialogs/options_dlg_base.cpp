@@ -477,7 +477,7 @@ void COptionsDlgBase::StoreCommonOptions(CommonReportOptions& o) const {
 bool COptionsDlgBase::CheckOptions() {
     bool anyOutput = false;
     for (const auto& [field, check] : outputs_) anyOutput |= check->isChecked();
-    if (!anyOutput) {
+    if (!anyOutput && NeedsOutputField()) {
         Refuse(QStringLiteral("You must select at least one Output Field for the report."));
         return false;
     }

@@ -1,4 +1,4 @@
-// What the five report options dialogs share: the directory tree with its path box
+// What the report options dialogs share: the directory tree with its path box
 // and "Network..." button, the output, sort and show controls, the rules that tie
 // them together, the output-field check and the profile write on OK.
 #pragma once
@@ -99,6 +99,9 @@ protected:
     // directory, then the Owner rule and the sort-radio rule.
     void Initialise();
 
+    // Whether OK needs an output field checked; Growth's columns are fixed, its
+    // output boxes only add to them.
+    virtual bool NeedsOutputField() const { return true; }
     // A kind's checks after the output-field check; false keeps the dialog open.
     virtual bool CheckFurther() { return true; }
     // Stores every option of the kind from the controls into the kind's record of into.

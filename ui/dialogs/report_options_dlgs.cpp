@@ -12,6 +12,7 @@ bool RunOptionsDialog(ReportKind kind, QSettings& profile, QWidget* parent) {
     case ReportKind::LargeFiles: dialog = std::make_unique<CLargeFilesDlg>(profile, parent); break;
     case ReportKind::DeletionCandidates: dialog = std::make_unique<CDeletionCandidatesDlg>(profile, parent); break;
     case ReportKind::TimeRange: dialog = std::make_unique<CTimeRangeDlg>(profile, parent); break;
+    case ReportKind::Growth: dialog = std::make_unique<CGrowthDlg>(profile, parent); break;
     }
     return dialog && dialog->exec() == QDialog::Accepted;
 }

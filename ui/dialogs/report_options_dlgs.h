@@ -1,4 +1,4 @@
-// The options dialogs of the five report kinds. Each opens with the kind's current
+// The options dialogs of the six report kinds. Each opens with the kind's current
 // options, changes BaseDirectory (and the File Listing's FileType) at once, and on
 // OK stores everything in Options() and writes the kind's profile keys.
 #pragma once
@@ -6,10 +6,12 @@
 #include <QString>
 #include <cstdint>
 
+#include "ui/dialogs/file_size_field.h"
 #include "ui/dialogs/options_dlg_base.h"
 
 class QComboBox;
 class QDateTimeEdit;
+class QSpinBox;
 
 namespace quillory::ui {
 
@@ -40,6 +42,7 @@ class CDirectorySizeDlg : public COptionsDlgBase {
 public:
     explicit CDirectorySizeDlg(QSettings& profile, QWidget* parent = nullptr);
     QButtonGroup* ReportTypeGroup() const { return reportType_; }  // ids: DirectoryReportType
+    QCheckBox* OwnerTotalsBox() const { return ownerTotals_; }
 
 protected:
     void StoreOptions(ReportOptions& into) override;
@@ -49,16 +52,8 @@ private:
     void ApplyPercentagesRule();
 
     QButtonGroup* reportType_;
+    QCheckBox* ownerTotals_;
 };
-
-// The Large Files threshold as typed: digits, blanks and the thousands separator.
-struct FileSizeCheck {
-    enum Outcome { Accepted, OutOfRange, InvalidCharacter } Result = Accepted;
-    uint64_t Bytes = 0;
-    // The digits grouped with the thousands separator, and the unit if one was typed.
-    QString Text;
-};
-FileSizeCheck CheckFileSizeText(const QString& text);
 
 class CLargeFilesDlg : public COptionsDlgBase {
     Q_OBJECT
@@ -123,6 +118,33 @@ private:
     QPushButton* now_;
     int64_t dateFrom_;
     int64_t dateTo_;
+};
+
+class CGrowthDlg : public COptionsDlgBase {
+    Q_OBJECT
+
+public:
+    explicit CGrowthDlg(QSettings& profile, QWidget* parent = nullptr);
+    QButtonGroup* CompareWithGroup() const { return compareWith_; }  // ids: GrowthCompare
+    QDateTimeEdit* BeforeEdit() const { return before_; }
+    QComboBox* MinChangeCombo() const { return minChange_; }
+    QSpinBox* MinPercentBox() const { return minPercent_; }
+    QCheckBox* LargeFilesBox() const { return largeFiles_; }
+    QCheckBox* OwnerTotalsBox() const { return ownerTotals_; }
+
+protected:
+    bool NeedsOutputField() const override { return false; }
+    bool CheckFurther() override;
+    void StoreOptions(ReportOptions& into) override;
+
+private:
+    QButtonGroup* compareWith_;
+    QDateTimeEdit* before_;
+    QComboBox* minChange_;
+    QSpinBox* minPercent_;
+    QCheckBox* largeFiles_;
+    QCheckBox* ownerTotals_;
+    FileSizeCheck checked_;
 };
 
 // Runs the options dialog of kind modally; true when it ended with OK.

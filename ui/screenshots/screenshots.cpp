@@ -6,6 +6,7 @@
 //   quillory_screenshots OUTPUT_DIR
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -88,6 +89,35 @@ void MakeDemoTree(const QString& root) {
     }
 }
 
+// What a day changes in the demo tree: a film and a new folder of downloads, a
+// picture more, the tax folder cleared away.
+void ChangeDemoTree(const QString& root) {
+    QDir dir(root);
+    dir.mkpath(QStringLiteral("Downloads"));
+    QDir(dir.filePath(QStringLiteral("Documents/taxes"))).removeRecursively();
+    const struct {
+        const char* path;
+        qint64 size;
+    } files[] = {{"Videos/wedding.mp4", 734'003'200},
+                 {"Downloads/debian-13.iso", 661'651'456},
+                 {"Pictures/holidays/sunset.jpg", 4'194'304}};
+    for (const auto& file : files) {
+        QFile created(dir.filePath(QString::fromLatin1(file.path)));
+        // Sparse: the sizes are what counts.
+        if (created.open(QIODevice::WriteOnly)) created.resize(file.size);
+    }
+}
+
+// Makes a report of kind with the current options and shows it maximised.
+bool RunReport(quillory::ui::CQuilloryApp& quillory, quillory::ui::CMainFrame* frame, quillory::ReportKind kind) {
+    QSignalSpy finished(frame, &quillory::ui::CMainFrame::ReportFinished);
+    quillory.RunNewReport(kind);
+    if (!finished.wait(60000)) return false;
+    if (auto* view = frame->ActiveView()) view->parentWidget()->showMaximized();
+    Settle();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +197,19 @@ int main(int argc, char** argv) {
     ok = Save(&timeRange, out, QStringLiteral("time-range-options")) && ok;
     quillory::ui::CEditFileTypesDlg fileTypes(quillory.Profile(), frame);
     ok = Save(&fileTypes, out, QStringLiteral("edit-file-types")) && ok;
+    quillory::ui::CGrowthDlg growthDialog(quillory.Profile(), frame);
+    ok = Save(&growthDialog, out, QStringLiteral("growth-options")) && ok;
+
+    // A Growth report needs an earlier scan: one run, some changes, a second run,
+    // with a history of their own.
+    quillory::Options().General.HistoryFile = scratch.filePath(QStringLiteral("history.sqlite")).toStdString();
+    quillory::GrowthOptions& growth = quillory::Options().Growth;
+    growth.BaseDirectory = tree.toStdString();
+    growth.OwnerTotals = true;
+    ok = RunReport(quillory, frame, quillory::ReportKind::Growth) && ok;
+    ChangeDemoTree(tree);
+    ok = RunReport(quillory, frame, quillory::ReportKind::Growth) && ok;
+    ok = Write(Picture(frame), out, QStringLiteral("growth-report")) && ok;
 
     // The report is not to be saved: leave without the close question.
     for (auto* view : frame->Views()) view->document()->setModified(false);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/report_kinds.h"
 #include "core/report_options.h"
 #include "ui/shell/recent_files.h"
 
@@ -183,7 +184,7 @@ private:
     QAction* arrangeAct_ = nullptr;
     QAction* windowListSeparator_ = nullptr;
     QAction* printGroupSeparator_ = nullptr;
-    QAction* kindActs_[5] = {};
+    QAction* kindActs_[kReportKinds.size()] = {};
     QAction* escapeAct_ = nullptr;
     QAction* contextHelpAct_ = nullptr;
     QAction* helpAct_ = nullptr;

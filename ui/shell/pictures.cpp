@@ -117,6 +117,26 @@ void DrawKindGlyph(QPainter& p, const QRectF& r, ReportKind kind) {
         p.drawArc(face.adjusted(-w * 0.06, -h * 0.06, w * 0.06, h * 0.06), 30 * 16, 120 * 16);
         break;
     }
+    case ReportKind::Growth: {
+        // Rising bars under an arrow that climbs with them.
+        p.drawLine(QPointF(r.left() + w * 0.08, r.bottom() - h * 0.08), QPointF(r.right() - w * 0.05, r.bottom() - h * 0.08));
+        p.setBrush(kInk);
+        const qreal heights[] = {0.18, 0.3, 0.45, 0.62};
+        for (int i = 0; i < 4; ++i) {
+            const qreal barHeight = h * heights[i];
+            p.drawRect(QRectF(r.left() + w * (0.14 + 0.2 * i), r.bottom() - h * 0.08 - barHeight, w * 0.12, barHeight));
+        }
+        QPen amber(kAmber, pen.widthF() * 1.8);
+        amber.setCapStyle(Qt::RoundCap);
+        amber.setJoinStyle(Qt::RoundJoin);
+        p.setPen(amber);
+        p.setBrush(Qt::NoBrush);
+        const QPointF tip(r.right() - w * 0.08, r.top() + h * 0.08);
+        p.drawLine(QPointF(r.left() + w * 0.1, r.top() + h * 0.55), tip);
+        p.drawLine(tip, QPointF(tip.x() - w * 0.2, tip.y() + h * 0.02));
+        p.drawLine(tip, QPointF(tip.x() - w * 0.02, tip.y() + h * 0.2));
+        break;
+    }
     }
 }
 

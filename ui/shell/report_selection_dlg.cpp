@@ -34,6 +34,9 @@ constexpr Choice kChoices[] = {
      "Lists temporary files, backups and other files that you may be able to delete."},
     {ReportKind::TimeRange, "Time Range Report", "<-- List files within a given date/time range.",
      "Lists the files whose last-modified, last-accessed or creation time lies between two dates and times."},
+    {ReportKind::Growth, "Growth Report", "<-- See what grew since the last scan, and who owns the space.",
+     "Scans a directory, compares it with an earlier scan of it from the history and shows the directories, "
+     "large files and owners whose space changed."},
 };
 
 }  // namespace

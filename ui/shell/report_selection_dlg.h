@@ -1,8 +1,9 @@
-// The first choice of a new report: five picture buttons, one per report kind.
+// The first choice of a new report: picture buttons, one per report kind.
 #pragma once
 
 #include <QDialog>
 
+#include "core/report_kinds.h"
 #include "core/report_options.h"
 
 class QPushButton;
@@ -27,7 +28,7 @@ protected:
 
 private:
     ReportKind chosen_ = ReportKind::FileListing;
-    QPushButton* buttons_[5] = {};
+    QPushButton* buttons_[kReportKinds.size()] = {};
 };
 
 }  // namespace quillory::ui

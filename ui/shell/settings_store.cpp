@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/option_keys.h"
 #include "core/report_kinds.h"
+#include "ui/dialogs/file_size_field.h"
 
 namespace quillory::ui {
 
@@ -52,6 +53,11 @@ public:
             field.SetNumber(text.empty() ? now_ + key.NowOffset : std::strtoll(text.c_str(), nullptr, 10));
         } else if (field.IsText()) {
             field.Text() = profile_.value(name, QString::fromStdString(fresh.Text())).toString().toStdString();
+            // A size keeps its bytes beside the text, as the dialog's OK stores them.
+            if (field.Bytes()) {
+                const FileSizeCheck size = CheckFileSizeText(QString::fromStdString(field.Text()));
+                *field.Bytes() = size.Result == FileSizeCheck::Accepted ? size.Bytes : *fresh.Bytes();
+            }
         } else {
             // Taken as stored, without range tests.
             field.SetNumber(profile_.value(name, static_cast<int>(fresh.Number())).toInt());
