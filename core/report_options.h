@@ -176,7 +176,7 @@ struct ReportOptions {
 
 // Label of a kind, as report titles and new-report commands name it.
 const char* ReportTitle(ReportKind kind);
-// "FL", "DS", "LF", "DC", "TR".
+// "FL", "DS", "LF", "DC", "TR", "GR".
 const char* BatchCode(ReportKind kind);
 
 }  // namespace quillory

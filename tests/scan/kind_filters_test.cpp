@@ -119,7 +119,9 @@ TEST(DeletionCandidatesScanFilters, EachRuleAndTheFilesOfToday) {
     Options().DeletionCandidates.BaseDirectory = tree.Root();
     DeletionCandidatesScan scan(ProcessContext());
     for (int64_t i = 0; i < scan.GetItemCount(); ++i) {
-        if (scan.GetItemName(i) == "REPORT.TMP") EXPECT_EQ(scan.GetItemExtension(i), "TMP");
+        if (scan.GetItemName(i) == "REPORT.TMP") {
+            EXPECT_EQ(scan.GetItemExtension(i), "TMP");
+        }
     }
 }
 
