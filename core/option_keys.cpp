@@ -72,6 +72,8 @@ constexpr OptionKey kKeys[] = {
      .Place = P::Advanced},
     {.FileKey = "RecordHistory", .ProfileKey = "Record History", .Format = F::Flag,
      .Field = Bind<&G::RecordHistory>(), .FileDefault = "Yes", .Place = P::Advanced},
+    {.FileKey = "WalkThreads", .ProfileKey = "Walk Threads", .Format = F::Number, .Field = Bind<&G::WalkThreads>(),
+     .FileDefault = "0", .Place = P::Advanced},
     {.FileKey = "ReportType", .Format = F::Code, .Field = Bind<&RunState::ReportKind>(), .FileDefault = "FL",
      .Codes = kKindCodes},
 

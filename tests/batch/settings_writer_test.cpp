@@ -309,7 +309,7 @@ TEST(BatchSettingsWriter, TimeRangeDatesAreWrittenToTheMinuteInLocalTime) {
 TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
     const std::set<std::string> general = {"ReportFile", "BaseDirsList", "DateFormat", "ExtendedOwnerProcessing",
                                            "ShowRunningTimes", "DontGroupByDirectory", "HistoryFile",
-                                           "RecordHistory", "ReportType"};
+                                           "RecordHistory", "WalkThreads", "ReportType"};
     const std::set<std::string> common = {"BaseDirectory", "Notes", "ReportFormat", "OutputName",
                                           "OutputDateModified", "OutputSize", "OutputDateCreated",
                                           "OutputDateAccessed", "OutputCompressedSize", "OutputCompressionRatio",
@@ -346,9 +346,9 @@ TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
         }
         EXPECT_EQ(keys, expected) << BatchCode(c.kind);
         // The general keys come first, in the order the reader takes them.
-        ASSERT_GE(order.size(), 9u);
+        ASSERT_GE(order.size(), 10u);
         EXPECT_EQ(order[0], "ReportFile");
-        EXPECT_EQ(order[8], "ReportType");
+        EXPECT_EQ(order[9], "ReportType");
     }
 }
 

@@ -122,9 +122,9 @@ void DialogsTest::advancedOkWritesItsKeysAndCancelNothing() {
     dialog.accept();
     QStringList keys = profile->allKeys();
     keys.sort();
-    // The history keys are kept with the Advanced switches, unchanged here.
+    // The history and walk keys are kept with the Advanced switches, unchanged here.
     QCOMPARE(keys, (QStringList{"General/Extended Owner Processing", "General/History File", "General/No Grouping",
-                                "General/Output Stats", "General/Record History"}));
+                                "General/Output Stats", "General/Record History", "General/Walk Threads"}));
     QCOMPARE(profile->value(QStringLiteral("General/Extended Owner Processing")).toInt(), 1);
     QCOMPARE(profile->value(QStringLiteral("General/Output Stats")).toInt(), 0);
     QCOMPARE(profile->value(QStringLiteral("General/No Grouping")).toInt(), 1);
