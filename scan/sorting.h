@@ -8,4 +8,7 @@ namespace quillory {
 // Byte by byte after folding A-Z to a-z; a prefix sorts first.
 int CiCompare(std::string_view a, std::string_view b);
 
+// One byte (0-255) as CiCompare folds it.
+inline int FoldCase(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
 }  // namespace quillory

@@ -114,5 +114,21 @@ TEST(DirectorySizeOrder, WholePathsCompareAsText) {
     EXPECT_EQ(names, (std::vector<std::string>{"", "a", "a-b", "a.c", "b"}));
 }
 
+TEST(DirectorySizeOrder, PathsSortAsTheirTextsDoAtEveryDepth) {
+    // Names that part at "/", at a case, at a prefix, and above 0x7F, some levels down.
+    TempTree tree;
+    for (const char* dir : {"a/b/c", "a/b-c/d", "a/B/e", "a/b c", "a/bc/x", "a-b/c", "A-b", "ab/c/d/e",
+                            "ab/c-d", "ab/C.d/f", "Ab0", "\xc3\xa9t\xc3\xa9/a", "z/a", "Z0/b", "a/b/c/d/e/f"})
+        tree.Dir(dir);
+    auto& o = Options().DirectorySize;
+    o.BaseDirectory = tree.Root();
+    o.ReportType = DirectoryReportType::Detailed;
+    DirectorySizeScan scan(ProcessContext());
+    ASSERT_EQ(scan.GetItemCount(), 31);
+    for (int64_t i = 1; i < scan.GetItemCount(); ++i)
+        EXPECT_LE(CiCompare(scan.GetItemPath(i - 1), scan.GetItemPath(i)), 0)
+            << scan.GetItemPath(i - 1) << " before " << scan.GetItemPath(i);
+}
+
 }  // namespace
 }  // namespace quillory
