@@ -130,8 +130,8 @@ struct ReadAheadRules {
 
 // The threads that read directories, their entries' facts and their subdirectories
 // ahead of the walk, earliest in the walk's order first; the walk still takes every
-// entry in the order of a walk on one thread. A run the walk needs before a helper
-// started it is read by the walk itself.
+// entry in the order of a walk on one thread, and waits for a run it needs that no
+// helper has finished.
 class Helpers {
 public:
     Helpers(unsigned count, ReadAheadRules rules) : rules_(std::move(rules)), maxChunks_(kChunksPerHelper * count) {
@@ -171,27 +171,21 @@ public:
         for (;;) {
             if (stream.Chunks.empty()) {
                 if (stream.Ended) return nullptr;
-                auto chunk = NewChunkLocked(stream);
-                stream.Chunks.push_back(chunk);
-                chunk->Status = Chunk::kRunning;
-                ReadHere(lock, stream, *chunk);
+                ChainLocked(stream, true);
+                if (stream.Chunks.empty()) return nullptr;
                 continue;
             }
+            // A run not yet started is left to the helpers: the walk waiting gives its
+            // core to them, while reading it here would also leave its entries' facts
+            // and its subdirectories to the walk, which then falls further behind.
             std::shared_ptr<Chunk> chunk = stream.Chunks.front();
-            if (chunk->Status == Chunk::kQueued) {
-                // Not started: no helper will wait for it, so the walk reads it now.
-                queue_.erase(chunk->Key);
-                chunk->Status = Chunk::kRunning;
-                ReadHere(lock, stream, *chunk);
-                continue;
-            }
             if (chunk->Status == Chunk::kDone) {
                 stream.Chunks.pop_front();
                 --chunksAhead_;
                 ChainLocked(stream, false);
                 return chunk;
             }
-            done_.wait(lock);
+            WaitForHelpers(lock);
         }
     }
 
@@ -221,7 +215,7 @@ public:
                     running = running || chunk->Status == Chunk::kRunning;
                 }
                 if (!running) break;
-                done_.wait(lock);
+                WaitForHelpers(lock);
             }
             if (drain) {
                 while (!stream.Ended) {
@@ -288,7 +282,14 @@ private:
         lock.lock();
         FinishReadLocked(stream, chunk);
         chunk.Status = Chunk::kDone;
-        done_.notify_all();
+    }
+
+    // Only the walk waits for runs; a wake-up costs a system call, so helpers make
+    // one only when it waits.
+    void WaitForHelpers(std::unique_lock<std::mutex>& lock) {
+        walkWaiting_ = true;
+        done_.wait(lock);
+        walkWaiting_ = false;
     }
 
     // Opens the run's subdirectories while descriptors allow; the walk checks each
@@ -340,7 +341,7 @@ private:
             ReadRunFacts(*chunk, stream.Fd);
             lock.lock();
             chunk->Status = Chunk::kDone;
-            done_.notify_all();
+            if (walkWaiting_) done_.notify_one();
         }
     }
 
@@ -348,6 +349,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
+    bool walkWaiting_ = false;
     std::map<std::vector<uint32_t>, std::shared_ptr<Chunk>> queue_;
     size_t chunksAhead_ = 0;
     const size_t maxChunks_;
