@@ -147,65 +147,9 @@ double DirectorySizeScan::GetItemSizePercent(int64_t i) const {
     return totalSize_ > 0 ? double(Item(i).TotalSize) / double(totalSize_) * 100.0 : 0.0;
 }
 
-namespace {
-
-// Reads a path below a common ancestor byte by byte, as CiCompare reads a path spelt
-// out: each name, then "/" before the next one.
-class PathCursor {
-public:
-    PathCursor(const std::vector<std::string_view>& names, size_t level) : names_(names), level_(level) {}
-    // The next byte, or -1 at the end.
-    int Next() {
-        if (level_ >= names_.size()) return -1;
-        if (pos_ < names_[level_].size()) return static_cast<unsigned char>(names_[level_][pos_++]);
-        ++level_;
-        pos_ = 0;
-        return level_ < names_.size() ? '/' : -1;
-    }
-
-private:
-    const std::vector<std::string_view>& names_;
-    size_t level_;
-    size_t pos_ = 0;
-};
-
-}  // namespace
-
 int DirectorySizeScan::ComparePaths(uint32_t x, uint32_t y) const {
-    // The names from the base down; the base's own text is common to both.
-    thread_local std::vector<uint32_t> chainX, chainY;
-    thread_local std::vector<std::string_view> namesX, namesY;
-    auto chain = [this](uint32_t record, std::vector<uint32_t>& records) {
-        records.clear();
-        for (uint32_t r = record; r != 0; r = items_[r].Parent) records.push_back(r);
-        std::reverse(records.begin(), records.end());
-    };
-    chain(x, chainX);
-    chain(y, chainY);
-    size_t common = 0;
-    while (common < chainX.size() && common < chainY.size() && chainX[common] == chainY[common]) ++common;
-    if (common == chainX.size() || common == chainY.size()) {
-        // One is the other or above it: a prefix sorts first.
-        return chainX.size() == chainY.size() ? 0 : chainX.size() < chainY.size() ? -1 : 1;
-    }
-    auto names = [this](const std::vector<uint32_t>& records, std::vector<std::string_view>& out) {
-        out.clear();
-        for (uint32_t r : records) out.push_back(NameOf(items_[r]));
-    };
-    names(chainX, namesX);
-    names(chainY, namesY);
-    PathCursor a(namesX, common), b(namesY, common);
-    for (;;) {
-        const int ca = a.Next(), cb = b.Next();
-        if (ca == cb) {
-            if (ca < 0) return 0;
-            continue;
-        }
-        if (ca < 0) return -1;
-        if (cb < 0) return 1;
-        const int fa = FoldCase(ca), fb = FoldCase(cb);
-        if (fa != fb) return fa < fb ? -1 : 1;
-    }
+    return CiComparePaths(
+        x, y, [this](uint32_t r) { return items_[r].Parent; }, [this](uint32_t r) { return NameOf(items_[r]); });
 }
 
 void DirectorySizeScan::SortByPath() {

@@ -282,18 +282,16 @@ void FileScan::Sort() {
     if (kind_ == ReportKind::TimeRange) kindStage = key == 0 || key == 1;
     // Directory texts are compared once here, not in every comparison of their items;
     // texts that differ only in letter case share a rank, as they compare equal. The
-    // texts are spelt out per comparison rather than kept.
+    // texts are compared name by name rather than kept.
     std::vector<uint32_t> rank;
     if (group) {
         std::vector<uint32_t> byText(directories_.size());
         for (uint32_t i = 0; i < byText.size(); ++i) byText[i] = i;
-        std::string a, b;
-        auto compare = [&](uint32_t x, uint32_t y) {
-            a.clear();
-            b.clear();
-            AppendDirectory(x, a);
-            AppendDirectory(y, b);
-            return CiCompare(a, b);
+        auto compare = [this](uint32_t x, uint32_t y) {
+            return CiComparePaths(
+                x, y, [this](uint32_t d) { return directories_[d].Parent; },
+                [this](uint32_t d) { return std::string_view(names_.data() + directories_[d].NameOffset,
+                                                             directories_[d].NameLength); });
         };
         std::sort(byText.begin(), byText.end(), [&](uint32_t x, uint32_t y) { return compare(x, y) < 0; });
         rank.resize(directories_.size());

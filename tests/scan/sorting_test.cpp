@@ -114,6 +114,25 @@ TEST(DirectorySizeOrder, WholePathsCompareAsText) {
     EXPECT_EQ(names, (std::vector<std::string>{"", "a", "a-b", "a.c", "b"}));
 }
 
+TEST(FileListingGroups, DirectoryGroupsFollowTheirTexts) {
+    TempTree tree;
+    for (const char* file : {"a/b/f", "a/b-c/f", "a-b/f", "a.c/d/f", "A0/f", "ab/c/d/f", "\xc3\xa9/f", "Z/f", "f"})
+        tree.File(file, 1, 1000);
+    auto& o = Options().FileListing;
+    o.BaseDirectory = tree.Root();
+    o.IncludeSubdirectories = true;
+    o.SortBy = SortKey::Name;
+    o.SortOrder = SortOrder::Ascending;
+    FileListingScan scan(ProcessContext());
+    ASSERT_EQ(scan.GetItemCount(), 9);
+    std::string before = scan.GetItemDirectory(0);
+    for (int64_t i = 1; i < scan.GetItemCount(); ++i) {
+        const std::string directory = scan.GetItemDirectory(i);  // one text is kept at a time
+        EXPECT_LE(CiCompare(before, directory), 0) << before << " before " << directory;
+        before = directory;
+    }
+}
+
 TEST(DirectorySizeOrder, PathsSortAsTheirTextsDoAtEveryDepth) {
     // Names that part at "/", at a case, at a prefix, and above 0x7F, some levels down.
     TempTree tree;
