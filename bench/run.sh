@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Benchmark Quillory's reports against du, find, ncdu, gdu and a bare C walk
-# over a synthetic tree, warm cache, best of three runs each.
+# Benchmark Quillory's reports against du, find, ncdu, gdu and bare C walks (one
+# thread, and one thread per core in no order) over a synthetic tree, warm cache,
+# best of three runs each.
 #
 #   bench/run.sh [--large | --huge] [--cold]
 #   bench/run.sh --clean
@@ -74,6 +75,8 @@ if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
 fi
 quillory=$build/quillory
 cc -O2 -o "$work/bare_walk" "$here/bare_walk.c"
+cc -O2 -pthread -o "$work/bare_walk_parallel" "$here/bare_walk_parallel.c"
+cores=$(nproc)
 
 # --- tree -------------------------------------------------------------------
 step "tree $tree"
@@ -205,6 +208,7 @@ if (( have_gdu )) && [[ $size != huge ]]; then
   record "gdu -n" "" -- gdu -n -p "$tree"
 fi
 record "bare_walk (floor)" "" -- "$work/bare_walk" "$tree"
+record "bare_walk, $cores threads, no order" "" -- "$work/bare_walk_parallel" "$tree" "$cores"
 
 if (( cold )); then
   step "measuring on a cold cache ($runs runs each)"
@@ -220,6 +224,7 @@ if (( cold )); then
     record "ncdu -o" "" -- ncdu -0 -o /dev/null "$tree"
   fi
   record "bare_walk (floor)" "" -- "$work/bare_walk" "$tree"
+  record "bare_walk, $cores threads, no order" "" -- "$work/bare_walk_parallel" "$tree" "$cores"
   unset RECORD_COLD
 fi
 
