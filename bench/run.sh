@@ -224,7 +224,7 @@ if (( cold )); then
     record "ncdu -o" "" -- ncdu -0 -o /dev/null "$tree"
   fi
   record "bare_walk (floor)" "" -- "$work/bare_walk" "$tree"
-  record "bare_walk, $cores threads, no order" "" -- "$work/bare_walk_parallel" "$tree" "$cores"
+  record "bare_walk, $((4 * cores)) threads, no order" "" -- "$work/bare_walk_parallel" "$tree" "$((4 * cores))"
   unset RECORD_COLD
 fi
 
@@ -240,7 +240,7 @@ printf 'Tree: %s, %s entries (%s searched by quillory), %s bytes apparent\n' \
   "$tree" "$(group "$entries")" "$(group "${searched:-0}")" "$(group "$apparent")"
 printf 'Warm cache, best of %s runs; peak RSS from wait4; load average before: %s, after: %s.\n' \
   "$runs" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf 'Walk threads: %s (QUILLORY_WALK_THREADS; 0 or unset: the cores).\n\n' "${QUILLORY_WALK_THREADS:-0}"
+printf 'Walk threads: %s (QUILLORY_WALK_THREADS; 0 or unset: four per core).\n\n' "${QUILLORY_WALK_THREADS:-0}"
 
 table() {
 python3 - "$1" "$2" <<'EOF'

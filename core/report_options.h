@@ -142,7 +142,7 @@ struct GeneralOptions {
     // The history of Directory Size and Growth scans; empty: the default place.
     std::string HistoryFile;
     bool RecordHistory = true;
-    // Threads reading the tree: 0 for the cores the process may use, 1 for the walk alone.
+    // Threads reading the tree: 0 for four per core the process may use, 1 for the walk alone.
     int32_t WalkThreads = 0;
     int32_t LeftMargin = 720;
     int32_t TopMargin = 720;

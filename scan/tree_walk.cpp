@@ -52,6 +52,9 @@ unsigned char TypeFromStat(int dirFd, const char* name) {
 // setting; -1 when not given.
 std::atomic<int> gThreadsOverride{-1};
 
+constexpr unsigned kThreadsPerCore = 4;
+constexpr unsigned kMaxDefaultThreads = 64;
+
 unsigned CoresAvailable() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
@@ -59,6 +62,33 @@ unsigned CoresAvailable() {
 }
 
 struct DirectoryStream;
+
+// The helpers' lock is held for a few bookkeeping steps at a time by more threads
+// than there are cores: spinning briefly before sleeping spares most of the context
+// switches that sleeping at once would cost.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+class SpinningMutex {
+public:
+    void lock() {
+        for (int i = 0; i < 200; ++i) {
+            if (mutex_.try_lock()) return;
+            CpuRelax();
+        }
+        mutex_.lock();
+    }
+    bool try_lock() { return mutex_.try_lock(); }
+    void unlock() { mutex_.unlock(); }
+
+private:
+    std::mutex mutex_;
+};
 
 // A run of one directory's entries, as far as one read of the directory goes, with
 // their facts and its subdirectories opened when a helper read it.
@@ -276,7 +306,7 @@ private:
 
     // Reads a run on the walk's thread, without facts or subdirectories: the walk
     // reads those it needs itself.
-    void ReadHere(std::unique_lock<std::mutex>& lock, DirectoryStream& stream, Chunk& chunk) {
+    void ReadHere(std::unique_lock<SpinningMutex>& lock, DirectoryStream& stream, Chunk& chunk) {
         lock.unlock();
         ReadRun(chunk);
         lock.lock();
@@ -286,7 +316,7 @@ private:
 
     // Only the walk waits for runs; a wake-up costs a system call, so helpers make
     // one only when it waits.
-    void WaitForHelpers(std::unique_lock<std::mutex>& lock) {
+    void WaitForHelpers(std::unique_lock<SpinningMutex>& lock) {
         walkWaiting_ = true;
         done_.wait(lock);
         walkWaiting_ = false;
@@ -346,9 +376,9 @@ private:
     }
 
     const ReadAheadRules rules_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
+    SpinningMutex mutex_;
+    std::condition_variable_any wake_;
+    std::condition_variable_any done_;
     bool walkWaiting_ = false;
     std::map<std::vector<uint32_t>, std::shared_ptr<Chunk>> queue_;
     size_t chunksAhead_ = 0;
@@ -382,7 +412,7 @@ size_t DescriptorBudget() {
 
 // Subdirectories read ahead per level (at least), and descriptors they may hold at once.
 constexpr size_t kReadAheadPerLevel = 4;
-constexpr size_t kMaxReadAheadOpen = 256;
+constexpr size_t kMaxReadAheadOpen = 512;
 // Runs of the directory being walked that may be read ahead of it, per helper.
 constexpr size_t kWindowPerHelper = 2;
 
@@ -393,7 +423,9 @@ public:
         if (helpers > 0) {
             ReadAheadRules rules;
             rules.Subdirectories = client_.WalksSubdirectories();
-            rules.MaxOpen = std::min(kMaxReadAheadOpen, budget_ / 4);
+            // Helpers that run out of descriptors leave subdirectories for the walk to
+            // open, which then waits for them: half the budget keeps them ahead.
+            rules.MaxOpen = std::min(kMaxReadAheadOpen, budget_ / 2);
             rules.MayEnter = [this](const struct stat& st, dev_t parentDevice) { return MayEnter(st, parentDevice); };
             helpers_ = std::make_unique<Helpers>(helpers, std::move(rules));
             perLevel_ = std::max<size_t>(kReadAheadPerLevel, 2 * helpers);
@@ -741,7 +773,10 @@ void SetWalkThreadsOverride(int threads) { gThreadsOverride = threads; }
 unsigned WalkThreads(int32_t setting) {
     const int override = gThreadsOverride.load();
     const int wanted = override >= 0 ? override : setting;
-    if (wanted <= 0) return CoresAvailable();
+    // Threads that wait for the disk or the network leave their core to others: on a
+    // cold cache several per core keep more reads in flight, and on a warm one the
+    // extra threads cost little.
+    if (wanted <= 0) return std::min(kThreadsPerCore * CoresAvailable(), kMaxDefaultThreads);
     return static_cast<unsigned>(std::min(wanted, 256));
 }
 

@@ -51,9 +51,10 @@ public:
     virtual unsigned FactsNeeded() const { return 0; }
 };
 
-// The threads a walk uses for a setting of GeneralOptions.WalkThreads: 0 is the cores
-// the process may use, 1 the walk alone; more read directories and their entries'
-// facts ahead of the walk. The items and their order are the same either way.
+// The threads a walk uses for a setting of GeneralOptions.WalkThreads: 0 is four per
+// core the process may use (at most 64), 1 the walk alone; more read directories and
+// their entries' facts ahead of the walk. The items and their order are the same
+// either way.
 unsigned WalkThreads(int32_t setting);
 // A count that wins over the setting (the benchmark's QUILLORY_WALK_THREADS); -1 for none.
 void SetWalkThreadsOverride(int threads);
