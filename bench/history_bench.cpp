@@ -26,7 +26,8 @@ using namespace quillory;
 RecordedScan MadeScan(int directories, int largeFiles, int64_t time, uint64_t seed) {
     RecordedScan scan;
     scan.Summary = {0, "/tmp/quillory-bench-tree", "bench-host", time};
-    scan.Directories.reserve(directories);
+    std::vector<RecordedDirectory> made;
+    made.reserve(directories);
     std::vector<std::string> paths = {""};
     for (int i = 0; i < directories; ++i) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -35,13 +36,14 @@ RecordedScan MadeScan(int directories, int largeFiles, int64_t time, uint64_t se
         path += "dir-" + std::to_string(i) + std::string((seed >> 20) % 9, 'x');
         if (std::count(path.begin(), path.end(), '/') < 12) paths.push_back(path);
         uint64_t files = 1 + (seed >> 40) % 20;
-        scan.Directories.push_back({path, files, files * 290000, files * 4096});
+        made.push_back({path, files, files * 290000, files * 4096});
         scan.Summary.Files += files;
         scan.Summary.Size += files * 290000;
         scan.Summary.Allocated += files * 4096;
     }
+    scan.Directories = RecordedDirectories::FromPaths(made);
     for (int i = 0; i < largeFiles; ++i)
-        scan.LargeFiles.push_back({scan.Directories[i % directories].Path + "/large-" + std::to_string(i) + ".bin",
+        scan.LargeFiles.push_back({made[i % directories].Path + "/large-" + std::to_string(i) + ".bin",
                                    100000000 + static_cast<uint64_t>(i) * 4096, "user" + std::to_string(i % 40),
                                    time - i});
     for (int i = 0; i < 40; ++i) scan.Owners.push_back({"user" + std::to_string(i), 7000, 2000000000});

@@ -1,5 +1,5 @@
-// Directory paths are stored as their parent's position and their last name: a scan
-// has tens of thousands of them, and each repeats its parent's path.
+// Directory paths are stored as their parent's position and their last name (see
+// RecordedDirectories); loading joins them into whole paths again.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +11,6 @@
 #include "history/history_records.h"
 
 namespace quillory {
-
-struct StoredDirectoryName {
-    std::optional<int64_t> Parent;  // the parent's position; none when Name is the whole path
-    std::string_view Name;
-};
-
-// The stored form of directories[i], which is kept at position i + 1. A parent that is
-// not among the directories leaves the whole path in the name.
-std::vector<StoredDirectoryName> SplitDirectoryPaths(const std::vector<RecordedDirectory>& directories);
 
 struct LoadedDirectoryName {
     int64_t Position = 0;

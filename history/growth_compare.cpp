@@ -59,9 +59,11 @@ void SortDirectories(std::vector<DirectoryChange>& rows, GrowthSort sort) {
 
 std::vector<DirectoryChange> CompareDirectories(const RecordedScan& earlier, const RecordedScan& current,
                                                 const GrowthCompareOptions& options) {
+    const std::vector<RecordedDirectory> thenDirectories = earlier.Directories.WithPaths();
+    const std::vector<RecordedDirectory> nowDirectories = current.Directories.WithPaths();
     std::unordered_map<std::string_view, const RecordedDirectory*> before;
-    before.reserve(earlier.Directories.size());
-    for (const RecordedDirectory& directory : earlier.Directories) before.emplace(directory.Path, &directory);
+    before.reserve(thenDirectories.size());
+    for (const RecordedDirectory& directory : thenDirectories) before.emplace(directory.Path, &directory);
 
     std::vector<DirectoryChange> rows;
     auto add = [&](DirectoryChange row, uint64_t oldFiles, uint64_t newFiles) {
@@ -71,7 +73,7 @@ std::vector<DirectoryChange> CompareDirectories(const RecordedScan& earlier, con
             row.ChangePercent = static_cast<double>(row.Change) * 100.0 / static_cast<double>(row.OldSize);
         if (Shown(row, options.Filter)) rows.push_back(std::move(row));
     };
-    for (const RecordedDirectory& now : current.Directories) {
+    for (const RecordedDirectory& now : nowDirectories) {
         auto found = before.find(now.Path);
         if (found == before.end()) {
             add({now.Path, GrowthPresence::Appeared, 0, now.Size}, 0, now.Files);
@@ -82,7 +84,7 @@ std::vector<DirectoryChange> CompareDirectories(const RecordedScan& earlier, con
         before.erase(found);
     }
     // What is left was there only then; walked in recorded order for a stable result.
-    for (const RecordedDirectory& then : earlier.Directories)
+    for (const RecordedDirectory& then : thenDirectories)
         if (before.count(then.Path)) add({then.Path, GrowthPresence::Vanished, then.Size, 0}, then.Files, 0);
     SortDirectories(rows, options.Sort);
     return rows;

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/pod_array.h"
 
 namespace quillory {
 
@@ -19,6 +22,51 @@ struct RecordedDirectory {
     uint64_t Size = 0;
     uint64_t Allocated = 0;
 };
+
+// The directories of a scan, in the order of the walk, each as its parent's position
+// and its own name, the names back to back in one buffer: a scan has tens of
+// thousands of directories and each path repeats its parent's, so a directory takes
+// 32 bytes and its name. Positions count from 1, as the history file numbers them.
+class RecordedDirectories {
+public:
+    struct Row {
+        uint32_t Parent = 0;   // the parent's position; 0 when the name is the whole path
+        uint32_t NameEnd = 0;  // in the buffer; the name starts where the previous one ends
+        uint64_t Files = 0;
+        uint64_t Size = 0;
+        uint64_t Allocated = 0;
+    };
+
+    // Appends a directory below the one at position parent (0: at the top, the name
+    // being its whole path) and returns its position.
+    uint32_t Add(uint32_t parent, std::string_view name);
+
+    size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    Row& operator[](size_t i) { return rows_[i]; }
+    const Row& operator[](size_t i) const { return rows_[i]; }
+    const Row* begin() const { return rows_.begin(); }
+    const Row* end() const { return rows_.end(); }
+    std::string_view Name(size_t i) const;
+    std::string Path(size_t i) const;
+    void clear() {
+        rows_.clear();
+        names_.clear();
+    }
+
+    // Whole paths, in order: the form two scans are compared in.
+    std::vector<RecordedDirectory> WithPaths() const;
+    // From whole paths: each is stored below the directory that is its parent. A
+    // parent not among them, the base ("") and a path with a leading "/" leave the
+    // whole path in the name, so that the paths come back as the same bytes.
+    static RecordedDirectories FromPaths(const std::vector<RecordedDirectory>& directories);
+
+private:
+    PodArray<Row> rows_;
+    PodArray<char> names_;
+};
+
+static_assert(sizeof(RecordedDirectories::Row) == 32);
 
 struct RecordedLargeFile {
     std::string Path;
@@ -47,7 +95,7 @@ struct ScanSummary {
 
 struct RecordedScan {
     ScanSummary Summary;
-    std::vector<RecordedDirectory> Directories;
+    RecordedDirectories Directories;
     std::vector<RecordedLargeFile> LargeFiles;
     std::vector<RecordedOwner> Owners;
 };

@@ -158,13 +158,14 @@ std::string HistoryStore::Record(const RecordedScan& scan, int64_t* id) {
         if (hook) hook(rows);
         return true;
     };
-    std::vector<StoredDirectoryName> names = SplitDirectoryPaths(scan.Directories);
-    for (size_t i = 0; i < names.size(); ++i) {
-        const RecordedDirectory& directory = scan.Directories[i];
+    const RecordedDirectories& directories = scan.Directories;
+    for (size_t i = 0; i < directories.size(); ++i) {
+        const RecordedDirectories::Row& directory = directories[i];
         insertDirectory.Bind(1, scanId);
         insertDirectory.Bind(2, static_cast<int64_t>(i) + 1);
-        if (names[i].Parent) insertDirectory.Bind(3, *names[i].Parent); else insertDirectory.BindNull(3);
-        insertDirectory.Bind(4, names[i].Name);
+        if (directory.Parent != 0) insertDirectory.Bind(3, static_cast<int64_t>(directory.Parent));
+        else insertDirectory.BindNull(3);
+        insertDirectory.Bind(4, directories.Name(i));
         insertDirectory.Bind(5, directory.Files);
         insertDirectory.Bind(6, directory.Size);
         insertDirectory.Bind(7, directory.Allocated);
@@ -246,17 +247,21 @@ std::string HistoryStore::LoadScan(int64_t id, RecordedScan& scan) {
 
     directories.Bind(1, id);
     std::vector<LoadedDirectoryName> names;
+    std::vector<RecordedDirectory> loaded;
     while ((result = directories.Step()) == SQLITE_ROW) {
         std::optional<int64_t> parent;
         if (!directories.IsNull(1)) parent = directories.Integer(1);
         names.push_back({directories.Integer(0), parent, directories.Bytes(2)});
-        scan.Directories.push_back({{}, directories.Unsigned(3), directories.Unsigned(4), directories.Unsigned(5)});
+        loaded.push_back({{}, directories.Unsigned(3), directories.Unsigned(4), directories.Unsigned(5)});
     }
     if (result != SQLITE_DONE) return Failure("could not be read");
     std::vector<std::string> paths;
+    // Positions of a file made elsewhere need not run 1, 2, 3...: the whole paths
+    // are checked and numbered afresh.
     if (!JoinDirectoryPaths(names, paths))
         return "History file " + path_ + " is damaged: scan " + std::to_string(id) + " has directories without parents.";
-    for (size_t i = 0; i < paths.size(); ++i) scan.Directories[i].Path = std::move(paths[i]);
+    for (size_t i = 0; i < paths.size(); ++i) loaded[i].Path = std::move(paths[i]);
+    scan.Directories = RecordedDirectories::FromPaths(loaded);
     files.Bind(1, id);
     while ((result = files.Step()) == SQLITE_ROW)
         scan.LargeFiles.push_back({files.Bytes(0), files.Unsigned(1), files.Bytes(2), files.Integer(3)});

@@ -13,7 +13,7 @@
 #include "core/report_options.h"
 #include "platform/directory_listing.h"
 #include "scan/history_collector.h"
-#include "scan/pod_array.h"
+#include "core/pod_array.h"
 #include "scan/scan_base.h"
 
 namespace quillory {

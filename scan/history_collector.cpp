@@ -11,13 +11,17 @@ HistoryCollector::HistoryCollector(std::string baseDirectory, uint64_t threshold
     : base_(std::move(baseDirectory)), threshold_(threshold) {}
 
 void HistoryCollector::EnterDirectory(const std::string& directoryText) {
-    // Paths are kept relative to the base, so that scans of one base taken through
-    // different spellings of it (a trailing "/") still match.
-    std::string_view relative(directoryText);
-    if (relative.compare(0, base_.size(), base_) == 0) relative.remove_prefix(base_.size());
-    while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
-    open_.push_back(directories_.size());
-    directories_.push_back(RecordedDirectory{std::string(relative), 0, 0, 0});
+    std::string_view name(directoryText);
+    if (open_.empty()) {
+        // The base is kept as "": scans of one base taken through different
+        // spellings of it (a trailing "/") still match.
+        if (name.compare(0, base_.size(), base_) == 0) name.remove_prefix(base_.size());
+        while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+        open_.push_back(directories_.Add(0, name));
+        return;
+    }
+    name.remove_prefix(name.rfind('/') + 1);
+    open_.push_back(directories_.Add(open_.back(), name));
 }
 
 void HistoryCollector::LeaveDirectory() {
@@ -26,7 +30,7 @@ void HistoryCollector::LeaveDirectory() {
 
 void HistoryCollector::AddFile(std::string_view name, const EntryFacts& facts) {
     if (open_.empty()) return;
-    RecordedDirectory& dir = directories_[open_.back()];
+    RecordedDirectories::Row& dir = directories_[open_.back() - 1];
     ++dir.Files;
     dir.Size += facts.Size;
     dir.Allocated += facts.AllocatedSize;
@@ -35,7 +39,8 @@ void HistoryCollector::AddFile(std::string_view name, const EntryFacts& facts) {
     owner.Size += facts.Size;
     if (facts.Size < threshold_) return;
     RecordedLargeFile& file = largeFiles_.emplace_back();
-    file.Path = dir.Path.empty() ? std::string(name) : JoinPath(dir.Path, name);
+    std::string dirPath = directories_.Path(open_.back() - 1);
+    file.Path = dirPath.empty() ? std::string(name) : JoinPath(dirPath, name);
     file.Size = facts.Size;
     file.Owner = names_.UserName(facts.Uid);
     file.Modified = FileTimeSeconds(facts.DateModified);
@@ -47,7 +52,7 @@ RecordedScan HistoryCollector::Finish(const std::string& host, int64_t time) {
     scan.Summary.Host = host;
     scan.Summary.Time = time;
     scan.Summary.Threshold = threshold_;
-    for (const RecordedDirectory& dir : directories_) {
+    for (const RecordedDirectories::Row& dir : directories_) {
         scan.Summary.Files += dir.Files;
         scan.Summary.Size += dir.Size;
         scan.Summary.Allocated += dir.Allocated;

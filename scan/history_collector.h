@@ -38,8 +38,8 @@ private:
 
     std::string base_;
     uint64_t threshold_;
-    std::vector<RecordedDirectory> directories_;
-    std::vector<size_t> open_;  // index in directories_ per level being walked
+    RecordedDirectories directories_;
+    std::vector<uint32_t> open_;  // position in directories_ per level being walked
     std::vector<RecordedLargeFile> largeFiles_;
     std::unordered_map<uid_t, OwnerTotal> owners_;
     OwnerLookup names_{false};

@@ -132,21 +132,33 @@ done
 settings "$work/one.ini" "ReportFile=$work/one.txt" "FLBaseDirectory=$work/big" "FLIncludeSubdirectories=Yes"
 run "$work/one.ini"
 one_report=$(stat -c %s "$work/one.txt")
-for i in $(seq 1 60); do echo "$work/big"; done > "$work/big.lst"
+for i in $(seq 1 200); do echo "$work/big"; done > "$work/big.lst"
+# Waits (up to 10 s) until the run's work file, open in the process $1 and possibly
+# not linked yet, holds a report or more: a fixed sleep would let a fast machine
+# finish the whole list first.
+await_work() {
+    for _ in $(seq 1 200); do
+        for fd in /proc/"$1"/fd/*; do
+            case $(readlink "$fd" 2>/dev/null) in "$work"/*) ;; *) continue ;; esac
+            [ -f "$fd" ] && [ "$(stat -L -c %s "$fd" 2>/dev/null || echo 0)" -gt "$one_report" ] && return 0
+        done
+        sleep 0.05
+    done
+}
 settings "$work/sig.ini" "ReportFile=$work/sig.txt" "FLBaseDirectory=$work/big" "FLIncludeSubdirectories=Yes" \
     "BaseDirsList=$work/big.lst"
 echo "yesterday's whole report" > "$work/sig.txt"
 "$quillory" -run "$work/sig.ini" 2> "$work/err" & pid=$!
-sleep 1.5
+await_work "$pid"
 kill -TERM "$pid"; wait "$pid"; status=$?
 check "SIGTERM ends the run with status 143" test "$status" -eq 143
 size=$(stat -c %s "$work/sig.txt")
 check "the report file holds whole reports only ($size bytes, $one_report per report)" \
-    test $((size % one_report)) -eq 0 -a "$size" -lt $((60 * one_report))
+    test $((size % one_report)) -eq 0 -a "$size" -lt $((200 * one_report))
 check "the signal is named on stderr" grep -q "stopped by SIGTERM" "$work/err"
 echo "yesterday's whole report" > "$work/sig.txt"
 "$quillory" -run "$work/sig.ini" 2> /dev/null & pid=$!
-sleep 1.5
+await_work "$pid"
 kill -KILL "$pid"; wait "$pid" 2> /dev/null
 check "after SIGKILL the previous report file is whole" grep -qx "yesterday's whole report" "$work/sig.txt"
 check "and nothing is left beside it" test "$(ls -A "$work" | grep -c quillory-)" -eq 0

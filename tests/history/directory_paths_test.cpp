@@ -5,18 +5,24 @@
 namespace quillory {
 namespace {
 
-// The stored names point into the directories, which live as long as this.
+// Paths to rows (as recorded), rows to paths again, and the rows as a file holds
+// them joined again (as loaded).
 struct RoundTrip {
     explicit RoundTrip(const std::vector<std::string>& paths) {
+        std::vector<RecordedDirectory> directories;
         for (const std::string& path : paths) directories.push_back({path});
-        stored = SplitDirectoryPaths(directories);
+        stored = RecordedDirectories::FromPaths(directories);
         std::vector<LoadedDirectoryName> loaded;
-        for (size_t i = 0; i < stored.size(); ++i)
-            loaded.push_back({static_cast<int64_t>(i) + 1, stored[i].Parent, std::string(stored[i].Name)});
+        for (size_t i = 0; i < stored.size(); ++i) {
+            std::optional<int64_t> parent;
+            if (stored[i].Parent != 0) parent = stored[i].Parent;
+            loaded.push_back({static_cast<int64_t>(i) + 1, parent, std::string(stored.Name(i))});
+            spelt.push_back(stored.Path(i));
+        }
         EXPECT_TRUE(JoinDirectoryPaths(loaded, joined));
     }
-    std::vector<RecordedDirectory> directories;
-    std::vector<StoredDirectoryName> stored;
+    RecordedDirectories stored;
+    std::vector<std::string> spelt;
     std::vector<std::string> joined;
 };
 
@@ -28,14 +34,31 @@ TEST(DirectoryPaths, GiveBackTheSameBytesInAnyOrder) {
         {"", "/abs", "a", "a//b", "a/", "a/b/"},     // odd slashes
         {"", "caf\xe9", "caf\xe9/\n\x01", "a", "a"},  // not UTF-8; a path twice
     };
-    for (const auto& paths : cases) EXPECT_EQ(RoundTrip(paths).joined, paths);
+    for (const auto& paths : cases) {
+        RoundTrip trip(paths);
+        EXPECT_EQ(trip.joined, paths);
+        EXPECT_EQ(trip.spelt, paths);
+    }
     RoundTrip trip({"a/b/c", "", "a", "a/b"});
-    const std::vector<StoredDirectoryName>& stored = trip.stored;
-    EXPECT_EQ(stored[0].Parent, 4);  // "c" under "a/b"
-    EXPECT_EQ(stored[0].Name, "c");
-    EXPECT_EQ(stored[1].Parent, std::nullopt);
-    EXPECT_EQ(stored[2].Parent, 2);
-    EXPECT_EQ(stored[2].Name, "a");
+    const RecordedDirectories& stored = trip.stored;
+    EXPECT_EQ(stored[0].Parent, 4u);  // "c" under "a/b"
+    EXPECT_EQ(stored.Name(0), "c");
+    EXPECT_EQ(stored[1].Parent, 0u);
+    EXPECT_EQ(stored[2].Parent, 2u);
+    EXPECT_EQ(stored.Name(2), "a");
+}
+
+// As a walk records them: each below the one open, names only.
+TEST(DirectoryPaths, AddedBelowTheirParents) {
+    RecordedDirectories directories;
+    uint32_t base = directories.Add(0, "");
+    uint32_t a = directories.Add(base, "a");
+    directories.Add(directories.Add(a, "b"), "c\xff");
+    directories.Add(base, "d");
+    directories.Add(99, "whole/path");  // no such parent yet: kept whole
+    std::vector<std::string> paths;
+    for (const RecordedDirectory& directory : directories.WithPaths()) paths.push_back(directory.Path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"", "a", "a/b", "a/b/c\xff", "d", "whole/path"}));
 }
 
 TEST(DirectoryPaths, ADamagedFileIsNoticed) {

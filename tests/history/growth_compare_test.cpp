@@ -11,7 +11,7 @@ RecordedScan Scan(uint64_t files, uint64_t size, std::vector<RecordedDirectory> 
     scan.Summary.Base = "/srv";
     scan.Summary.Files = files;
     scan.Summary.Size = size;
-    scan.Directories = std::move(directories);
+    scan.Directories = RecordedDirectories::FromPaths(directories);
     scan.LargeFiles = std::move(largeFiles);
     scan.Owners = std::move(owners);
     return scan;

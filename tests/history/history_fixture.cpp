@@ -4,18 +4,20 @@ namespace quillory::testing {
 
 RecordedScan MadeScan(const std::string& base, int64_t time, int count, int largeStep) {
     RecordedScan scan;
+    std::vector<RecordedDirectory> directories;
     scan.Summary.Base = base;
     scan.Summary.Host = "host-a";
     scan.Summary.Time = time;
     for (int i = 0; i < count; ++i) {
         uint64_t n = static_cast<uint64_t>(i);
         std::string path = "d" + std::to_string(i);
-        scan.Directories.push_back({path, n, n * 1000, n * 4096});
+        directories.push_back({path, n, n * 1000, n * 4096});
         scan.Summary.Files += n;
         scan.Summary.Size += n * 1000;
         scan.Summary.Allocated += n * 4096;
         if (i % largeStep == 0) scan.LargeFiles.push_back({path + "/big", 100000000 + n, "root", time - 60});
     }
+    scan.Directories = RecordedDirectories::FromPaths(directories);
     scan.Owners = {{"root", scan.Summary.Files, scan.Summary.Size}};
     return scan;
 }

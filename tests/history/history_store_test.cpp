@@ -22,7 +22,9 @@ TEST(HistoryStore, RecordsAndReloadsAWholeScanByteForByte) {
     std::string path = tree.Path("state/quillory/history.sqlite");
     RecordedScan scan = MadeScan("/srv/data", 1765000000, 4);
     scan.Summary.Threshold = 100000002;  // d0/big and d1/big are below it
-    scan.Directories.push_back({"caf\xe9/\x01odd name", 7, UINT64_MAX, 1});  // not UTF-8; the largest size
+    std::vector<RecordedDirectory> directories = scan.Directories.WithPaths();
+    directories.push_back({"caf\xe9/\x01odd name", 7, UINT64_MAX, 1});  // not UTF-8; the largest size
+    scan.Directories = RecordedDirectories::FromPaths(directories);
     scan.Owners.push_back({"DOMAIN\\user", 1, 2});
 
     HistoryStore store;
@@ -49,7 +51,7 @@ TEST(HistoryStore, RecordsAndReloadsAWholeScanByteForByte) {
     EXPECT_EQ(loaded.Summary.Allocated, scan.Summary.Allocated);
     EXPECT_EQ(loaded.Summary.Threshold, 100000002u);
     ASSERT_EQ(loaded.Directories.size(), 5u);
-    EXPECT_EQ(loaded.Directories[4].Path, "caf\xe9/\x01odd name");
+    EXPECT_EQ(loaded.Directories.Path(4), "caf\xe9/\x01odd name");
     EXPECT_EQ(loaded.Directories[4].Size, UINT64_MAX);
     EXPECT_EQ(loaded.Directories[2].Files, 2u);
     EXPECT_EQ(loaded.Directories[2].Allocated, 2u * 4096);

@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/globals.h"
+#include "history/history_store.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -197,6 +198,49 @@ TEST(DirectorySizeOwners, ClosingBlockInBothForms) {
     const std::vector<std::string> tab = harness.Produce(ReportKind::DirectorySize);
     ExpectLines({"", "Owner\tFiles\tTotal Size\tSize %", "root\t1\t3,000\t 75.00%", "nobody\t1\t1,000\t 25.00%"},
                 std::vector<std::string>(tab.end() - 4, tab.end()));
+}
+
+// What a Directory Size run leaves in the history, as a later comparison reads it back:
+// every directory walked, by its path below the base, with the files directly in it,
+// whichever report type was asked for.
+TEST(DirectorySizeHistory, RecordsEveryDirectoryByItsPathBelowTheBase) {
+    TempTree tree;
+    std::string deep = "Base/deep";
+    for (int i = 0; i < 40; ++i) deep += "/d" + std::to_string(i);
+    tree.File("Base/top", 10).File("Base/a/x", 100).File("Base/a/b/y", 1000).File("Base/a/b/z", 1);
+    tree.File(deep + "/leaf", 7).Dir("Base/empty").File("Base/caf\xe9 \x01/f", 5);
+    std::vector<std::pair<std::string, uint64_t>> expected = {
+        {"", 10}, {"a", 100}, {"a/b", 1001}, {"caf\xe9 \x01", 5}, {"deep", 0}, {"empty", 0}};
+    for (std::string at = "deep"; at.size() < deep.size() - 5;) {
+        at += "/d" + std::to_string(expected.size() - 6);
+        expected.push_back({at, at.size() == deep.size() - 5 ? 7u : 0u});
+    }
+    std::sort(expected.begin(), expected.end());
+
+    for (DirectoryReportType type : {DirectoryReportType::Detailed, DirectoryReportType::Summary}) {
+        const std::string history = tree.Path(type == DirectoryReportType::Detailed ? "d.sqlite" : "s.sqlite");
+        ReportHarness harness;
+        Options().DirectorySize.BaseDirectory = tree.Path("Base") + "/";
+        Options().DirectorySize.ReportType = type;
+        Options().General.RecordHistory = true;
+        Options().General.HistoryFile = history;
+        harness.Produce(ReportKind::DirectorySize);
+
+        HistoryStore store;
+        ASSERT_EQ(store.Open(history, HistoryStore::OpenMode::ExistingOnly), "");
+        std::vector<ScanSummary> scans;
+        ASSERT_EQ(store.ListScans(scans, std::nullopt), "");
+        ASSERT_EQ(scans.size(), 1u);
+        RecordedScan scan;
+        ASSERT_EQ(store.LoadScan(scans[0].Id, scan), "");
+        EXPECT_EQ(scan.Summary.Files, 6u);
+        EXPECT_EQ(scan.Summary.Size, 1123u);
+        std::vector<std::pair<std::string, uint64_t>> recorded;
+        for (const RecordedDirectory& directory : scan.Directories.WithPaths())
+            recorded.push_back({directory.Path, directory.Size});
+        std::sort(recorded.begin(), recorded.end());
+        EXPECT_EQ(recorded, expected);
+    }
 }
 
 }  // namespace

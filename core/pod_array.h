@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace quillory {
 
@@ -17,8 +18,17 @@ class PodArray {
 public:
     PodArray() = default;
     ~PodArray() { std::free(data_); }
-    PodArray(const PodArray&) = delete;
-    PodArray& operator=(const PodArray&) = delete;
+    PodArray(const PodArray& other) { append(other.data_, other.size_); }
+    PodArray(PodArray&& other) noexcept { swap(other); }
+    PodArray& operator=(PodArray other) noexcept {
+        swap(other);
+        return *this;
+    }
+    void swap(PodArray& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -35,9 +45,15 @@ public:
         data_[size_++] = value;
     }
     void append(const T* values, size_t count) {
+        if (count == 0) return;
         if (size_ + count > capacity_) Grow(size_ + count);
         std::memcpy(static_cast<void*>(data_ + size_), values, count * sizeof(T));
         size_ += count;
+    }
+    void clear() {
+        std::free(data_);
+        data_ = nullptr;
+        size_ = capacity_ = 0;
     }
     void reserve(size_t capacity) {
         if (capacity > capacity_) Resize(capacity);
