@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "history/directory_paths.h"
 #include "history/history_file.h"
 #include "history/history_path.h"
@@ -76,6 +79,19 @@ std::string HistoryStore::Failure(const std::string& what) const {
 }
 
 std::string HistoryStore::Open(const std::string& path, OpenMode mode) {
+    // Two runs opening a new file at once can find it locked while the other switches
+    // it to WAL or lays out its tables, steps SQLite's busy handler does not wait on:
+    // the whole opening is tried again for as long as a lock is waited for.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        bool busy = false;
+        std::string error = OpenOnce(path, mode, busy);
+        if (error.empty() || !busy || std::chrono::steady_clock::now() >= giveUp) return error;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string HistoryStore::OpenOnce(const std::string& path, OpenMode mode, bool& busy) {
     Close();
     path_ = path;
     if (path.empty()) return "No place for the history file: no home folder, and no file was named.";
@@ -106,7 +122,10 @@ std::string HistoryStore::Open(const std::string& path, OpenMode mode) {
             error = Failure("could not be brought up to date");
     }
     close(held.Fd);
-    if (!error.empty()) Close();
+    if (!error.empty()) {
+        busy = db_ && (sqlite3_errcode(db_) & 0xff) == SQLITE_BUSY;
+        Close();
+    }
     return error;
 }
 

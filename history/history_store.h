@@ -53,6 +53,7 @@ public:
 
 private:
     std::string Failure(const std::string& what) const;
+    std::string OpenOnce(const std::string& path, OpenMode mode, bool& busy);
     std::string Configure();
 
     sqlite3* db_ = nullptr;

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <thread>
 
 #include "history/history_fixture.h"
@@ -28,7 +30,10 @@ pid_t RecordInChild(const std::string& path, const RecordedScan& scan, int start
     if (read(start, &byte, 1) != 1) _exit(3);
     HistoryStore::SetRecordHookForTesting(std::move(hook));
     HistoryStore store;
-    _exit(store.Open(path).empty() && store.Record(scan).empty() ? 0 : 1);
+    std::string problem = store.Open(path);
+    if (problem.empty()) problem = store.Record(scan);
+    if (!problem.empty()) std::fprintf(stderr, "child %d: %s\n", static_cast<int>(getpid()), problem.c_str());
+    _exit(problem.empty() ? 0 : 1);
 }
 
 int ExitStatus(pid_t pid) {
