@@ -14,6 +14,8 @@ private:
     bool WantsFile(const WalkEntry& entry, std::string_view extension) override;
     bool AcceptsFile(const EntryFacts& facts) override;
     void OnListingStart() override;
+    // Candidates are picked by name; only theirs are read.
+    bool FactsOfEveryEntry() const override { return false; }
 
     const DeletionCandidatesOptions& deletion_;
     bool needsOldDate_ = false;  // the file qualifies only if not last written today

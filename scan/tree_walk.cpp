@@ -74,21 +74,22 @@ inline void CpuRelax() {
 #endif
 }
 
-class SpinningMutex {
-public:
-    void lock() {
-        for (int i = 0; i < 200; ++i) {
-            if (mutex_.try_lock()) return;
-            CpuRelax();
-        }
-        mutex_.lock();
-    }
-    bool try_lock() { return mutex_.try_lock(); }
-    void unlock() { mutex_.unlock(); }
+using HelpersLock = std::unique_lock<std::mutex>;
 
-private:
-    std::mutex mutex_;
-};
+// Takes the lock again, spinning briefly before sleeping on it.
+void Relock(HelpersLock& lock) {
+    for (int i = 0; i < 200; ++i) {
+        if (lock.try_lock()) return;
+        CpuRelax();
+    }
+    lock.lock();
+}
+
+HelpersLock LockSpinning(std::mutex& mutex) {
+    HelpersLock lock(mutex, std::defer_lock);
+    Relock(lock);
+    return lock;
+}
 
 // A run of one directory's entries, as far as one read of the directory goes, with
 // their facts and its subdirectories opened when a helper read it.
@@ -101,6 +102,7 @@ struct Chunk {
     int Error = 0;
     bool End = false;           // no entries follow this run
     bool HasFacts = false;
+    bool ReadFacts = true;
     unsigned Needs = 0;
     DirectoryListing Listing;
     std::vector<EntryFacts> Facts;
@@ -116,6 +118,7 @@ struct DirectoryStream {
     int Fd = -1;
     uint32_t Depth = 0;
     unsigned Needs = 0;
+    bool ReadFacts = true;  // of every entry, ahead of the walk
     struct stat Stat {};
     // The walk takes directories depth first: a stream's place in that order is its
     // parent's run and its index there, under the parent's place.
@@ -131,6 +134,9 @@ struct DirectoryStream {
 // Runs read ahead and not yet taken, over all directories: what the read-ahead may
 // hold in memory at once.
 constexpr size_t kChunksPerHelper = 6;
+// About 20 microseconds: reading a small directory and its entries' facts.
+constexpr int kWalkSpins = 400;
+constexpr int kIdleSpins = 1000;
 
 // Reads one run of the stream's directory; the caller marks it read.
 void ReadRun(Chunk& chunk) {
@@ -139,7 +145,7 @@ void ReadRun(Chunk& chunk) {
 
 // Reads the facts of a run's entries ("." and ".." have none).
 void ReadRunFacts(Chunk& chunk, int fd) {
-    if (chunk.Error != 0) return;
+    if (chunk.Error != 0 || !chunk.ReadFacts) return;
     const size_t count = chunk.Listing.Entries.size();
     chunk.Facts.resize(count);
     chunk.FactsError.assign(count, ENOENT);
@@ -170,7 +176,7 @@ public:
     }
     ~Helpers() {
         {
-            std::lock_guard lock(mutex_);
+            HelpersLock lock = LockSpinning(mutex_);
             stopping_ = true;
         }
         wake_.notify_all();
@@ -185,19 +191,19 @@ public:
 
     // Starts reading a stream opened by the walk.
     void Start(DirectoryStream& stream) {
-        std::lock_guard lock(mutex_);
+        HelpersLock lock = LockSpinning(mutex_);
         ChainLocked(stream, true);
     }
 
     void SetWindow(DirectoryStream& stream, size_t window) {
-        std::lock_guard lock(mutex_);
+        HelpersLock lock = LockSpinning(mutex_);
         stream.Window = window;
         if (window > 0) ChainLocked(stream, false);
     }
 
     // The stream's next run, in order; null after the last.
     std::shared_ptr<Chunk> Take(DirectoryStream& stream) {
-        std::unique_lock lock(mutex_);
+        HelpersLock lock = LockSpinning(mutex_);
         for (;;) {
             if (stream.Chunks.empty()) {
                 if (stream.Ended) return nullptr;
@@ -226,13 +232,14 @@ public:
     void Settle(DirectoryStream& stream, bool drain) {
         std::deque<std::shared_ptr<Chunk>> dropped;
         {
-            std::unique_lock lock(mutex_);
+            HelpersLock lock = LockSpinning(mutex_);
             stream.Window = 0;
             for (;;) {
                 bool running = false;
                 for (auto& chunk : stream.Chunks) {
                     if (chunk->Status == Chunk::kQueued) {
                         queue_.erase(chunk->Key);
+                        queued_.store(queue_.size(), std::memory_order_relaxed);
                         chunk->Status = drain ? Chunk::kRunning : Chunk::kDone;
                         if (drain) {
                             ReadHere(lock, stream, *chunk);
@@ -283,6 +290,7 @@ private:
         chunk->Key = stream.Key;
         chunk->Key.push_back(chunk->Run);
         chunk->Needs = stream.Needs;
+        chunk->ReadFacts = stream.ReadFacts;
         stream.Reading = true;
         ++chunksAhead_;
         return chunk;
@@ -296,7 +304,8 @@ private:
         auto chunk = NewChunkLocked(stream);
         stream.Chunks.push_back(chunk);
         queue_.emplace(chunk->Key, chunk);
-        wake_.notify_one();
+        queued_.store(queue_.size(), std::memory_order_relaxed);
+        if (!spinning_) wake_.notify_one();
     }
 
     void FinishReadLocked(DirectoryStream& stream, const Chunk& chunk) {
@@ -306,17 +315,24 @@ private:
 
     // Reads a run on the walk's thread, without facts or subdirectories: the walk
     // reads those it needs itself.
-    void ReadHere(std::unique_lock<SpinningMutex>& lock, DirectoryStream& stream, Chunk& chunk) {
+    void ReadHere(HelpersLock& lock, DirectoryStream& stream, Chunk& chunk) {
         lock.unlock();
         ReadRun(chunk);
-        lock.lock();
+        Relock(lock);
         FinishReadLocked(stream, chunk);
         chunk.Status = Chunk::kDone;
     }
 
-    // Only the walk waits for runs; a wake-up costs a system call, so helpers make
-    // one only when it waits.
-    void WaitForHelpers(std::unique_lock<SpinningMutex>& lock) {
+    // Only the walk waits for runs. A helper is mostly moments from finishing the run
+    // it waits for, and sleeping costs two context switches, so it watches for a
+    // finished run a little first. Helpers wake it only when it sleeps. The caller
+    // checks again what it waits for.
+    void WaitForHelpers(HelpersLock& lock) {
+        const uint64_t seen = finished_.load(std::memory_order_relaxed);
+        lock.unlock();
+        for (int i = 0; i < kWalkSpins && finished_.load(std::memory_order_relaxed) == seen; ++i) CpuRelax();
+        Relock(lock);
+        if (finished_.load(std::memory_order_relaxed) != seen) return;
         walkWaiting_ = true;
         done_.wait(lock);
         walkWaiting_ = false;
@@ -342,6 +358,7 @@ private:
             child->Fd = fd;
             child->Depth = stream.Depth + 1;
             child->Needs = stream.Needs;
+            child->ReadFacts = stream.ReadFacts;
             child->Key = chunk.Key;
             child->Key.push_back(static_cast<uint32_t>(i + 1));
             chunk.Children.emplace(i, std::move(child));
@@ -349,19 +366,29 @@ private:
     }
 
     void Loop() {
-        std::unique_lock lock(mutex_);
+        HelpersLock lock = LockSpinning(mutex_);
         for (;;) {
+            if (queue_.empty() && !stopping_ && !spinning_) {
+                // One idle helper watches for work a little before it sleeps, so that
+                // queuing a run mostly needs no wake-up.
+                spinning_ = true;
+                lock.unlock();
+                for (int i = 0; i < kIdleSpins && queued_.load(std::memory_order_relaxed) == 0; ++i) CpuRelax();
+                Relock(lock);
+                spinning_ = false;
+            }
             wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
             if (stopping_) return;
             auto next = queue_.begin();
             std::shared_ptr<Chunk> chunk = next->second;
             queue_.erase(next);
+            queued_.store(queue_.size(), std::memory_order_relaxed);
             chunk->Status = Chunk::kRunning;
             DirectoryStream& stream = *chunk->Stream;
             lock.unlock();
             ReadRun(*chunk);
             OpenChildren(*chunk, stream);
-            lock.lock();
+            Relock(lock);
             FinishReadLocked(stream, *chunk);
             // The next run and the subdirectories are read by other helpers while
             // this one reads facts.
@@ -369,17 +396,21 @@ private:
             for (auto& [index, child] : chunk->Children) ChainLocked(*child, true);
             lock.unlock();
             ReadRunFacts(*chunk, stream.Fd);
-            lock.lock();
+            Relock(lock);
             chunk->Status = Chunk::kDone;
+            finished_.fetch_add(1, std::memory_order_relaxed);
             if (walkWaiting_) done_.notify_one();
         }
     }
 
     const ReadAheadRules rules_;
-    SpinningMutex mutex_;
-    std::condition_variable_any wake_;
-    std::condition_variable_any done_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
     bool walkWaiting_ = false;
+    std::atomic<uint64_t> finished_{0};  // runs the helpers finished
+    std::atomic<size_t> queued_{0};      // queue_.size(), read without the lock
+    bool spinning_ = false;              // a helper watches queued_
     std::map<std::vector<uint32_t>, std::shared_ptr<Chunk>> queue_;
     size_t chunksAhead_ = 0;
     const size_t maxChunks_;
@@ -470,6 +501,7 @@ private:
         stream->Stat = st;
         stream->Depth = depth;
         stream->Needs = client_.FactsNeeded();
+        stream->ReadFacts = client_.FactsOfEveryEntry();
         return stream;
     }
 

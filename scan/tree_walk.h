@@ -49,6 +49,10 @@ public:
     // for, which the walk's helpers read ahead.
     virtual bool WalksSubdirectories() const { return false; }
     virtual unsigned FactsNeeded() const { return 0; }
+    // Whether it asks for the facts of (nearly) every entry. A client that picks its
+    // files by name and reads the facts of the few it picks has them read on demand:
+    // reading every entry's facts ahead would only double the work.
+    virtual bool FactsOfEveryEntry() const { return true; }
 };
 
 // The threads a walk uses for a setting of GeneralOptions.WalkThreads: 0 is four per

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <thread>
 
 #include "history/history_fixture.h"
