@@ -1,10 +1,14 @@
 // quillory: interactive disk reports, or one unattended run with -run SETTINGS.ini.
+#include <malloc.h>
+
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/batch_driver.h"
@@ -64,6 +68,12 @@ int main(int argc, char** argv) {
     // Before anything is opened, so that nothing opened takes the place of stderr.
     if (!OpenStandardDescriptors()) return 2;
     RaiseDescriptorLimit();
+#ifdef M_ARENA_MAX
+    // Each of the walk's helper threads (four per core) would otherwise get a malloc
+    // arena of its own, whose freed memory stays resident: one per core is as fast.
+    if (!std::getenv("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
+#endif
     std::setlocale(LC_ALL, "");
     CommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (commandLine.ShowHelp) {

@@ -139,7 +139,7 @@ std::string HistoryStore::Configure() {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // NORMAL keeps every committed scan through a killed run; only a power cut can
     // lose the last one.
-    if (!Execute(db_, "PRAGMA cell_size_check=ON; PRAGMA synchronous=NORMAL"))
+    if (!Execute(db_, "PRAGMA cell_size_check=ON; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-256"))
         return Failure("could not be opened");
     return {};
 }
