@@ -383,6 +383,8 @@ private:
             std::shared_ptr<Chunk> chunk = next->second;
             queue_.erase(next);
             queued_.store(queue_.size(), std::memory_order_relaxed);
+            // Runs queued while a helper watched woke no one: pass the rest on.
+            if (!queue_.empty()) wake_.notify_one();
             chunk->Status = Chunk::kRunning;
             DirectoryStream& stream = *chunk->Stream;
             lock.unlock();
