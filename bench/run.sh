@@ -133,6 +133,8 @@ quillory_ini() {
     echo "ReportFile=$work/report-$kind.txt"
     echo "ReportType=$kind"
     echo "ShowRunningTimes=Yes"
+    # Directory Size records its scan, as by default, but in a history of its own.
+    echo "HistoryFile=$work/history.sqlite"
     echo "${kind}BaseDirectory=$base"
     local kv
     for kv in "$@"; do echo "$kind$kv"; done
