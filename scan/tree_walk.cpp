@@ -21,6 +21,7 @@
 #include <set>
 #include <thread>
 #include <utility>
+#include <utility>
 
 #include "core/report_context.h"
 #include "platform/directory_listing.h"
@@ -103,6 +104,7 @@ struct Chunk {
     bool End = false;           // no entries follow this run
     bool HasFacts = false;
     bool ReadFacts = true;
+    size_t Bytes = 0;           // counted in the memory held ahead of the walk
     unsigned Needs = 0;
     DirectoryListing Listing;
     std::vector<EntryFacts> Facts;
@@ -134,6 +136,9 @@ struct DirectoryStream {
 // Runs read ahead and not yet taken, over all directories: what the read-ahead may
 // hold in memory at once.
 constexpr size_t kChunksPerHelper = 6;
+// Memory the runs read ahead may hold at once, whatever their number: directories of
+// hundreds of entries each would otherwise keep megabytes ahead of the walk.
+constexpr size_t kReadAheadBytes = size_t(2) << 20;
 // About 20 microseconds: reading a small directory and its entries' facts.
 constexpr int kWalkSpins = 400;
 constexpr int kIdleSpins = 1000;
@@ -155,6 +160,12 @@ void ReadRunFacts(Chunk& chunk, int fd) {
         chunk.FactsError[i] = ReadEntryFacts(fd, name.data(), chunk.Needs, chunk.Facts[i]);
     }
     chunk.HasFacts = true;
+}
+
+size_t HeldBytes(const Chunk& chunk) {
+    const DirectoryListing& listing = chunk.Listing;
+    return listing.Entries.capacity() * sizeof(RawEntry) + listing.Names.capacity() +
+           chunk.Facts.capacity() * sizeof(EntryFacts) + chunk.FactsError.capacity() * sizeof(int);
 }
 
 // What the helpers need to know of the walk to open subdirectories ahead of it.
@@ -188,6 +199,11 @@ public:
     void ReleaseAhead() { openAhead_.fetch_sub(1, std::memory_order_relaxed); }
     // A stream the walk opened ahead itself.
     void CountAhead() { openAhead_.fetch_add(1, std::memory_order_relaxed); }
+    // Whether the runs read ahead hold room for more directories to be opened ahead.
+    bool RoomAhead() const {
+        return openAhead_.load(std::memory_order_relaxed) < rules_.MaxOpen &&
+               bytesAhead_.load(std::memory_order_relaxed) < kReadAheadBytes;
+    }
 
     // Starts reading a stream opened by the walk.
     void Start(DirectoryStream& stream) {
@@ -218,6 +234,8 @@ public:
             if (chunk->Status == Chunk::kDone) {
                 stream.Chunks.pop_front();
                 --chunksAhead_;
+                bytesAhead_.fetch_sub(chunk->Bytes, std::memory_order_relaxed);
+                chunk->Bytes = 0;
                 ChainLocked(stream, false);
                 return chunk;
             }
@@ -265,6 +283,7 @@ public:
                 return;
             }
             chunksAhead_ -= stream.Chunks.size();
+            for (auto& chunk : stream.Chunks) bytesAhead_.fetch_sub(std::exchange(chunk->Bytes, 0), std::memory_order_relaxed);
             dropped.swap(stream.Chunks);
             stream.Ended = true;
         }
@@ -346,7 +365,7 @@ private:
             const RawEntry& raw = chunk.Listing.Entries[i];
             std::string_view name = chunk.Listing.NameOf(raw);
             if (raw.Type != DT_DIR || IsDots(name)) continue;
-            if (openAhead_.load(std::memory_order_relaxed) >= rules_.MaxOpen) return;
+            if (!RoomAhead()) return;
             int fd = OpenDirectoryAt(stream.Fd, name.data());
             if (fd < 0) continue;  // the walk will meet and report it itself
             auto child = std::make_unique<DirectoryStream>();
@@ -399,6 +418,8 @@ private:
             lock.unlock();
             ReadRunFacts(*chunk, stream.Fd);
             Relock(lock);
+            chunk->Bytes = HeldBytes(*chunk);
+            bytesAhead_.fetch_add(chunk->Bytes, std::memory_order_relaxed);
             chunk->Status = Chunk::kDone;
             finished_.fetch_add(1, std::memory_order_relaxed);
             if (walkWaiting_) done_.notify_one();
@@ -417,6 +438,7 @@ private:
     size_t chunksAhead_ = 0;
     const size_t maxChunks_;
     std::atomic<size_t> openAhead_{0};
+    std::atomic<size_t> bytesAhead_{0};  // of the runs finished and not yet taken
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -544,7 +566,7 @@ private:
         const DirectoryListing& listing = run.Listing;
         size_t pending = 0;
         for (auto it = run.Children.lower_bound(position); it != run.Children.end(); ++it) ++pending;
-        for (; next < listing.Entries.size() && pending < perLevel_ && helpers_->OpenAhead() < kMaxReadAheadOpen &&
+        for (; next < listing.Entries.size() && pending < perLevel_ && helpers_->RoomAhead() &&
                openLevels_ + helpers_->OpenAhead() + std::min<size_t>(8, budget_ / 2) < budget_;
              ++next) {
             const RawEntry& raw = listing.Entries[next];
