@@ -138,7 +138,8 @@ std::string HistoryStore::Configure() {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // NORMAL keeps every committed scan through a killed run; only a power cut can
-    // lose the last one.
+    // lose the last one. Rows are written and read in order, so a page cache of
+    // 256 KiB does as well as SQLite's 2 MB while a scan's records are in memory too.
     if (!Execute(db_, "PRAGMA cell_size_check=ON; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-256"))
         return Failure("could not be opened");
     return {};
