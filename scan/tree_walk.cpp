@@ -1,6 +1,7 @@
 #include "scan/tree_walk.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -883,6 +884,11 @@ WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, c
         pthread_join(thread, nullptr);
     else
         run(&call);
+#ifdef __GLIBC__
+    // What the helpers freed stays with malloc; the report's own work (sorting,
+    // recording the scan) comes next and would add to it.
+    malloc_trim(0);
+#endif
     return call.outcome;
 }
 
