@@ -68,6 +68,17 @@ private:
 
 static_assert(sizeof(RecordedDirectories::Row) == 32);
 
+// Directories as the store writes them, row by row: a scan's RecordedDirectories, or
+// the records of a report that keeps its directories in a form of its own, so that
+// they need not be held twice while the scan is recorded.
+class DirectoryRowSource {
+public:
+    virtual ~DirectoryRowSource() = default;
+    virtual size_t RowCount() const = 0;
+    // Row i, at position i + 1; its name in name.
+    virtual RecordedDirectories::Row RowAt(size_t i, std::string_view& name) const = 0;
+};
+
 struct RecordedLargeFile {
     std::string Path;
     uint64_t Size = 0;

@@ -145,7 +145,28 @@ std::string HistoryStore::Configure() {
     return {};
 }
 
+namespace {
+
+class RecordedRows : public DirectoryRowSource {
+public:
+    explicit RecordedRows(const RecordedDirectories& directories) : directories_(directories) {}
+    size_t RowCount() const override { return directories_.size(); }
+    RecordedDirectories::Row RowAt(size_t i, std::string_view& name) const override {
+        name = directories_.Name(i);
+        return directories_[i];
+    }
+
+private:
+    const RecordedDirectories& directories_;
+};
+
+}  // namespace
+
 std::string HistoryStore::Record(const RecordedScan& scan, int64_t* id) {
+    return Record(scan, RecordedRows(scan.Directories), id);
+}
+
+std::string HistoryStore::Record(const RecordedScan& scan, const DirectoryRowSource& directories, int64_t* id) {
     if (!db_) return "The history file is not open.";
     WriteTransaction transaction(db_);
     if (!transaction.Begun()) return Failure("could not be written");
@@ -178,14 +199,14 @@ std::string HistoryStore::Record(const RecordedScan& scan, int64_t* id) {
         if (hook) hook(rows);
         return true;
     };
-    const RecordedDirectories& directories = scan.Directories;
-    for (size_t i = 0; i < directories.size(); ++i) {
-        const RecordedDirectories::Row& directory = directories[i];
+    for (size_t i = 0; i < directories.RowCount(); ++i) {
+        std::string_view name;
+        const RecordedDirectories::Row directory = directories.RowAt(i, name);
         insertDirectory.Bind(1, scanId);
         insertDirectory.Bind(2, static_cast<int64_t>(i) + 1);
         if (directory.Parent != 0) insertDirectory.Bind(3, static_cast<int64_t>(directory.Parent));
         else insertDirectory.BindNull(3);
-        insertDirectory.Bind(4, directories.Name(i));
+        insertDirectory.Bind(4, name);
         insertDirectory.Bind(5, directory.Files);
         insertDirectory.Bind(6, directory.Size);
         insertDirectory.Bind(7, directory.Allocated);

@@ -35,6 +35,8 @@ public:
     // of it. Large files below scan.Summary.Threshold are left out. id gets the
     // new scan's number.
     std::string Record(const RecordedScan& scan, int64_t* id = nullptr);
+    // The same with the directories taken from directories, not scan.Directories.
+    std::string Record(const RecordedScan& scan, const DirectoryRowSource& directories, int64_t* id = nullptr);
 
     // The scans, oldest first; of one base directory only when base is given.
     std::string ListScans(std::vector<ScanSummary>& scans, const std::optional<std::string>& base = {});

@@ -26,8 +26,10 @@ public:
     void Bind(int index, uint64_t value) { Bind(index, static_cast<int64_t>(value)); }
     void Bind(int index, int64_t value) { sqlite3_bind_int64(statement_, index, value); }
     // Paths and names are stored as the bytes they are (a file name need not be UTF-8).
+    // An empty one is an empty blob, not NULL, wherever its bytes would be.
     void Bind(int index, std::string_view bytes) {
-        sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(statement_, index, bytes.data() ? bytes.data() : "", static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT);
     }
 
     void BindNull(int index) { sqlite3_bind_null(statement_, index); }

@@ -21,14 +21,50 @@ uint64_t PackNameAndDepth(uint64_t offset, size_t length, uint32_t depth) {
 
 }  // namespace
 
+// The directories entered, in the order of the walk, as the history's rows: the
+// same rows the collector would have kept.
+class DirectorySizeScan::ItemRows : public DirectoryRowSource {
+public:
+    explicit ItemRows(const DirectorySizeScan& scan) : scan_(scan) {
+        const size_t count = scan.items_.size();
+        positions_.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            const bool walked = scan.allocated_[i] != kNotWalked;
+            if (walked) walked_.push_back(static_cast<uint32_t>(i));
+            positions_.push_back(walked ? static_cast<uint32_t>(walked_.size()) : 0);
+        }
+    }
+    size_t RowCount() const override { return walked_.size(); }
+    RecordedDirectories::Row RowAt(size_t i, std::string_view& name) const override {
+        const uint32_t record = walked_[i];
+        const DirectoryItem& item = scan_.items_[record];
+        RecordedDirectories::Row row;
+        // The base is "" and has no parent; a directory entered has its parent entered.
+        name = record == 0 ? std::string_view() : scan_.NameOf(item);
+        row.Parent = record == 0 ? 0 : positions_[item.Parent];
+        row.Files = item.FileCount;
+        row.Size = item.TotalSize;
+        row.Allocated = scan_.allocated_[record];
+        return row;
+    }
+
+private:
+    const DirectorySizeScan& scan_;
+    PodArray<uint32_t> walked_;     // records of the directories entered
+    PodArray<uint32_t> positions_;  // per record, its row's position; 0 when not entered
+};
+
 DirectorySizeScan::DirectorySizeScan(ReportContext& context)
     : ScanBase(context, context.Options.DirectorySize.BaseDirectory, context.Options.DirectorySize.OutputOwner),
       options_(context.Options.DirectorySize),
       detailed_(options_.ReportType != DirectoryReportType::Summary) {
     items_.reserve(256);
     const GeneralOptions& general = context.Options.General;
-    if (general.RecordHistory || options_.OwnerTotals)
-        collector_ = std::make_unique<HistoryCollector>(options_.BaseDirectory, kDefaultRecordingThreshold);
+    if (general.RecordHistory || options_.OwnerTotals) {
+        rowsFromItems_ = detailed_ && general.RecordHistory;
+        collector_ = std::make_unique<HistoryCollector>(options_.BaseDirectory, kDefaultRecordingThreshold,
+                                                        !rowsFromItems_);
+    }
     AddBaseItem();
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);
@@ -37,7 +73,15 @@ DirectorySizeScan::DirectorySizeScan(ReportContext& context)
         collector_.reset();
         // A walk stopped by Esc saw only part of the tree: it must not become the
         // scan that a Growth report compares with.
-        if (general.RecordHistory && !outcome_.Cancelled) historyProblem_ = RecordInHistory(general, recorded_);
+        if (general.RecordHistory && !outcome_.Cancelled) {
+            if (rowsFromItems_) {
+                const ItemRows rows(*this);
+                historyProblem_ = RecordInHistory(general, recorded_, &rows);
+            } else {
+                historyProblem_ = RecordInHistory(general, recorded_);
+            }
+        }
+        allocated_.clear();
         std::sort(recorded_.Owners.begin(), recorded_.Owners.end(),
                   [](const RecordedOwner& a, const RecordedOwner& b) {
                       return a.Size != b.Size ? a.Size > b.Size : a.Owner < b.Owner;
@@ -69,10 +113,12 @@ void DirectorySizeScan::AddBaseItem() {
     }
     if (known && OwnersWanted()) base.OwnerIndex = InternOwner(OwnerOf(AT_FDCWD, path, facts.Uid));
     items_.push_back(base);
+    if (rowsFromItems_) allocated_.push_back(kNotWalked);
 }
 
 void DirectorySizeScan::OnDirectoryStart(const WalkDirectory& dir) {
     itemStack_.push_back(dir.Depth == 0 ? 0 : nextItem_);
+    if (rowsFromItems_) allocated_[itemStack_.back()] = 0;
     if (collector_) collector_->EnterDirectory(dir.Text);
 }
 
@@ -84,7 +130,8 @@ void DirectorySizeScan::OnDirectoryEnd(const WalkDirectory&) {
 void DirectorySizeScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     EntryFacts facts;
     if (FactsOf(dir, entry, kNeedBasics, facts) != 0) return;
-    if (collector_) collector_->AddFile(entry.Name, facts);
+    if (collector_) collector_->AddFile(dir.Text, entry.Name, facts);
+    if (rowsFromItems_) allocated_[itemStack_.back()] += facts.AllocatedSize;
     uint64_t compressed = facts.Compressed ? facts.AllocatedSize : facts.Size;
     DirectoryItem& item = items_[itemStack_.back()];
     item.TotalSize += facts.Size;
@@ -119,6 +166,7 @@ void DirectorySizeScan::AddItem(const WalkDirectory& dir, const WalkEntry& entry
     item.Parent = static_cast<uint32_t>(itemStack_.back());
     nextItem_ = items_.size();
     items_.push_back(item);
+    if (rowsFromItems_) allocated_.push_back(kNotWalked);
 }
 
 void DirectorySizeScan::AppendPath(size_t record, std::string& path) const {

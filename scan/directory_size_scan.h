@@ -93,6 +93,13 @@ private:
     // owner totals are shown.
     std::unique_ptr<HistoryCollector> collector_;
     RecordedScan recorded_;
+    // A detailed scan records its directories from its own records: per item the
+    // allocated size of its files, kNotWalked for a directory not entered (which the
+    // history leaves out). Empty otherwise.
+    class ItemRows;
+    static constexpr uint64_t kNotWalked = UINT64_MAX;
+    bool rowsFromItems_ = false;
+    PodArray<uint64_t> allocated_;
     std::vector<size_t> itemStack_;  // item counted into, per level being listed
     size_t nextItem_ = 0;            // item of the directory about to be entered
     uint64_t totalFiles_ = 0;

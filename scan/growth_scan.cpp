@@ -51,7 +51,7 @@ GrowthScan::GrowthScan(ReportContext& context)
 void GrowthScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     EntryFacts facts;
     if (FactsOf(dir, entry, kNeedBasics, facts) != 0) return;
-    collector_.AddFile(entry.Name, facts);
+    collector_.AddFile(dir.Text, entry.Name, facts);
     totalSize_ += facts.Size;
     totalCompressedSize_ += facts.Compressed ? facts.AllocatedSize : facts.Size;
     ++totalFiles_;

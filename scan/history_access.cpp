@@ -11,12 +11,13 @@ std::string HistoryPathOf(const GeneralOptions& general) {
     return general.HistoryFile.empty() ? DefaultHistoryPath() : general.HistoryFile;
 }
 
-std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan) {
+std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan,
+                            const DirectoryRowSource* directories) {
     const std::string path = HistoryPathOf(general);
     if (path.empty()) return "no history file: neither HistoryFile nor a home directory is set";
     HistoryStore store;
     std::string problem = store.Open(path);
-    if (problem.empty()) problem = store.Record(scan);
+    if (problem.empty()) problem = directories ? store.Record(scan, *directories) : store.Record(scan);
     return problem;
 }
 

@@ -13,8 +13,10 @@ namespace quillory {
 // GeneralOptions.HistoryFile, or the default place when it is empty.
 std::string HistoryPathOf(const GeneralOptions& general);
 
-// Records scan; returns why it could not be, or "".
-std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan);
+// Records scan (its directories from directories when given); returns why it could
+// not be, or "".
+std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan,
+                            const DirectoryRowSource* directories = nullptr);
 
 // The scan of base that a Growth report compares with, loaded whole: the latest
 // before `before`. found stays empty when there is none (or no history yet).

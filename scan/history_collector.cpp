@@ -7,19 +7,28 @@
 
 namespace quillory {
 
-HistoryCollector::HistoryCollector(std::string baseDirectory, uint64_t threshold)
-    : base_(std::move(baseDirectory)), threshold_(threshold) {}
+HistoryCollector::HistoryCollector(std::string baseDirectory, uint64_t threshold, bool keepDirectories)
+    : base_(std::move(baseDirectory)), threshold_(threshold), keepDirectories_(keepDirectories) {}
+
+std::string_view HistoryCollector::BelowBase(const std::string& directoryText) const {
+    // Relative to the base, so that scans of one base taken through different
+    // spellings of it (a trailing "/") still match; the base itself is "".
+    std::string_view relative(directoryText);
+    if (relative.compare(0, base_.size(), base_) == 0) relative.remove_prefix(base_.size());
+    while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+    return relative;
+}
 
 void HistoryCollector::EnterDirectory(const std::string& directoryText) {
-    std::string_view name(directoryText);
-    if (open_.empty()) {
-        // The base is kept as "": scans of one base taken through different
-        // spellings of it (a trailing "/") still match.
-        if (name.compare(0, base_.size(), base_) == 0) name.remove_prefix(base_.size());
-        while (!name.empty() && name.front() == '/') name.remove_prefix(1);
-        open_.push_back(directories_.Add(0, name));
+    if (!keepDirectories_) {
+        open_.push_back(0);
         return;
     }
+    if (open_.empty()) {
+        open_.push_back(directories_.Add(0, BelowBase(directoryText)));
+        return;
+    }
+    std::string_view name(directoryText);
     name.remove_prefix(name.rfind('/') + 1);
     open_.push_back(directories_.Add(open_.back(), name));
 }
@@ -28,19 +37,24 @@ void HistoryCollector::LeaveDirectory() {
     if (!open_.empty()) open_.pop_back();
 }
 
-void HistoryCollector::AddFile(std::string_view name, const EntryFacts& facts) {
+void HistoryCollector::AddFile(const std::string& directoryText, std::string_view name, const EntryFacts& facts) {
     if (open_.empty()) return;
-    RecordedDirectories::Row& dir = directories_[open_.back() - 1];
-    ++dir.Files;
-    dir.Size += facts.Size;
-    dir.Allocated += facts.AllocatedSize;
+    if (open_.back() != 0) {
+        RecordedDirectories::Row& dir = directories_[open_.back() - 1];
+        ++dir.Files;
+        dir.Size += facts.Size;
+        dir.Allocated += facts.AllocatedSize;
+    }
+    ++files_;
+    size_ += facts.Size;
+    allocated_ += facts.AllocatedSize;
     OwnerTotal& owner = owners_[facts.Uid];
     ++owner.Files;
     owner.Size += facts.Size;
     if (facts.Size < threshold_) return;
     RecordedLargeFile& file = largeFiles_.emplace_back();
-    std::string dirPath = directories_.Path(open_.back() - 1);
-    file.Path = dirPath.empty() ? std::string(name) : JoinPath(dirPath, name);
+    std::string_view dirPath = BelowBase(directoryText);
+    file.Path = dirPath.empty() ? std::string(name) : JoinPath(std::string(dirPath), name);
     file.Size = facts.Size;
     file.Owner = names_.UserName(facts.Uid);
     file.Modified = FileTimeSeconds(facts.DateModified);
@@ -52,11 +66,9 @@ RecordedScan HistoryCollector::Finish(const std::string& host, int64_t time) {
     scan.Summary.Host = host;
     scan.Summary.Time = time;
     scan.Summary.Threshold = threshold_;
-    for (const RecordedDirectories::Row& dir : directories_) {
-        scan.Summary.Files += dir.Files;
-        scan.Summary.Size += dir.Size;
-        scan.Summary.Allocated += dir.Allocated;
-    }
+    scan.Summary.Files = files_;
+    scan.Summary.Size = size_;
+    scan.Summary.Allocated = allocated_;
     scan.Directories = std::move(directories_);
     scan.LargeFiles = std::move(largeFiles_);
     for (const auto& [uid, total] : owners_)
@@ -76,6 +88,7 @@ RecordedScan HistoryCollector::Finish(const std::string& host, int64_t time) {
     scan.Owners = std::move(merged);
     directories_.clear();
     open_.clear();
+    files_ = size_ = allocated_ = 0;
     largeFiles_.clear();
     owners_.clear();
     return scan;

@@ -20,12 +20,14 @@ struct EntryFacts;
 
 class HistoryCollector {
 public:
-    HistoryCollector(std::string baseDirectory, uint64_t threshold);
+    // Without keepDirectories the scan's directories are left to the caller, which
+    // records them from records of its own; the rest is gathered all the same.
+    HistoryCollector(std::string baseDirectory, uint64_t threshold, bool keepDirectories = true);
 
     // directoryText is the directory as the walk names it: the base, or below it.
     void EnterDirectory(const std::string& directoryText);
     void LeaveDirectory();
-    void AddFile(std::string_view name, const EntryFacts& facts);
+    void AddFile(const std::string& directoryText, std::string_view name, const EntryFacts& facts);
 
     // The scan, summed up, with host and time as given. Leaves the collector empty.
     RecordedScan Finish(const std::string& host, int64_t time);
@@ -36,10 +38,16 @@ private:
         uint64_t Size = 0;
     };
 
+    std::string_view BelowBase(const std::string& directoryText) const;
+
     std::string base_;
     uint64_t threshold_;
+    bool keepDirectories_;
+    uint64_t files_ = 0;
+    uint64_t size_ = 0;
+    uint64_t allocated_ = 0;
     RecordedDirectories directories_;
-    std::vector<uint32_t> open_;  // position in directories_ per level being walked
+    std::vector<uint32_t> open_;  // position in directories_ per level being walked (0: not kept)
     std::vector<RecordedLargeFile> largeFiles_;
     std::unordered_map<uid_t, OwnerTotal> owners_;
     OwnerLookup names_{false};

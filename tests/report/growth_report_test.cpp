@@ -202,7 +202,8 @@ TEST(DirectorySizeOwners, ClosingBlockInBothForms) {
 
 // What a Directory Size run leaves in the history, as a later comparison reads it back:
 // every directory walked, by its path below the base, with the files directly in it,
-// whichever report type was asked for.
+// the same whichever report type was asked for (a detailed run records them from its
+// own records, a summary run keeps a table of its own).
 TEST(DirectorySizeHistory, RecordsEveryDirectoryByItsPathBelowTheBase) {
     TempTree tree;
     std::string deep = "Base/deep";
@@ -217,6 +218,7 @@ TEST(DirectorySizeHistory, RecordsEveryDirectoryByItsPathBelowTheBase) {
     }
     std::sort(expected.begin(), expected.end());
 
+    std::vector<std::vector<RecordedDirectory>> byType;
     for (DirectoryReportType type : {DirectoryReportType::Detailed, DirectoryReportType::Summary}) {
         const std::string history = tree.Path(type == DirectoryReportType::Detailed ? "d.sqlite" : "s.sqlite");
         ReportHarness harness;
@@ -240,6 +242,40 @@ TEST(DirectorySizeHistory, RecordsEveryDirectoryByItsPathBelowTheBase) {
             recorded.push_back({directory.Path, directory.Size});
         std::sort(recorded.begin(), recorded.end());
         EXPECT_EQ(recorded, expected);
+        byType.push_back(scan.Directories.WithPaths());
+    }
+    // Row for row, in the same order, files and allocated sizes too.
+    ASSERT_EQ(byType[0].size(), byType[1].size());
+    for (size_t i = 0; i < byType[0].size(); ++i) {
+        const RecordedDirectory& detailed = byType[0][i];
+        const RecordedDirectory& summary = byType[1][i];
+        EXPECT_EQ(detailed.Path, summary.Path);
+        EXPECT_EQ(detailed.Files, summary.Files) << detailed.Path;
+        EXPECT_EQ(detailed.Size, summary.Size) << detailed.Path;
+        EXPECT_EQ(detailed.Allocated, summary.Allocated) << detailed.Path;
+    }
+}
+
+// A base with no subdirectories and no files is one row, the base itself.
+TEST(DirectorySizeHistory, AnEmptyBaseIsRecordedToo) {
+    for (DirectoryReportType type : {DirectoryReportType::Detailed, DirectoryReportType::Summary}) {
+        TempTree tree;
+        tree.Dir("Base");
+        ReportHarness harness;
+        Options().DirectorySize.BaseDirectory = tree.Path("Base");
+        Options().DirectorySize.ReportType = type;
+        Options().General.RecordHistory = true;
+        Options().General.HistoryFile = tree.Path("h.sqlite");
+        harness.Produce(ReportKind::DirectorySize);
+        HistoryStore store;
+        ASSERT_EQ(store.Open(tree.Path("h.sqlite"), HistoryStore::OpenMode::ExistingOnly), "");
+        std::vector<ScanSummary> scans;
+        ASSERT_EQ(store.ListScans(scans, std::nullopt), "");
+        ASSERT_EQ(scans.size(), 1u);
+        RecordedScan scan;
+        ASSERT_EQ(store.LoadScan(scans[0].Id, scan), "");
+        ASSERT_EQ(scan.Directories.size(), 1u);
+        EXPECT_EQ(scan.Directories.Path(0), "");
     }
 }
 
