@@ -61,9 +61,10 @@ DirectorySizeScan::DirectorySizeScan(ReportContext& context)
     items_.reserve(256);
     const GeneralOptions& general = context.Options.General;
     if (general.RecordHistory || options_.OwnerTotals) {
+        // Owner totals alone need no directories.
         rowsFromItems_ = detailed_ && general.RecordHistory;
         collector_ = std::make_unique<HistoryCollector>(options_.BaseDirectory, kDefaultRecordingThreshold,
-                                                        !rowsFromItems_);
+                                                        general.RecordHistory && !rowsFromItems_);
     }
     AddBaseItem();
     RecordSearchStart();
