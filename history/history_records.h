@@ -45,8 +45,6 @@ public:
     bool empty() const { return rows_.empty(); }
     Row& operator[](size_t i) { return rows_[i]; }
     const Row& operator[](size_t i) const { return rows_[i]; }
-    const Row* begin() const { return rows_.begin(); }
-    const Row* end() const { return rows_.end(); }
     std::string_view Name(size_t i) const;
     std::string Path(size_t i) const;
     void clear() {
