@@ -65,9 +65,7 @@ unsigned CoresAvailable() {
 
 struct DirectoryStream;
 
-// The helpers' lock is held for a few bookkeeping steps at a time by more threads
-// than there are cores: spinning briefly before sleeping spares most of the context
-// switches that sleeping at once would cost.
+// One pause of a spin-wait loop.
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -78,7 +76,9 @@ inline void CpuRelax() {
 
 using HelpersLock = std::unique_lock<std::mutex>;
 
-// Takes the lock again, spinning briefly before sleeping on it.
+// The helpers' lock is held for a few bookkeeping steps at a time by more threads
+// than there are cores: spinning briefly before sleeping spares most of the context
+// switches that sleeping at once would cost.
 void Relock(HelpersLock& lock) {
     for (int i = 0; i < 200; ++i) {
         if (lock.try_lock()) return;
@@ -140,7 +140,8 @@ constexpr size_t kChunksPerHelper = 6;
 // Memory the runs read ahead may hold at once, whatever their number: directories of
 // hundreds of entries each would otherwise keep megabytes ahead of the walk.
 constexpr size_t kReadAheadBytes = size_t(2) << 20;
-// About 20 microseconds: reading a small directory and its entries' facts.
+// Pauses before sleeping: the walk, about 20 microseconds (reading a small directory
+// and its entries' facts); an idle helper, about 50.
 constexpr int kWalkSpins = 400;
 constexpr int kIdleSpins = 1000;
 
