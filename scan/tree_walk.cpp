@@ -56,6 +56,8 @@ std::atomic<int> gThreadsOverride{-1};
 
 constexpr unsigned kThreadsPerCore = 4;
 constexpr unsigned kMaxDefaultThreads = 64;
+// From this many cores the default has helpers read ahead from the start.
+constexpr unsigned kCoresForHelpersAtOnce = 4;
 
 unsigned CoresAvailable() {
     cpu_set_t set;
@@ -122,6 +124,7 @@ struct DirectoryStream {
     uint32_t Depth = 0;
     unsigned Needs = 0;
     bool ReadFacts = true;  // of every entry, ahead of the walk
+    bool Ahead = false;     // read by the helpers; else by the walk itself
     struct stat Stat {};
     // The walk takes directories depth first: a stream's place in that order is its
     // parent's run and its index there, under the parent's place.
@@ -207,9 +210,10 @@ public:
                bytesAhead_.load(std::memory_order_relaxed) < kReadAheadBytes;
     }
 
-    // Starts reading a stream opened by the walk.
+    // Starts reading a stream opened by the walk (or, once, read by it so far).
     void Start(DirectoryStream& stream) {
         HelpersLock lock = LockSpinning(mutex_);
+        stream.Ahead = true;
         ChainLocked(stream, true);
     }
 
@@ -380,6 +384,7 @@ private:
             child->Depth = stream.Depth + 1;
             child->Needs = stream.Needs;
             child->ReadFacts = stream.ReadFacts;
+            child->Ahead = true;
             child->Key = chunk.Key;
             child->Key.push_back(static_cast<uint32_t>(i + 1));
             chunk.Children.emplace(i, std::move(child));
@@ -473,24 +478,31 @@ constexpr size_t kMaxReadAheadOpen = 512;
 // Runs of the directory being walked that may be read ahead of it, per helper.
 constexpr size_t kWindowPerHelper = 2;
 
+// A walk that starts alone looks at its waits every few runs; helpers join once it
+// blocked in about half of them (a voluntary context switch: the disk or the network).
+constexpr uint64_t kRunsPerLook = 8;
+constexpr long kWaitsToJoin = 4;
+
+// Runs after which helpers join a walk that started alone, whatever its waits (tests).
+std::atomic<int64_t> gJoinAfterRuns{-1};
+
+long WaitsSoFar() {
+    struct rusage usage;
+    return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
+}
+
 class Walk {
 public:
-    Walk(TreeWalkClient& client, const MountTable& mounts, ReportContext& context, unsigned helpers)
-        : client_(client), mounts_(mounts), context_(context), budget_(DescriptorBudget()) {
-        if (helpers > 0) {
-            ReadAheadRules rules;
-            rules.Subdirectories = client_.WalksSubdirectories();
-            // Helpers that run out of descriptors leave subdirectories for the walk to
-            // open, which then waits for them: half the budget keeps them ahead.
-            rules.MaxOpen = std::min(kMaxReadAheadOpen, budget_ / 2);
-            rules.MayEnter = [this](const struct stat& st, dev_t parentDevice) { return MayEnter(st, parentDevice); };
-            helpers_ = std::make_unique<Helpers>(helpers, std::move(rules));
-            perLevel_ = std::max<size_t>(kReadAheadPerLevel, 2 * helpers);
-            window_ = kWindowPerHelper * helpers;
-        }
+    // helpers: the threads that may read ahead; with alone, they join only once the
+    // walk is seen waiting.
+    Walk(TreeWalkClient& client, const MountTable& mounts, ReportContext& context, unsigned helpers, bool alone)
+        : client_(client), mounts_(mounts), context_(context), budget_(DescriptorBudget()), helperCount_(helpers),
+          joinAfterRuns_(gJoinAfterRuns.load()) {
+        if (helpers > 0 && !alone) StartHelpers();
     }
 
     WalkOutcome Start(const std::string& base) {
+        waitsSeen_ = WaitsSoFar();
         // The base directory may itself be given through a symbolic link.
         int fd = OpenDirectoryAt(AT_FDCWD, base.c_str(), true);
         struct stat st;
@@ -512,6 +524,58 @@ public:
     }
 
 private:
+    void StartHelpers() {
+        ReadAheadRules rules;
+        rules.Subdirectories = client_.WalksSubdirectories();
+        // Helpers that run out of descriptors leave subdirectories for the walk to
+        // open, which then waits for them: half the budget keeps them ahead.
+        rules.MaxOpen = std::min(kMaxReadAheadOpen, budget_ / 2);
+        rules.MayEnter = [this](const struct stat& st, dev_t parentDevice) { return MayEnter(st, parentDevice); };
+        helpers_ = std::make_unique<Helpers>(helperCount_, std::move(rules));
+        perLevel_ = std::max<size_t>(kReadAheadPerLevel, 2 * helperCount_);
+        window_ = kWindowPerHelper * helperCount_;
+    }
+
+    // On a warm cache one thread walks faster than several handing runs to each
+    // other; waiting on the disk or the network is what helpers are for. The
+    // directory about to be read further is handed to them too when the walk holds
+    // none of its runs.
+    void WatchForWaits(DirectoryStream& stream) {
+        if (helpers_ || helperCount_ == 0) return;
+        ++runsWatched_;
+        bool join;
+        if (joinAfterRuns_ >= 0) {
+            join = runsWatched_ > static_cast<uint64_t>(joinAfterRuns_);
+        } else {
+            if (runsWatched_ % kRunsPerLook != 0) return;
+            const long waits = WaitsSoFar();
+            join = waits - waitsSeen_ >= kWaitsToJoin;
+            waitsSeen_ = waits;
+        }
+        if (!join) return;
+        StartHelpers();
+        if (stream.Chunks.empty() && !stream.Ended && stream.Fd >= 0) {
+            helpers_->Start(stream);
+            helpers_->SetWindow(stream, window_);
+        }
+    }
+
+    // A run the walk reads itself; numbered and placed in the walk's order when
+    // helpers may join, which read ahead by that order.
+    std::shared_ptr<Chunk> ReadRunHere(DirectoryStream& stream) {
+        auto chunk = std::make_shared<Chunk>();
+        chunk->Stream = &stream;
+        if (helperCount_ > 0) {
+            chunk->Run = stream.NextRun++;
+            chunk->Key = stream.Key;
+            chunk->Key.push_back(chunk->Run);
+        }
+        ReadRun(*chunk);
+        if (chunk->Error != 0 || chunk->End) stream.Ended = true;
+        chunk->Status = Chunk::kDone;
+        return chunk;
+    }
+
     // An open (or, far above the current depth, closed) directory of the current path.
     struct Level {
         int Fd;
@@ -544,18 +608,15 @@ private:
 
     // The stream's next run: from the helpers, or read here without them.
     std::shared_ptr<Chunk> NextRun(DirectoryStream& stream) {
-        if (helpers_) return helpers_->Take(stream);
+        if (!stream.Ahead) WatchForWaits(stream);
+        if (stream.Ahead) return helpers_->Take(stream);
         if (!stream.Chunks.empty()) {
             std::shared_ptr<Chunk> kept = std::move(stream.Chunks.front());
             stream.Chunks.pop_front();
             return kept;
         }
         if (stream.Ended) return nullptr;
-        auto chunk = std::make_shared<Chunk>();
-        chunk->Stream = &stream;
-        ReadRun(*chunk);
-        if (chunk->Error != 0 || chunk->End) stream.Ended = true;
-        return chunk;
+        return ReadRunHere(stream);
     }
 
     // Opens the next subdirectories of the run that the walk will enter and the
@@ -600,7 +661,7 @@ private:
     // Walks the deepest level, run by run, and closes its descriptor at the end.
     bool WalkLevel(const std::string& text, DirectoryStream& stream) {
         const uint32_t depth = static_cast<uint32_t>(levels_.size() - 1);
-        if (helpers_) helpers_->SetWindow(stream, window_);
+        if (stream.Ahead) helpers_->SetWindow(stream, window_);
         std::shared_ptr<Chunk> run = NextRun(stream);
         if (!run || run->Error) {
             NoteUnreadable(text, run ? run->Error : EIO);
@@ -662,7 +723,7 @@ private:
                     helpers_->ReleaseAhead();
                 }
                 ReadAhead(*run, index + 1, nextCandidate);
-                if (helpers_) helpers_->SetWindow(stream, 0);
+                if (stream.Ahead) helpers_->SetWindow(stream, 0);
                 if (taken) {
                     Enter(text, name, taken->Fd, taken->Stat, taken.get(), {});
                 } else {
@@ -670,7 +731,7 @@ private:
                     key.push_back(static_cast<uint32_t>(index + 1));
                     Descend(text, name, std::move(key));
                 }
-                if (helpers_) helpers_->SetWindow(stream, window_);
+                if (stream.Ahead) helpers_->SetWindow(stream, window_);
             }
             if (helpers_) helpers_->DropChildren(*run);
             if (!stop) run = NextRun(stream);
@@ -681,7 +742,7 @@ private:
     }
 
     void EndLevel(DirectoryStream& stream) {
-        if (helpers_) helpers_->Settle(stream, false);
+        if (stream.Ahead) helpers_->Settle(stream, false);
         CloseDeepest();
     }
 
@@ -736,7 +797,7 @@ private:
         if (closedEnd_ + 1 >= levels_.size()) return false;
         Level& level = levels_[closedEnd_];
         DirectoryStream& stream = *level.Stream;
-        if (helpers_) {
+        if (stream.Ahead) {
             helpers_->Settle(stream, true);
         } else {
             DrainHere(stream);
@@ -752,14 +813,7 @@ private:
     // Without helpers the walk keeps the rest of a directory it lets go of in runs of
     // its own, taken in order before reading on.
     void DrainHere(DirectoryStream& stream) {
-        while (!stream.Ended) {
-            auto chunk = std::make_shared<Chunk>();
-            chunk->Stream = &stream;
-            ReadRun(*chunk);
-            if (chunk->Error != 0 || chunk->End) stream.Ended = true;
-            chunk->Status = Chunk::kDone;
-            stream.Chunks.push_back(std::move(chunk));
-        }
+        while (!stream.Ended) stream.Chunks.push_back(ReadRunHere(stream));
     }
 
     bool IsLevel(int fd, const Level& level) const {
@@ -818,6 +872,10 @@ private:
     size_t budget_;
     size_t openLevels_ = 0;
     size_t closedEnd_ = 1;
+    const unsigned helperCount_;
+    const int64_t joinAfterRuns_;
+    uint64_t runsWatched_ = 0;
+    long waitsSeen_ = 0;
     std::unique_ptr<Helpers> helpers_;
     size_t perLevel_ = 0;
     size_t window_ = 0;
@@ -837,6 +895,16 @@ unsigned WalkThreads(int32_t setting) {
     if (wanted <= 0) return std::min(kThreadsPerCore * CoresAvailable(), kMaxDefaultThreads);
     return static_cast<unsigned>(std::min(wanted, 256));
 }
+
+bool HelpersJoinWhenWaiting(int32_t setting) {
+    if (gJoinAfterRuns.load() >= 0) return true;
+    const int override = gThreadsOverride.load();
+    // Helpers handing runs to the walk cost it more than they save on a warm cache
+    // while they share two or three cores with it.
+    return (override >= 0 ? override : setting) <= 0 && CoresAvailable() < kCoresForHelpersAtOnce;
+}
+
+void SetHelpersJoinAfterRuns(int64_t runs) { gJoinAfterRuns = runs; }
 
 int FactsOf(const WalkDirectory& dir, const WalkEntry& entry, unsigned needs, EntryFacts& facts) {
     if (entry.Facts && (needs & ~entry.FactsCover) == 0) {
@@ -865,14 +933,17 @@ WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, c
         const MountTable& mounts;
         ReportContext& context;
         unsigned helpers;
+        bool alone;
         WalkOutcome outcome;
-    } call{baseDirectory, client, mounts, context, 0, {}};
+    } call{baseDirectory, client, mounts, context, 0, false, {}};
     // One thread walks alone; more read ahead of the walk, which mostly waits for them.
-    const unsigned threads = WalkThreads(context.Options.General.WalkThreads);
+    const int32_t setting = context.Options.General.WalkThreads;
+    const unsigned threads = WalkThreads(setting);
     call.helpers = threads > 1 ? threads : 0;
+    call.alone = HelpersJoinWhenWaiting(setting);
     auto run = [](void* arg) -> void* {
         auto* c = static_cast<Call*>(arg);
-        c->outcome = Walk(c->client, c->mounts, c->context, c->helpers).Start(c->base);
+        c->outcome = Walk(c->client, c->mounts, c->context, c->helpers, c->alone).Start(c->base);
         return nullptr;
     };
     pthread_attr_t attributes;

@@ -60,6 +60,12 @@ public:
 // their entries' facts ahead of the walk. The items and their order are the same
 // either way.
 unsigned WalkThreads(int32_t setting);
+// Whether the walk starts alone and the other threads join once it waits for the
+// disk or the network: the default on fewer than four cores.
+bool HelpersJoinWhenWaiting(int32_t setting);
+// For tests: helpers join a walk that starts alone after this many of its runs
+// (directory reads), whatever its waits; -1 gives the choice back to the waits.
+void SetHelpersJoinAfterRuns(int64_t runs);
 // A count that wins over the setting (the benchmark's QUILLORY_WALK_THREADS); -1 for none.
 void SetWalkThreadsOverride(int threads);
 

@@ -103,12 +103,14 @@ TEST(HostileTrees, DeeperThanPathMaxWithFewDescriptors) {
     close(openat(fd, "bottom.txt", O_WRONLY | O_CREAT, 0644));
     close(fd);
     // A descriptor limit far below the depth: the walk must still reach the bottom,
-    // alone or with helpers reading ahead.
-    for (int threads : {1, 5}) {
+    // alone, with helpers reading ahead, or with helpers joining far below the levels
+    // it gave back.
+    for (auto [threads, joinAfter] : {std::pair{1, -1}, {5, -1}, {5, 1500}}) {
         int status = InChild([&] {
             struct rlimit limit = {300, 300};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
             Options().General.WalkThreads = threads;
+            SetHelpersJoinAfterRuns(joinAfter);
             Options().FileListing.BaseDirectory = tree.Root();
             Options().FileListing.IncludeSubdirectories = true;
             Options().FileListing.ShowDirectories = true;
@@ -117,7 +119,7 @@ TEST(HostileTrees, DeeperThanPathMaxWithFewDescriptors) {
             for (int64_t i = 0; i < scan.GetItemCount(); ++i) found |= scan.GetItemName(i) == "bottom.txt";
             return found && scan.GetItemCount() == depth + 1 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
         });
-        EXPECT_EQ(status, 0) << threads << " threads";
+        EXPECT_EQ(status, 0) << threads << " threads, joining after " << joinAfter;
     }
     // Paths this long are beyond what most removal code handles.
     EXPECT_EQ(system(("rm -rf '" + tree.Root() + "/level'").c_str()), 0);
@@ -140,17 +142,18 @@ void MakeChain(const TempTree& tree, int depth, int filesPerLevel) {
 TEST(HostileTrees, EveryLevelIsListedUnderATinyDescriptorLimit) {
     TempTree tree;
     MakeChain(tree, 60, 1);
-    for (int threads : {1, 5}) {
+    for (auto [threads, joinAfter] : {std::pair{1, -1}, {5, -1}, {5, 30}}) {
         int status = InChild([&] {
             struct rlimit limit = {20, 20};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
             Options().General.WalkThreads = threads;
+            SetHelpersJoinAfterRuns(joinAfter);
             Options().FileListing.BaseDirectory = tree.Root();
             Options().FileListing.IncludeSubdirectories = true;
             FileListingScan scan(ProcessContext());
             return scan.GetItemCount() == 60 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
         });
-        EXPECT_EQ(status, 0) << threads << " threads";
+        EXPECT_EQ(status, 0) << threads << " threads, joining after " << joinAfter;
     }
 }
 

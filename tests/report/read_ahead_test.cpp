@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/globals.h"
+#include "scan/tree_walk.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -83,6 +84,16 @@ TEST(ReadAhead, ReportsEqualTheOneThreadWalk) {
                 Options().General.WalkThreads = threads;
                 testing::ExpectLines(oneThread, harness.Produce(kind));
             }
+            // Helpers joining a walk that started alone: at its first run, inside the
+            // big folder, deep in the tree, near its end.
+            Options().General.WalkThreads = 5;
+            for (int64_t runs : {0, 1, 2, 5, 17, 60, 150, 240, 299}) {
+                SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") +
+                             ", helpers joining after " + std::to_string(runs) + " runs");
+                SetHelpersJoinAfterRuns(runs);
+                testing::ExpectLines(oneThread, harness.Produce(kind));
+            }
+            SetHelpersJoinAfterRuns(-1);
         }
     }
 }

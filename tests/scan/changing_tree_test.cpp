@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "scan/directory_size_scan.h"
 #include "scan/file_listing_scan.h"
+#include "scan/tree_walk.h"
 #include "support/temp_tree.h"
 
 namespace quillory {
@@ -75,10 +76,13 @@ TEST(ChangingTree, WalkFinishesAndStaysInsideTheBase) {
     Options().DirectorySize.ReportType = DirectoryReportType::Detailed;
     std::atomic<bool> stop{false};
     std::thread mutator(Mutate, std::cref(tree), std::cref(stop));
-    for (int threads : {1, 2, 5}) {
+    // joining: helpers join a walk that started alone, after more runs every round.
+    for (auto [threads, joining] : {std::pair{1, false}, {2, false}, {5, false}, {5, true}}) {
         Options().General.WalkThreads = threads;
         for (int round = 0; round < 15; ++round) {
-            SCOPED_TRACE(std::to_string(threads) + " threads, round " + std::to_string(round));
+            SCOPED_TRACE(std::to_string(threads) + " threads" + (joining ? " joining" : "") + ", round " +
+                         std::to_string(round));
+            SetHelpersJoinAfterRuns(joining ? round * 7 : -1);
             FileListingScan files(ProcessContext());
             EXPECT_GT(files.GetItemCount(), 800);
             for (int64_t i = 0; i < files.GetItemCount(); ++i) {
@@ -93,6 +97,7 @@ TEST(ChangingTree, WalkFinishesAndStaysInsideTheBase) {
             }
         }
     }
+    SetHelpersJoinAfterRuns(-1);
     stop = true;
     mutator.join();
 }
