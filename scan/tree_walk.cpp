@@ -478,10 +478,13 @@ constexpr size_t kMaxReadAheadOpen = 512;
 // Runs of the directory being walked that may be read ahead of it, per helper.
 constexpr size_t kWindowPerHelper = 2;
 
-// A walk that starts alone looks at its waits every few runs; helpers join once it
-// blocked in about half of them (a voluntary context switch: the disk or the network).
+// A walk that starts alone looks at its runs every few of them; helpers join once it
+// blocked in about half of the last ones (a voluntary context switch: the disk or
+// the network), or once its runs so far are long enough on average that reading
+// their entries' facts on other cores saves more than handing them over costs.
 constexpr uint64_t kRunsPerLook = 8;
 constexpr long kWaitsToJoin = 4;
+constexpr size_t kEntriesPerRunToJoin = 32;
 
 // Runs after which helpers join a walk that started alone, whatever its waits (tests).
 std::atomic<int64_t> gJoinAfterRuns{-1};
@@ -536,8 +539,9 @@ private:
         window_ = kWindowPerHelper * helperCount_;
     }
 
-    // On a warm cache one thread walks faster than several handing runs to each
-    // other; waiting on the disk or the network is what helpers are for. The
+    // On a warm cache one thread walks trees of small directories faster than
+    // several handing runs to each other; waiting on the disk or the network, and
+    // long runs, are what helpers are for. The
     // directory about to be read further is handed to them too when the walk holds
     // none of its runs.
     void WatchForWaits(DirectoryStream& stream) {
@@ -549,7 +553,7 @@ private:
         } else {
             if (runsWatched_ % kRunsPerLook != 0) return;
             const long waits = WaitsSoFar();
-            join = waits - waitsSeen_ >= kWaitsToJoin;
+            join = waits - waitsSeen_ >= kWaitsToJoin || entriesWatched_ >= runsWatched_ * kEntriesPerRunToJoin;
             waitsSeen_ = waits;
         }
         if (!join) return;
@@ -573,6 +577,7 @@ private:
         ReadRun(*chunk);
         if (chunk->Error != 0 || chunk->End) stream.Ended = true;
         chunk->Status = Chunk::kDone;
+        entriesWatched_ += chunk->Listing.Entries.size();
         return chunk;
     }
 
@@ -876,6 +881,7 @@ private:
     const int64_t joinAfterRuns_;
     uint64_t runsWatched_ = 0;
     long waitsSeen_ = 0;
+    uint64_t entriesWatched_ = 0;  // in the runs read so far
     std::unique_ptr<Helpers> helpers_;
     size_t perLevel_ = 0;
     size_t window_ = 0;
