@@ -541,10 +541,9 @@ private:
 
     // On a warm cache one thread walks trees of small directories faster than
     // several handing runs to each other; waiting on the disk or the network, and
-    // long runs, are what helpers are for. The
-    // directory about to be read further is handed to them too when the walk holds
-    // none of its runs.
-    void WatchForWaits(DirectoryStream& stream) {
+    // long runs, are what helpers are for. The directory about to be read further is
+    // handed to them too when the walk holds none of its runs.
+    void MaybeJoinHelpers(DirectoryStream& stream) {
         if (helpers_ || helperCount_ == 0) return;
         ++runsWatched_;
         bool join;
@@ -613,7 +612,7 @@ private:
 
     // The stream's next run: from the helpers, or read here without them.
     std::shared_ptr<Chunk> NextRun(DirectoryStream& stream) {
-        if (!stream.Ahead) WatchForWaits(stream);
+        if (!stream.Ahead) MaybeJoinHelpers(stream);
         if (stream.Ahead) return helpers_->Take(stream);
         if (!stream.Chunks.empty()) {
             std::shared_ptr<Chunk> kept = std::move(stream.Chunks.front());
@@ -815,8 +814,8 @@ private:
         return true;
     }
 
-    // Without helpers the walk keeps the rest of a directory it lets go of in runs of
-    // its own, taken in order before reading on.
+    // A directory the helpers do not read: the walk keeps the rest of it, when it
+    // lets go of its descriptor, in runs of its own, taken in order before reading on.
     void DrainHere(DirectoryStream& stream) {
         while (!stream.Ended) stream.Chunks.push_back(ReadRunHere(stream));
     }

@@ -61,7 +61,8 @@ public:
 // either way.
 unsigned WalkThreads(int32_t setting);
 // Whether the walk starts alone and the other threads join once it waits for the
-// disk or the network: the default on fewer than four cores.
+// disk or the network, or meets large directories: the default on fewer than four
+// cores.
 bool HelpersJoinWhenWaiting(int32_t setting);
 // For tests: helpers join a walk that starts alone after this many of its runs
 // (directory reads), whatever its waits; -1 gives the choice back to the waits.
