@@ -90,6 +90,13 @@ TEST(HostileTrees, ControlCharactersAndFormulasCannotBreakLinesOrCells) {
                          harness.Produce(ReportKind::FileListing));
 }
 
+// Walk threads, and the directory reads after which helpers join a walk that started
+// alone (-1: from the start).
+struct WalkThreadsCase {
+    int Threads;
+    int64_t JoinAfter;
+};
+
 TEST(HostileTrees, DeeperThanPathMaxWithFewDescriptors) {
     TempTree tree;
     const int depth = 2500;
@@ -105,12 +112,12 @@ TEST(HostileTrees, DeeperThanPathMaxWithFewDescriptors) {
     // A descriptor limit far below the depth: the walk must still reach the bottom,
     // alone, with helpers reading ahead, or with helpers joining far below the levels
     // it gave back.
-    for (auto [threads, joinAfter] : {std::pair{1, -1}, {5, -1}, {5, 1500}}) {
+    for (const WalkThreadsCase c : {WalkThreadsCase{1, -1}, {5, -1}, {5, 1500}}) {
         int status = InChild([&] {
             struct rlimit limit = {300, 300};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
-            Options().General.WalkThreads = threads;
-            SetHelpersJoinAfterRuns(joinAfter);
+            Options().General.WalkThreads = c.Threads;
+            SetHelpersJoinAfterRuns(c.JoinAfter);
             Options().FileListing.BaseDirectory = tree.Root();
             Options().FileListing.IncludeSubdirectories = true;
             Options().FileListing.ShowDirectories = true;
@@ -119,7 +126,7 @@ TEST(HostileTrees, DeeperThanPathMaxWithFewDescriptors) {
             for (int64_t i = 0; i < scan.GetItemCount(); ++i) found |= scan.GetItemName(i) == "bottom.txt";
             return found && scan.GetItemCount() == depth + 1 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
         });
-        EXPECT_EQ(status, 0) << threads << " threads, joining after " << joinAfter;
+        EXPECT_EQ(status, 0) << c.Threads << " threads, joining after " << c.JoinAfter;
     }
     // Paths this long are beyond what most removal code handles.
     EXPECT_EQ(system(("rm -rf '" + tree.Root() + "/level'").c_str()), 0);
@@ -142,18 +149,18 @@ void MakeChain(const TempTree& tree, int depth, int filesPerLevel) {
 TEST(HostileTrees, EveryLevelIsListedUnderATinyDescriptorLimit) {
     TempTree tree;
     MakeChain(tree, 60, 1);
-    for (auto [threads, joinAfter] : {std::pair{1, -1}, {5, -1}, {5, 30}}) {
+    for (const WalkThreadsCase c : {WalkThreadsCase{1, -1}, {5, -1}, {5, 30}}) {
         int status = InChild([&] {
             struct rlimit limit = {20, 20};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
-            Options().General.WalkThreads = threads;
-            SetHelpersJoinAfterRuns(joinAfter);
+            Options().General.WalkThreads = c.Threads;
+            SetHelpersJoinAfterRuns(c.JoinAfter);
             Options().FileListing.BaseDirectory = tree.Root();
             Options().FileListing.IncludeSubdirectories = true;
             FileListingScan scan(ProcessContext());
             return scan.GetItemCount() == 60 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
         });
-        EXPECT_EQ(status, 0) << threads << " threads, joining after " << joinAfter;
+        EXPECT_EQ(status, 0) << c.Threads << " threads, joining after " << c.JoinAfter;
     }
 }
 
