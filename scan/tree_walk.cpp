@@ -54,6 +54,12 @@ unsigned char TypeFromStat(int dirFd, const char* name) {
 // setting; -1 when not given.
 std::atomic<int> gThreadsOverride{-1};
 
+// The thread count asked for: the override, else the setting (0 and below: the default).
+int WantedThreads(int32_t setting) {
+    const int override = gThreadsOverride.load();
+    return override >= 0 ? override : setting;
+}
+
 constexpr unsigned kThreadsPerCore = 4;
 constexpr unsigned kMaxDefaultThreads = 64;
 // From this many cores the default has helpers read ahead from the start.
@@ -892,8 +898,7 @@ private:
 void SetWalkThreadsOverride(int threads) { gThreadsOverride = threads; }
 
 unsigned WalkThreads(int32_t setting) {
-    const int override = gThreadsOverride.load();
-    const int wanted = override >= 0 ? override : setting;
+    const int wanted = WantedThreads(setting);
     // Threads that wait for the disk or the network leave their core to others: on a
     // cold cache several per core keep more reads in flight, and on a warm one the
     // extra threads cost little.
@@ -903,10 +908,9 @@ unsigned WalkThreads(int32_t setting) {
 
 bool HelpersJoinWhenWaiting(int32_t setting) {
     if (gJoinAfterRuns.load() >= 0) return true;
-    const int override = gThreadsOverride.load();
     // Helpers handing runs to the walk cost it more than they save on a warm cache
     // while they share two or three cores with it.
-    return (override >= 0 ? override : setting) <= 0 && CoresAvailable() < kCoresForHelpersAtOnce;
+    return WantedThreads(setting) <= 0 && CoresAvailable() < kCoresForHelpersAtOnce;
 }
 
 void SetHelpersJoinAfterRuns(int64_t runs) { gJoinAfterRuns = runs; }
