@@ -348,9 +348,9 @@ TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
         }
         EXPECT_EQ(keys, expected) << BatchCode(c.kind);
         // The general keys come first, in the order the reader takes them.
-        ASSERT_GE(order.size(), 10u);
+        ASSERT_GE(order.size(), 12u);
         EXPECT_EQ(order[0], "ReportFile");
-        EXPECT_EQ(order[9], "ReportType");
+        EXPECT_EQ(order[11], "ReportType");
     }
 }
 
