@@ -51,7 +51,7 @@ settings "$work/detail.ini" "ReportFile=$work/detail.txt" "DSReportType=D" "DSRe
 du -S --apparent-size -B1 "$tree" | while IFS=$'\t' read -r bytes dir; do
     echo "$dir	$((bytes - $(stat -c %s "$dir")))"
 done | sort > "$work/du-dirs"
-tr -d '\r' < "$work/detail.txt" | awk -F'\t' 'NR > 1 { gsub(/,/, "", $2); print $1 "\t" $2 }' | sort > "$work/q-dirs"
+tr -d '\r' < "$work/detail.txt" | awk -F'\t' 'NR > 1 { gsub(/[,.]/, "", $2); print $1 "\t" $2 }' | sort > "$work/q-dirs"
 check "each directory's size is what du -S gives it" cmp -s "$work/du-dirs" "$work/q-dirs"
 cmp -s "$work/du-dirs" "$work/q-dirs" || diff "$work/du-dirs" "$work/q-dirs"
 
