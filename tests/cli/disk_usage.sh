@@ -70,9 +70,12 @@ check "and totals 100,000 bytes" test "$(report_total "$work/lf.txt")" = 100000
 # A tmpfs mounted below the base: entered by default, left out with StayOnFileSystem.
 if [ "$(id -u)" -eq 0 ]; then
     mnt=$tree/mnt/ram
-    mkdir -p "$mnt" "$tree/mnt/disk"
+    proc=$tree/mnt/proc
+    mkdir -p "$mnt" "$tree/mnt/disk" "$proc"
     if mount -t tmpfs -o size=1m quillory-test "$mnt"; then
-        trap 'umount "$mnt"; rm -rf "$work"' EXIT
+        # A pseudo file system is never entered: the footer does not name it.
+        mount -t proc quillory-proc "$proc" || proc=
+        trap 'umount "$mnt"; [ -n "$proc" ] && umount "$proc"; rm -rf "$work"' EXIT
         head -c 3000 /dev/zero > "$mnt/in-ram.bin"
         settings "$work/cross.ini" "ReportFile=$work/cross.txt" "RecordHistory=No"
         "$quillory" -run "$work/cross.ini" 2> "$work/stderr"; status=$?
@@ -82,7 +85,8 @@ if [ "$(id -u)" -eq 0 ]; then
         settings "$work/stay.ini" "ReportFile=$work/stay.txt" "StayOnFileSystem=Yes" "RecordHistory=No"
         "$quillory" -run "$work/stay.ini" 2> "$work/stderr"; status=$?
         same=$(( $(du -sx --apparent-size -B1 "$tree" | cut -f1) -
-                 $(find "$tree" -path "$mnt" -prune -o -type d -printf '%s\n' | awk '{ s += $1 } END { print s }') ))
+                 $(find "$tree" \( -path "$mnt" -o -path "${proc:-/nonexistent}" \) -prune -o -type d -printf '%s\n' |
+                   awk '{ s += $1 } END { print s }') ))
         check "StayOnFileSystem=Yes exits 0" test "$status" -eq 0
         check "and leaves the tmpfs out, as du -x ($same)" test "$(report_total "$work/stay.txt")" = "$same"
         lines_of "$work/stay.txt" > "$work/stay.lines"
@@ -94,6 +98,7 @@ if [ "$(id -u)" -eq 0 ]; then
         "$quillory" -run "$work/stay-tab.ini" 2> "$work/stderr"
         check "a Tab-Delimited report keeps to its item lines" bash -c "! grep -q 'Other file systems' '$work/stay-tab.txt'"
         umount "$mnt"
+        [ -n "$proc" ] && umount "$proc"
         trap 'rm -rf "$work"' EXIT
     else
         echo "skipped - tmpfs cannot be mounted here"
