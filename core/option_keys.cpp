@@ -36,6 +36,7 @@ constexpr const char* kDirectoryReportCodes[] = {"S", "D"};
 constexpr const char* kDateTypeCodes[] = {"M", "A", "C"};
 constexpr const char* kGrowthCompareCodes[] = {"P", "B"};
 constexpr const char* kGrowthSortCodes[] = {"C", "P", "S"};
+constexpr const char* kHardLinkCodes[] = {"Once", "Each"};
 
 // A Large Files size is its shown text and its bytes.
 FieldRef LargeFilesSize(ReportOptions& o, RunState&, ReportKind) {
@@ -74,6 +75,10 @@ constexpr OptionKey kKeys[] = {
      .Field = Bind<&G::RecordHistory>(), .FileDefault = "Yes", .Place = P::Advanced},
     {.FileKey = "WalkThreads", .ProfileKey = "Walk Threads", .Format = F::Number, .Field = Bind<&G::WalkThreads>(),
      .FileDefault = "0", .Place = P::Advanced},
+    {.FileKey = "CountHardLinks", .ProfileKey = "Count Hard Links", .Format = F::Code,
+     .Field = Bind<&G::CountHardLinks>(), .FileDefault = "Once", .Codes = kHardLinkCodes, .Place = P::Walk},
+    {.FileKey = "StayOnFileSystem", .ProfileKey = "Stay On File System", .Format = F::Flag,
+     .Field = Bind<&G::StayOnFileSystem>(), .FileDefault = "No", .Place = P::Walk},
     {.FileKey = "ReportType", .Format = F::Code, .Field = Bind<&RunState::ReportKind>(), .FileDefault = "FL",
      .Codes = kKindCodes},
 

@@ -48,6 +48,7 @@ enum class ProfilePlace : uint8_t {
     Margins,
     DateFormat,
     Advanced,
+    Walk,  // general keys that every options dialog shows, written on its OK
 };
 
 struct OptionKey {

@@ -37,6 +37,8 @@ enum class DateType : int32_t { Modified = 0, Accessed = 1, Created = 2 };
 enum class DirectoryReportType : int32_t { Summary = 0, Detailed = 1 };
 enum class GrowthCompare : int32_t { PreviousScan = 0, LastScanBefore = 1 };
 enum class GrowthSortKey : int32_t { Change = 0, Path = 1, Size = 2 };
+// How the space of a file with several names (hard links) counts in totals.
+enum class HardLinkCount : int32_t { Once = 0, Each = 1 };
 
 inline constexpr const char* kDefaultBaseDirectory = "/";
 inline constexpr const char* kDefaultFileType = "All files (*.*)";
@@ -144,6 +146,11 @@ struct GeneralOptions {
     bool RecordHistory = true;
     // Threads reading the tree: 0 for four per core the process may use, 1 for the walk alone.
     int32_t WalkThreads = 0;
+    // A file with several names counts its space at the first name the walk meets
+    // (as du does), or at every name.
+    HardLinkCount CountHardLinks = HardLinkCount::Once;
+    // The walk does not enter other file systems mounted below the base (du -x).
+    bool StayOnFileSystem = false;
     int32_t LeftMargin = 720;
     int32_t TopMargin = 720;
     int32_t RightMargin = 720;

@@ -131,6 +131,8 @@ void DirectorySizeScan::OnDirectoryEnd(const WalkDirectory&) {
 void DirectorySizeScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     EntryFacts facts;
     if (FactsOf(dir, entry, kNeedBasics, facts) != 0) return;
+    // A later name of a file counted once is a file of its directory that takes no space.
+    if (!CountsSpace(facts)) facts.Size = facts.AllocatedSize = 0;
     if (collector_) collector_->AddFile(dir.Text, entry.Name, facts);
     if (rowsFromItems_) allocated_[itemStack_.back()] += facts.AllocatedSize;
     uint64_t compressed = facts.Compressed ? facts.AllocatedSize : facts.Size;

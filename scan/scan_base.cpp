@@ -7,7 +7,10 @@
 namespace quillory {
 
 ScanBase::ScanBase(ReportContext& context, const std::string& baseDirectory, bool outputOwner)
-    : context_(context), mounts_(MountTable::Load()), owners_(context.Options.General.ExtendedOwnerProcessing) {
+    : context_(context),
+      mounts_(MountTable::Load()),
+      links_(context.Options.General.CountHardLinks),
+      owners_(context.Options.General.ExtendedOwnerProcessing) {
     ScanStatistics& stats = context.Statistics;
     stats = ScanStatistics{};
     context.Control.EntriesSeen.store(0);

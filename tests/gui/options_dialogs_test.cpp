@@ -128,6 +128,7 @@ private slots:
     void profileKeysInOrderOnOkAndNoneOnCancel_data();
     void profileKeysInOrderOnOkAndNoneOnCancel();
     void okStoresWhatTheControlsShow();
+    void walkChoicesAreGeneralInEveryDialog();
     void fileTypeComboFollowsFileType();
     void fileTypeChoiceIsFileTypeAtOnce();
     void customizeRefillsTheFileTypes();
@@ -202,6 +203,8 @@ void OptionsDialogsTest::everyDialogHasItsControls() {
     for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
         if (!outputBoxes.contains(box)) others << box->text().remove(QLatin1Char('&'));
     }
+    // Every dialog has the walk's two general choices.
+    shown << "Stay on this file system" << "Count hard links once";
     others.sort();
     shown.sort();
     QCOMPARE(others, shown);
@@ -526,6 +529,7 @@ void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel() {
     const QString section = QString::fromLatin1(ProfileSection(k)) + QLatin1Char('/');
     QStringList expected;
     for (const QString& key : keys) expected << section + key;
+    expected << "General/Count Hard Links" << "General/Stay On File System";
     QCOMPARE(written, expected);
     QCOMPARE(fixture.profile->value(section + "Current Directory").toString(), fixture.root + "/alpha");
     // Pressed again, the same keys again, changed or not.
@@ -533,6 +537,42 @@ void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel() {
     auto again = fixture.Open(k);
     QVERIFY(PressOk(*again).isEmpty());
     QCOMPARE(written, expected);
+}
+
+// One file system and hard links once: general choices that every kind's dialog
+// shows as they stand and stores on OK, for every kind alike.
+void OptionsDialogsTest::walkChoicesAreGeneralInEveryDialog() {
+    Fixture fixture;
+    GeneralOptions& general = Options().General;
+    QVERIFY(!general.StayOnFileSystem && general.CountHardLinks == HardLinkCount::Once);
+    bool stay = false;
+    for (ReportKind kind : kKinds) {
+        auto dialog = fixture.Open(kind);
+        QCOMPARE(dialog->StayOnFileSystemBox()->isChecked(), stay);
+        QCOMPARE(dialog->HardLinksOnceBox()->isChecked(), !stay);
+        stay = !stay;
+        dialog->StayOnFileSystemBox()->setChecked(stay);
+        dialog->HardLinksOnceBox()->setChecked(!stay);
+        QVERIFY(PressOk(*dialog).isEmpty());
+        QCOMPARE(general.StayOnFileSystem, stay);
+        QCOMPARE(general.CountHardLinks, stay ? HardLinkCount::Each : HardLinkCount::Once);
+    }
+    if (!stay) {
+        auto dialog = fixture.Open(ReportKind::LargeFiles);
+        dialog->StayOnFileSystemBox()->setChecked(true);
+        dialog->HardLinksOnceBox()->setChecked(false);
+        QVERIFY(PressOk(*dialog).isEmpty());
+        stay = true;
+    }
+    // Cancel keeps them; the profile brings them back.
+    auto cancelled = fixture.Open(ReportKind::DirectorySize);
+    cancelled->StayOnFileSystemBox()->setChecked(!stay);
+    cancelled->reject();
+    QCOMPARE(general.StayOnFileSystem, stay);
+    general = GeneralOptions{};
+    LoadProfile(*fixture.profile);
+    QCOMPARE(general.StayOnFileSystem, stay);
+    QCOMPARE(general.CountHardLinks, stay ? HardLinkCount::Each : HardLinkCount::Once);
 }
 
 void OptionsDialogsTest::okStoresWhatTheControlsShow() {

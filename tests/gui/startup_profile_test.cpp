@@ -237,6 +237,7 @@ void StartupProfileTest::everyTableKeyComesBackFromTheProfile() {
                     WriteMarginsProfile(*profile);
                     WriteDateFormatProfile(*profile);
                     WriteAdvancedProfile(*profile);
+                    WriteWalkProfile(*profile);
                 } else if (key.Place == ProfilePlace::TypesEditor) {
                     WriteFiletypesProfile(*profile);
                 } else {

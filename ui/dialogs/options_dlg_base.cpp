@@ -210,6 +210,7 @@ COptionsDlgBase::COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* p
     networkRow->addStretch();
     networkRow->addWidget(networkButton_);
     treeColumn_->addLayout(networkRow);
+    treeColumn_->addWidget(MakeDiskUsageGroup());
     frame_->addLayout(treeColumn_, 0, 0);
 
     auto* layout = new QVBoxLayout(this);
@@ -384,6 +385,30 @@ QGroupBox* COptionsDlgBase::MakeSortOrderGroup() {
     return box;
 }
 
+QGroupBox* COptionsDlgBase::MakeDiskUsageGroup() {
+    auto* box = new QGroupBox(QStringLiteral("Disk Usage"));
+    auto* column = new QVBoxLayout(box);
+    const GeneralOptions& general = Options().General;
+    stayOnFileSystemBox_ = AddCheck(QStringLiteral("Stay on this file system"),
+                                    tr("Does not enter other disks, network shares or RAM disks mounted below the "
+                                       "chosen directory (as du -x). The report ends with the mount points left "
+                                       "out."));
+    stayOnFileSystemBox_->setChecked(general.StayOnFileSystem);
+    hardLinksOnceBox_ = AddCheck(QStringLiteral("Count hard links once"),
+                                 tr("A file with several names (hard links, as in snapshot backups) counts its "
+                                    "space once, at the first name found, as du does. Unchecked, every name "
+                                    "counts. Every name is still listed."));
+    hardLinksOnceBox_->setChecked(general.CountHardLinks == HardLinkCount::Once);
+    column->addWidget(stayOnFileSystemBox_);
+    column->addWidget(hardLinksOnceBox_);
+    return box;
+}
+
+void COptionsDlgBase::StoreWalkOptions(GeneralOptions& general) const {
+    general.StayOnFileSystem = stayOnFileSystemBox_->isChecked();
+    general.CountHardLinks = hardLinksOnceBox_->isChecked() ? HardLinkCount::Once : HardLinkCount::Each;
+}
+
 void COptionsDlgBase::SetOptionsLayout(QGridLayout* options, QWidget* belowTree) {
     frame_->addLayout(options, 0, 1);
     // Under the path box, so that Tab goes from the tree and its path to it.
@@ -489,13 +514,16 @@ void COptionsDlgBase::OnSaveAsBatchFile() {
     // A copy of the live options takes the dialog's choices: only OK changes them.
     ReportOptions chosen = Options();
     StoreOptions(chosen);
+    StoreWalkOptions(chosen.General);
     SaveAsBatchFile(this, kind_, chosen);
 }
 
 void COptionsDlgBase::accept() {
     if (!CheckOptions()) return;
     StoreOptions(Options());
+    StoreWalkOptions(Options().General);
     WriteKindProfile(profile_, kind_);
+    WriteWalkProfile(profile_);
     QDialog::accept();
 }
 

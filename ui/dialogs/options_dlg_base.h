@@ -68,6 +68,9 @@ public:
     QCheckBox* SystemBox() const { return systemBox_; }
     QCheckBox* DirectoriesBox() const { return directoriesBox_; }
     QCheckBox* SubdirectoriesBox() const { return subdirectoriesBox_; }
+    // General choices of the walk, the same in every kind's dialog.
+    QCheckBox* StayOnFileSystemBox() const { return stayOnFileSystemBox_; }
+    QCheckBox* HardLinksOnceBox() const { return hardLinksOnceBox_; }
 
     // OK: the output-field check, the kind's own checks, then the options are
     // stored in Options() and the kind's profile keys written.
@@ -129,6 +132,8 @@ private:
     // Writes what OK would store as a settings file; the options stay unchanged.
     void OnSaveAsBatchFile();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QGroupBox* MakeDiskUsageGroup();
+    void StoreWalkOptions(GeneralOptions& general) const;
     void ShowControlHelp();
 
     ReportKind kind_;
@@ -149,6 +154,8 @@ private:
     QCheckBox* systemBox_ = nullptr;
     QCheckBox* directoriesBox_ = nullptr;
     QCheckBox* subdirectoriesBox_ = nullptr;
+    QCheckBox* stayOnFileSystemBox_ = nullptr;
+    QCheckBox* hardLinksOnceBox_ = nullptr;
     bool fileSortRule_ = false;
 };
 

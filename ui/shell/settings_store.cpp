@@ -116,7 +116,7 @@ void WriteGeneral(QSettings& profile, std::initializer_list<ProfilePlace> places
 const char* ProfileSection(ReportKind kind) { return KindRow(kind).Name; }
 
 void LoadProfile(QSettings& profile) {
-    ExchangePlaces(profile, std::nullopt, false, {P::FontSize, P::Margins, P::DateFormat, P::Advanced});
+    ExchangePlaces(profile, std::nullopt, false, {P::FontSize, P::Margins, P::DateFormat, P::Advanced, P::Walk});
     for (const ReportKindRow& row : kReportKinds) ExchangeKind(profile, row.Kind, false);
 }
 
@@ -148,6 +148,7 @@ void SetProfileWriteObserver(std::function<void(const QString& key)> observer) {
 void WriteFontSizeProfile(QSettings& profile) { WriteGeneral(profile, {P::FontSize}); }
 void WriteDateFormatProfile(QSettings& profile) { WriteGeneral(profile, {P::DateFormat}); }
 void WriteAdvancedProfile(QSettings& profile) { WriteGeneral(profile, {P::Advanced}); }
+void WriteWalkProfile(QSettings& profile) { WriteGeneral(profile, {P::Walk}); }
 void WriteMarginsProfile(QSettings& profile) { WriteGeneral(profile, {P::Margins}); }
 
 }  // namespace quillory::ui
