@@ -99,11 +99,10 @@ constexpr size_t kWindowPerHelper = 2;
 
 // A walk that starts alone looks at its runs every few of them; helpers join once it
 // blocked in about half of the last ones (a voluntary context switch: the disk or
-// the network), or once its runs so far are long enough on average that reading
-// their entries' facts on other cores saves more than handing them over costs.
+// the network). Long runs alone are no reason: on a warm cache each hand-over costs
+// about half of the facts it saves reading, so helpers on a few cores only add CPU.
 constexpr uint64_t kRunsPerLook = 8;
 constexpr long kWaitsToJoin = 4;
-constexpr size_t kEntriesPerRunToJoin = 32;
 
 // Runs after which helpers join a walk that started alone, whatever its waits (tests).
 std::atomic<int64_t> gJoinAfterRuns{-1};
@@ -161,9 +160,8 @@ private:
         window_ = kWindowPerHelper * helperCount_;
     }
 
-    // On a warm cache one thread walks trees of small directories faster than
-    // several handing runs to each other; waiting on the disk or the network, and
-    // long runs, are what helpers are for. The directory about to be read further is
+    // On a warm cache one thread walks faster than several handing runs to each
+    // other; waiting on the disk or the network is what helpers are for. The directory about to be read further is
     // handed to them too when the walk holds none of its runs.
     void MaybeJoinHelpers(DirectoryStream& stream) {
         if (helpers_ || helperCount_ == 0) return;
@@ -174,7 +172,7 @@ private:
         } else {
             if (runsWatched_ % kRunsPerLook != 0) return;
             const long waits = WaitsSoFar();
-            join = waits - waitsSeen_ >= kWaitsToJoin || entriesWatched_ >= runsWatched_ * kEntriesPerRunToJoin;
+            join = waits - waitsSeen_ >= kWaitsToJoin;
             waitsSeen_ = waits;
         }
         if (!join) return;
@@ -198,7 +196,6 @@ private:
         ReadRun(*chunk);
         if (chunk->Error != 0 || chunk->End) stream.Ended = true;
         chunk->Status = Chunk::kDone;
-        entriesWatched_ += chunk->Listing.Entries.size();
         return chunk;
     }
 
@@ -517,7 +514,6 @@ private:
     const int64_t joinAfterRuns_;
     uint64_t runsWatched_ = 0;
     long waitsSeen_ = 0;
-    uint64_t entriesWatched_ = 0;  // in the runs read so far
     std::unique_ptr<Helpers> helpers_;
     size_t perLevel_ = 0;
     size_t window_ = 0;
@@ -537,11 +533,11 @@ unsigned WalkThreads(int32_t setting) {
     return static_cast<unsigned>(std::min(wanted, 256));
 }
 
-bool HelpersJoinWhenWaiting(int32_t setting) {
+bool HelpersJoinWhenWaiting() {
     if (gJoinAfterRuns.load() >= 0) return true;
     // Helpers handing runs to the walk cost it more than they save on a warm cache
-    // while they share two or three cores with it.
-    return WantedThreads(setting) <= 0 && CoresAvailable() < kCoresForHelpersAtOnce;
+    // while they share two or three cores with it, whatever their number.
+    return CoresAvailable() < kCoresForHelpersAtOnce;
 }
 
 void SetHelpersJoinAfterRuns(int64_t runs) { gJoinAfterRuns = runs; }
@@ -580,7 +576,7 @@ WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, c
     const int32_t setting = context.Options.General.WalkThreads;
     const unsigned threads = WalkThreads(setting);
     call.helpers = threads > 1 ? threads : 0;
-    call.alone = HelpersJoinWhenWaiting(setting);
+    call.alone = HelpersJoinWhenWaiting();
     auto run = [](void* arg) -> void* {
         auto* c = static_cast<Call*>(arg);
         c->outcome = Walk(c->client, c->mounts, c->context, c->helpers, c->alone).Start(c->base);
