@@ -208,7 +208,12 @@ if (( threads )); then
          "Directory Size summary|DS|ReportType=S" "Large Files 1 MB|LF|FileSize=1000000 ${ALL[*]}"
          "Deletion Candidates|DC|${ALL[*]}"
          "Time Range 365 d|TR|${ALL[*]} DateFrom=$(date -d '365 days ago' +%Y%m%d%H%M) DateTo=$(date +%Y%m%d%H%M)")
-  [[ $size == tiny ]] && kinds=("Directory Size detailed|DS|ReportType=D" "File Listing|FL|${ALL[*]}")
+  counts=(1 2 4 16 64 256)
+  # Two million directories take minutes a run: the one report and the extremes.
+  if [[ $size == tiny ]]; then
+    kinds=("Directory Size detailed|DS|ReportType=D")
+    counts=(1 64 256)
+  fi
   for k in "${kinds[@]}"; do
     IFS='|' read -r title kind keys <<<"$k"
     printf '\n%s\n\n' "$title"
@@ -218,7 +223,7 @@ if (( threads )); then
   done
   printf '\nDirectory Size detailed over thread counts\n\n'
   specs=()
-  for n in 1 2 4 16 64 256; do specs+=("$n threads=$(q DS "$n" ReportType=D)"); done
+  for n in "${counts[@]}"; do specs+=("$n threads=$(q DS "$n" ReportType=D)"); done
   side "${specs[@]}"
   printf '\nload average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
   exit 0
