@@ -75,6 +75,8 @@ await_report() {
         sleep 0.02
     done
 }
+# The C library's text for an error number, in the current (UTF-8 or C) locale.
+strerror() { perl -CO -MPOSIX -MErrno -e 'use locale; setlocale(LC_ALL, ""); $! = &{"Errno::$ARGV[0]"}; print "$!\n"' "$1"; }
 yesterday() { printf "yesterday's whole report\r\nwith two lines\r\n" > "$1"; cp "$1" "$work/expected"; }
 
 # Each stopping signal before the first report is whole: the old report byte for byte.
@@ -177,12 +179,12 @@ if mkdir "$work/small" && mount -t tmpfs -o size=256k,mode=755 tmpfs "$work/smal
     settings "$work/full.ini" "$work/small/full.txt" "$work/one.lst"
     "$quillory" -run "$work/full.ini" 2> "$work/err"; status=$?
     check "full disk: the run fails with status 2 ($status)" test "$status" -eq 2
-    check "full disk: and says why" grep -q "No space left on device" "$work/err"
+    check "full disk: and says why" grep -q "$(strerror ENOSPC)" "$work/err"
     check "full disk: yesterday's report is as it was" cmp -s "$work/small/full.txt" "$work/expected"
     chown 65534:65534 "$work/small/full.txt"
     "${as_other[@]}" "$quillory" -run "$work/full.ini" 2> "$work/err"; status=$?
     check "full disk in place: the run fails with status 2 ($status)" test "$status" -eq 2
-    check "full disk in place: and says why" grep -q "No space left on device" "$work/err"
+    check "full disk in place: and says why" grep -q "$(strerror ENOSPC)" "$work/err"
     check "full disk in place: yesterday's report is as it was" cmp -s "$work/small/full.txt" "$work/expected"
     umount "$work/small"
 fi

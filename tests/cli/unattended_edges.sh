@@ -9,6 +9,8 @@ source "$(dirname "$0")/checks.bash"
 chmod 755 "$work"
 mkdir -p "$work/tree/a"
 head -c 1000 /dev/zero > "$work/tree/a/one.dat"
+# The C library's text for an error number, in the current (UTF-8 or C) locale.
+strerror() { perl -CO -MPOSIX -MErrno -e 'use locale; setlocale(LC_ALL, ""); $! = &{"Errno::$ARGV[0]"}; print "$!\n"' "$1"; }
 run() {  # settings file and more arguments; sets status, stderr in $work/err
     timeout 20 "$quillory" -run "$@" > /dev/null 2> "$work/err"; status=$?
 }
@@ -16,7 +18,7 @@ run() {  # settings file and more arguments; sets status, stderr in $work/err
 # A missing settings file (a typo in a crontab line) and one that cannot be read.
 (cd "$work" && HOME="$work" timeout 20 "$quillory" -run "$work/nightyl.ini" > /dev/null 2> "$work/err"); status=$?
 check "a missing settings file exits with status 2 ($status)" test "$status" -eq 2
-check "naming it and the reason" grep -qx "quillory: cannot read settings file $work/nightyl.ini: No such file or directory" "$work/err"
+check "naming it and the reason" grep -qx "quillory: cannot read settings file $work/nightyl.ini: $(strerror ENOENT)" "$work/err"
 check "and no default report is written" test ! -e "$work/Report1.txt"
 printf '[Options]\nReportFile=%s\nFLBaseDirectory=%s\n' "$work/r.txt" "$work/tree" > "$work/s.ini"
 if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
@@ -24,7 +26,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
     setpriv --reuid=65534 --regid=65534 --clear-groups timeout 20 "$quillory" -run "$work/s.ini" > /dev/null 2> "$work/err"
     status=$?
     check "an unreadable settings file exits with status 2 ($status)" test "$status" -eq 2
-    check "naming it and the reason" grep -qx "quillory: cannot read settings file $work/s.ini: Permission denied" "$work/err"
+    check "naming it and the reason" grep -qx "quillory: cannot read settings file $work/s.ini: $(strerror EACCES)" "$work/err"
     chmod 644 "$work/s.ini"
 fi
 run "$work/s.ini" extra
@@ -52,12 +54,19 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
     mkdir -m 777 "$work/out"
     printf '[Options]\nReportFile=%s\nFLBaseDirectory=%s\nFLIncludeSubdirectories=Yes\n' \
         "$work/out/names.txt" "$work/tree" > "$work/names.ini"
-    setpriv --reuid=65534 --regid=65534 --clear-groups timeout 20 "$quillory" -run "$work/names.ini" \
-        > /dev/null 2> "$work/err"; status=$?
-    check "unreadable directories give status 1 ($status)" test "$status" -eq 1
-    check "a newline in a name is escaped" grep -qxF "quillory: cannot read $work/tree/bad\\nname: Permission denied" "$work/err"
-    check "a tab in a name is escaped" grep -qxF "quillory: cannot read $work/tree/tab\\tname: Permission denied" "$work/err"
-    check "one line per message" test "$(wc -l < "$work/err")" -eq 2
+    # The messages are in the user's language; the names stay escaped in each.
+    for LC_ALL in C de_DE.UTF-8; do
+        export LC_ALL
+        setpriv --reuid=65534 --regid=65534 --clear-groups timeout 20 "$quillory" -run "$work/names.ini" \
+            > /dev/null 2> "$work/err"; status=$?
+        check "$LC_ALL: unreadable directories give status 1 ($status)" test "$status" -eq 1
+        check "$LC_ALL: a newline in a name is escaped" \
+            grep -qxF "quillory: cannot read $work/tree/bad\\nname: $(strerror EACCES)" "$work/err"
+        check "$LC_ALL: a tab in a name is escaped" \
+            grep -qxF "quillory: cannot read $work/tree/tab\\tname: $(strerror EACCES)" "$work/err"
+        check "$LC_ALL: one line per message" test "$(wc -l < "$work/err")" -eq 2
+    done
+    unset LC_ALL
 fi
 
 # Time Range bounds at Berlin's daylight-saving changes of 2026.
