@@ -64,8 +64,8 @@ std::string FileSizeText(const FieldRef& field) {
 
 }  // namespace
 
-void ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::string& text, int64_t now,
-                       const std::string& thousandsSeparator) {
+std::string ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::string& text, int64_t now,
+                              const std::string& thousandsSeparator) {
     switch (key.Format) {
     case ValueFormat::Flag: field.SetNumber(text == "Yes"); break;
     case ValueFormat::Text: field.Text() = text; break;
@@ -84,8 +84,15 @@ void ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::s
         break;
     }
     case ValueFormat::FileSize: ReadFileSize(field, text, thousandsSeparator); break;
-    case ValueFormat::DateTime: field.SetNumber(BatchDateTime(text, now + key.NowOffset)); break;
+    case ValueFormat::DateTime: {
+        bool skipped = false;
+        const RepeatedHour which = key.EndOfRange ? RepeatedHour::Last : RepeatedHour::First;
+        field.SetNumber(BatchDateTime(text, now + key.NowOffset, which, &skipped));
+        if (skipped) return text + " is a local time that does not exist: the clocks skip that hour";
+        break;
     }
+    }
+    return {};
 }
 
 std::string SettingsValueText(const OptionKey& key, const FieldRef& field) {
@@ -132,20 +139,19 @@ std::string BatchFileSizeDigits(const std::string& value) {
     return digits;
 }
 
-int64_t BatchDateTime(const std::string& value, int64_t fallback) {
+int64_t BatchDateTime(const std::string& value, int64_t fallback, RepeatedHour which, bool* skipped) {
     if (value.size() != 12) return fallback;
     const std::string_view v(value);
-    std::tm tm{};
-    tm.tm_year = FieldValue(v.substr(0, 4)) - 1900;
-    tm.tm_mon = FieldValue(v.substr(4, 2)) - 1;
-    tm.tm_mday = FieldValue(v.substr(6, 2));
-    tm.tm_hour = FieldValue(v.substr(8, 2));
-    tm.tm_min = FieldValue(v.substr(10, 2));
-    tm.tm_sec = 0;
-    // Out-of-range fields (month 13, minute 75) are left to mktime to normalise;
-    // -1 here can be a real instant, one second before 1970, so it is kept.
-    tm.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&tm));
+    LocalDateTime time;
+    time.Year = FieldValue(v.substr(0, 4));
+    time.Month = FieldValue(v.substr(4, 2));
+    time.Day = FieldValue(v.substr(6, 2));
+    time.Hour = FieldValue(v.substr(8, 2));
+    time.Minute = FieldValue(v.substr(10, 2));
+    // Out-of-range fields (month 13, minute 75) roll over, as they always have.
+    const LocalInstant instant = LocalTimeToSeconds(time, which);
+    if (skipped) *skipped = instant.InSkippedHour;
+    return instant.Seconds;
 }
 
 // Seconds have no place in the format: the time is written to the minute, as the

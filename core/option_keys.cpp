@@ -162,7 +162,7 @@ constexpr OptionKey kKeys[] = {
     {.FileKey = "DateFrom", .ProfileKey = "Date From", .Kinds = kTR, .Format = F::DateTime,
      .Field = Bind<&TimeRangeOptions::DateFrom>(), .NowOffset = -3600},
     {.FileKey = "DateTo", .ProfileKey = "Date To", .Kinds = kTR, .Format = F::DateTime,
-     .Field = Bind<&TimeRangeOptions::DateTo>()},
+     .Field = Bind<&TimeRangeOptions::DateTo>(), .EndOfRange = true},
     {.FileKey = "OwnerTotals", .ProfileKey = "Owner Totals", .Kinds = kDS | kGR, .Format = F::Flag,
      .Field = Bind<&C::OwnerTotals>(), .FileDefault = "No"},
     {.FileKey = "CompareWith", .ProfileKey = "Compare With", .Kinds = kGR, .Format = F::Code,

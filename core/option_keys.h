@@ -68,6 +68,8 @@ struct OptionKey {
     const char* OtherDefault = nullptr;
     std::span<const char* const> Codes = {};
     int32_t NowOffset = 0;
+    // A date that ends a range: a time in a repeated hour means its last instant.
+    bool EndOfRange = false;
     ProfilePlace Place = ProfilePlace::OwnKeys;
 
     bool IsGeneral() const { return Kinds == 0; }
