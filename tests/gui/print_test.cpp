@@ -7,12 +7,11 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -24,6 +23,7 @@
 #include "ui/shell/page_setup.h"
 #include "ui/shell/print_commands.h"
 #include "ui/shell/quillory_app.h"
+#include "ui/shell/report_preview.h"
 #include "ui/shell/report_printer.h"
 #include "ui/shell/report_view.h"
 
@@ -495,14 +495,19 @@ void PrintTest::fileMenuPrintsAndPreviewsTheActiveReport() {
 
     int previewPages = 0;
     bool previewPageSetupShown = true;
+    QString pageShownAfterNext;
     {
         ModalAnswerer answerer([&](QWidget* modal) {
-            if (auto* widget = modal->findChild<QPrintPreviewWidget*>()) {
-                widget->updatePreview();
-                previewPages = widget->pageCount();
+            if (auto* dialog = qobject_cast<ReportPreview*>(modal)) {
+                QSignalSpy finished(dialog, &ReportPreview::LayoutFinished);
+                if (dialog->LayingOut()) finished.wait(10000);
+                previewPages = dialog->PageCount();
+                QTest::keyClick(dialog, Qt::Key_PageDown);
+                pageShownAfterNext = QString::number(dialog->CurrentPage());
+                // Margins are set in File > Page Setup only.
                 previewPageSetupShown = false;
                 for (QAction* action : modal->findChildren<QAction*>()) {
-                    if (action->text() == QStringLiteral("Page setup") && action->isVisible())
+                    if (action->text().contains(QStringLiteral("setup"), Qt::CaseInsensitive) && action->isVisible())
                         previewPageSetupShown = true;
                 }
             }
@@ -512,6 +517,7 @@ void PrintTest::fileMenuPrintsAndPreviewsTheActiveReport() {
         QCOMPARE(answerer.Seen().size(), 1);
     }
     QCOMPARE(previewPages, 2);
+    QCOMPARE(pageShownAfterNext, QStringLiteral("2"));
     QVERIFY(!previewPageSetupShown);
 
     const QString file = state.Path(QStringLiteral("Report1.pdf"));

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSessionManager>
 #include <QStatusBar>
 
 #include "core/globals.h"
@@ -56,6 +57,13 @@ CMainFrame::CMainFrame(AppCommands commands, RecentFiles& recent, QWidget* paren
         progress_->setValue(static_cast<int>(steps % (kProgressMax / kProgressStep + 1)) * kProgressStep);
     });
     qApp->installEventFilter(this);
+    // A logout asks about edited reports as Exit does; Cancel there stops the logout.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (manager.allowsInteraction()) {
+            if (!AskToSaveAll()) manager.cancel();
+            manager.release();
+        }
+    });
 }
 
 CMainFrame::~CMainFrame() {
@@ -240,6 +248,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (!AskToSaveAll()) {
+        event->ignore();
+        return;
+    }
+    for (CQuilloryView* view : Views()) view->SetCloseAnswered(true);
     mdiArea_->closeAllSubWindows();
     for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
         // A window whose save question was cancelled keeps the program open.
@@ -253,10 +266,21 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     emit Closed();
 }
 
+// Every edited report is asked about before any window closes, so that one Cancel
+// (or a save that failed) keeps every window as it was.
+bool CMainFrame::AskToSaveAll() {
+    const QList<CQuilloryView*> views = Views();
+    for (CQuilloryView* view : views) {
+        if (!view->MaybeSave()) return false;
+    }
+    return true;
+}
+
 // A maximised report window would add its own title in brackets; the caption
 // stays "Quillory - Report1" in every state.
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) SetPictures();
     if (event->type() == QEvent::WindowTitleChange && windowTitle() != caption_) setWindowTitle(caption_);
 }
 
