@@ -86,12 +86,12 @@ void ClosingTest::oneCancelKeepsEveryWindow() {
     CQuilloryView* first = frame->CreateReportView(ReportKind::FileListing);
     frame->AddView(first);
     first->SetFilePath(firstFile);
-    first->setPlainText(QStringLiteral("first report"));
+    first->insertPlainText(QStringLiteral("first report"));
     guitest::MakeFiles(state.Path(QString()), {{QStringLiteral("opened.txt"), "from disk\r\n"}});
     QVERIFY(program.app.OpenDocumentFile(state.Path(QStringLiteral("opened.txt"))));
     CQuilloryView* second = frame->CreateReportView(ReportKind::DirectorySize);
     frame->AddView(second);
-    second->setPlainText(QStringLiteral("second report"));
+    second->insertPlainText(QStringLiteral("second report"));
     QList<QPointer<QWidget>> windows;
     for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList()) windows << sub;
     QCOMPARE(windows.size(), 3);
@@ -140,7 +140,7 @@ void ClosingTest::logoutAsksLikeExit() {
     for (int i = 0; i < 2; ++i) {
         CQuilloryView* view = frame->CreateReportView(ReportKind::FileListing);
         frame->AddView(view);
-        view->setPlainText(QStringLiteral("edited"));
+        view->insertPlainText(QStringLiteral("edited"));
     }
     {
         ModalAnswerer answerer(ModalAnswerer::Press(QMessageBox::Cancel));
@@ -164,7 +164,7 @@ void ClosingTest::closingAWindowActivatesTheOneUsedLast() {
         views << frame->CreateReportView(ReportKind::FileListing);
         frame->AddView(views.last());
     }
-    views[0]->setPlainText(QStringLiteral("edited"));
+    views[0]->insertPlainText(QStringLiteral("edited"));
     // Used in the order Report1, Report3, Report2: closing Report2 goes back to Report1.
     frame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(views[0]->parentWidget()));
     frame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(views[2]->parentWidget()));
@@ -175,8 +175,9 @@ void ClosingTest::closingAWindowActivatesTheOneUsedLast() {
     QVERIFY(close);
     close->trigger();
     QTRY_COMPARE(frame->ActiveView(), views[0]);
+    // Its title keeps the mark of its unsaved edits.
+    QTRY_VERIFY(frame->isWindowModified());
     QCOMPARE(frame->windowTitle(), QStringLiteral("Quillory - Report1[*]"));
-    QVERIFY(frame->isWindowModified());
 }
 
 QTEST_MAIN(ClosingTest)

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QtTest>
 
 #include "support/gui_support.h"
@@ -113,7 +114,7 @@ void FindTest::keyboardStaysWithFind() {
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     auto* what = dialog->findChild<QLineEdit*>();
     QVERIFY(what);
-    QCOMPARE(QApplication::focusWidget(), what);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(what));
     auto* wrap = dialog->findChild<QCheckBox*>();
     QStringList checkBoxes;
     for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
@@ -147,7 +148,7 @@ void FindTest::keyboardStaysWithFind() {
     }
     findNext->setFocus();
     QTest::keyClick(findNext, Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(QApplication::focusWidget(), what);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(what));
     QCOMPARE(what->selectedText(), what->text());
 
     // Ctrl+F from the report does the same to the open dialog.
@@ -156,7 +157,7 @@ void FindTest::keyboardStaysWithFind() {
     QVERIFY(QTest::qWaitForWindowActive(frame));
     what->deselect();
     find->trigger();
-    QTRY_COMPARE(QApplication::focusWidget(), what);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(what));
     QCOMPARE(what->selectedText(), what->text());
 }
 

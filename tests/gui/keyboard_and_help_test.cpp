@@ -326,7 +326,7 @@ void KeyboardAndHelpTest::ctrlQQuitsLikeExit() {
     CMainFrame* frame = program.Frame();
     CQuilloryView* view = frame->CreateReportView(ReportKind::FileListing);
     frame->AddView(view);
-    view->setPlainText(QStringLiteral("edited"));
+    view->insertPlainText(QStringLiteral("edited"));
     frame->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frame));
     QSignalSpy closed(frame, &CMainFrame::Closed);

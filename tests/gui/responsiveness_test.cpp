@@ -5,6 +5,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -231,13 +232,13 @@ void ResponsivenessTest::largePrintJobRunsBetweenEvents() {
         if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
             dialog->accept();
         } else if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
-            QTest::keyClick(progress, Qt::Key_Escape);
+            if (auto* cancel = progress->findChild<QPushButton*>()) cancel->click();
         } else {
             modal->close();
         }
     });
     QVERIFY(!program.app.Printing().Print(view, program.Frame()));
-    QVERIFY(canceller.Seen().size() >= 2);
+    QCOMPARE(canceller.Seen().size(), 2);
 }
 
 void ResponsivenessTest::largeSaveRunsBetweenEvents() {

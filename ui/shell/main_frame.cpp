@@ -40,6 +40,8 @@ CMainFrame::CMainFrame(AppCommands commands, RecentFiles& recent, QWidget* paren
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setWhatsThis(tr("Each report opens here in its own window. File > New makes a new report; the "
                               "Window menu arranges the windows."));
+    // Closing a window goes back to the one used before it, as with tabs.
+    mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdiArea_);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CMainFrame::UpdateMenus);
 
@@ -121,6 +123,9 @@ QMdiSubWindow* CMainFrame::AddView(CQuilloryView* view) {
         }
     }
     connect(view, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateCaption);
+    // A closing window takes the frame's "modified" mark with it; the window that is
+    // active then gets its own back once the closed one is gone.
+    connect(sub, &QObject::destroyed, this, &CMainFrame::UpdateCaption, Qt::QueuedConnection);
     if (maximised) {
         sub->showMaximized();
     } else {
