@@ -126,6 +126,8 @@ private slots:
     void keysCloseTheHelpWindow_data();
     void keysCloseTheHelpWindow();
     void ctrlQQuitsLikeExit();
+    void dialogsHaveNoMinimiseOrMaximise_data() { AddDialogRows(); }
+    void dialogsHaveNoMinimiseOrMaximise();
 };
 
 void KeyboardAndHelpTest::cleanup() {
@@ -335,6 +337,21 @@ void KeyboardAndHelpTest::ctrlQQuitsLikeExit() {
                        QKeySequence(Qt::CTRL | Qt::Key_Q));
     QCOMPARE(answerer.Seen(), QStringList{QStringLiteral("Save changes to Report1?")});
     QCOMPARE(closed.size(), 1);
+}
+
+void KeyboardAndHelpTest::dialogsHaveNoMinimiseOrMaximise() {
+    QFETCH(int, name);
+    Dialogs dialogs;
+    std::unique_ptr<QDialog> dialog = dialogs.Open(static_cast<DialogName>(name));
+    const bool contextHelp = dialog->windowFlags().testFlag(Qt::WindowContextHelpButtonHint);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(flags.testFlag(Qt::WindowContextHelpButtonHint), contextHelp);
 }
 
 QTEST_MAIN(KeyboardAndHelpTest)

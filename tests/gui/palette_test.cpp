@@ -2,6 +2,8 @@
 // the toolbar pictures and the help pages stand out from what they are drawn on.
 // Contrast is measured as the web's accessibility guidelines define it.
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QDirIterator>
 #include <QLabel>
 #include <QStyleFactory>
@@ -148,6 +150,17 @@ void PaletteTest::dialogTextsStandOut() {
         const double contrast = StrongestContrast(label->grab().toImage(), background);
         QVERIFY2(contrast >= kTextContrast,
                  qPrintable(QStringLiteral("\"%1\": contrast %2").arg(label->text()).arg(contrast)));
+    }
+    // Check boxes and radio buttons: their text is the strongest mark they draw.
+    for (QAbstractButton* button : shown->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || !button->isEnabled() || button->text().trimmed().isEmpty() ||
+            !(qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)))
+            continue;
+        ++texts;
+        const QColor background = button->palette().color(button->backgroundRole());
+        const double contrast = StrongestContrast(button->grab().toImage(), background);
+        QVERIFY2(contrast >= kTextContrast,
+                 qPrintable(QStringLiteral("\"%1\": contrast %2").arg(button->text()).arg(contrast)));
     }
     QVERIFY(texts > 0);
     CDirectoryTreeCtrl::SetDefaultVolumeSource({});

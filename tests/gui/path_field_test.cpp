@@ -4,6 +4,7 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -114,7 +115,7 @@ void PathFieldTest::typedPathOnReturn() {
         QCOMPARE(Options().LargeFiles.BaseDirectory, (fixture.root + QStringLiteral("/alpha")).toStdString());
         // What was typed stays, ready to be put right.
         QCOMPARE(box->text(), typed);
-        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(box));
         return;
     }
     QVERIFY(answerer.Seen().isEmpty());
@@ -152,11 +153,15 @@ void PathFieldTest::completesFromTheFileSystem() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCompleter* completer = dialog.PathBox()->completer();
     QVERIFY(completer);
+    // Typing asks the file system for the names; they arrive a moment later.
+    TypeInto(dialog.PathBox(), fixture.root + QStringLiteral("/be"));
+    auto* names = qobject_cast<QFileSystemModel*>(completer->model());
+    QVERIFY(names);
+    QTRY_VERIFY(names->index(fixture.root + QStringLiteral("/beta")).isValid());
     completer->setCompletionPrefix(fixture.root + QStringLiteral("/be"));
-    QTRY_COMPARE(completer->currentCompletion(), fixture.root + QStringLiteral("/beta"));
+    QCOMPARE(completer->currentCompletion(), fixture.root + QStringLiteral("/beta"));
     // Only directories are offered.
     completer->setCompletionPrefix(fixture.root + QStringLiteral("/pl"));
-    QTest::qWait(200);
     QCOMPARE(completer->completionCount(), 0);
     dialog.CancelButton()->click();
 }

@@ -22,6 +22,7 @@
 
 #include "core/globals.h"
 #include "ui/dialogs/batch_file_export.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/dialog_keyboard.h"
 #include "ui/dialogs/directory_tree_ctrl.h"
 #include "ui/dialogs/network_connect.h"
@@ -161,7 +162,7 @@ QString CompactPath(const QString& path, const std::function<bool(const QString&
 
 COptionsDlgBase::COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* parent, const QString& caption,
                                  const QString& prompt)
-    : QDialog(parent), profile_(profile), kind_(kind), common_(Options().Common(kind)) {
+    : QDialog(parent, DialogFrame()), profile_(profile), kind_(kind), common_(Options().Common(kind)) {
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
 

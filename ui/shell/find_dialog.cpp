@@ -11,11 +11,12 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/shell/help_window.h"
 
 namespace quillory::ui {
 
-FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
+FindDialog::FindDialog(QWidget* parent) : QDialog(parent, DialogFrame()) {
     setWindowTitle(tr("Find"));
     setObjectName(QStringLiteral("FindDialog"));
     what_ = new QLineEdit;

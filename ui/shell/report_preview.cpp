@@ -48,8 +48,9 @@ private:
 }  // namespace
 
 ReportPreview::ReportPreview(const CQuilloryView& view, QPrinter& printer, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    // Maximised, the pages are the largest: the one dialog with that button.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       view_(view),
       printer_(printer),
       job_(view) {
