@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <functional>
@@ -59,7 +60,7 @@ ReportPreview::ReportPreview(const CQuilloryView& view, QPrinter& printer, QWidg
 
     auto* tools = new QToolBar;
     auto* orientation = new QActionGroup(this);
-    portraitAct_ = tools->addAction(tr("&Portrait"), this, [this] { SetOrientation(QPageLayout::Portrait); });
+    portraitAct_ = tools->addAction(tr("Por&trait"), this, [this] { SetOrientation(QPageLayout::Portrait); });
     landscapeAct_ = tools->addAction(tr("&Landscape"), this, [this] { SetOrientation(QPageLayout::Landscape); });
     for (QAction* action : {portraitAct_, landscapeAct_}) {
         action->setCheckable(true);
@@ -111,6 +112,9 @@ ReportPreview::ReportPreview(const CQuilloryView& view, QPrinter& printer, QWidg
     last->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
     connect(last, &QAction::triggered, this, [this] { ShowPage(PageCount()); });
     addActions({first, last});
+    // A toolbar's buttons take no mnemonics of their own: the marked letters are keys here.
+    for (QAction* action : {portraitAct_, landscapeAct_, fitWidth, wholePage})
+        action->setShortcut(QKeySequence::mnemonic(action->text()));
     tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     paper_ = new PaperWidget([this](QPainter& painter) { PaintPage(painter); });
@@ -234,7 +238,9 @@ void ReportPreview::resizeEvent(QResizeEvent* event) {
 double ReportPreview::Scale() const {
     const PrinterDevice& device = job_.Device();
     if (device.PhysicalWidth <= 0 || device.PhysicalHeight <= 0) return 0.1;
-    const QSize room = scroll_->maximumViewportSize() - QSize(2 * kPaperMargin, 2 * kPaperMargin);
+    // A page taller than the view brings a vertical scroll bar, which takes its width.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    const QSize room = scroll_->maximumViewportSize() - QSize(2 * kPaperMargin + scrollBar, 2 * kPaperMargin);
     const double fitWidth = double(std::max(room.width(), 50)) / device.PhysicalWidth;
     switch (zoom_) {
     case Zoom::FitWidth:

@@ -190,7 +190,8 @@ bool CQuilloryView::FindText(const QString& text, QTextDocument::FindFlags flags
         return true;
     }
     QWidget* parent = messageParent ? messageParent : this;
-    if (document()->find(text, 0, flags & ~QTextDocument::FindBackward).isNull()) {
+    // A search that wrapped went through the whole report already.
+    if (wrap || document()->find(text, 0, flags & ~QTextDocument::FindBackward).isNull()) {
         QApplication::beep();
         QMessageBox::information(parent, QStringLiteral("Quillory"),
                                  tr("\"%1\" was not found in the report.").arg(text));
