@@ -124,6 +124,7 @@ private slots:
     void pageSetupShowsAndStoresMargins();
     void pageSetupCancelChangesNothing();
     void fileMenuPrintsAndPreviewsTheActiveReport();
+    void aReportStillLoadingIsNotPrinted();
 };
 
 void PrintTest::initTestCase() {
@@ -502,7 +503,9 @@ void PrintTest::fileMenuPrintsAndPreviewsTheActiveReport() {
                 QSignalSpy finished(dialog, &ReportPreview::LayoutFinished);
                 if (dialog->LayingOut()) finished.wait(10000);
                 previewPages = dialog->PageCount();
-                QTest::keyClick(dialog, Qt::Key_PageDown);
+                // Page Down is a key of the preview's window: it must have the keyboard.
+                dialog->activateWindow();
+                if (QTest::qWaitForWindowActive(dialog)) QTest::keyClick(dialog, Qt::Key_PageDown);
                 pageShownAfterNext = QString::number(dialog->CurrentPage());
                 // Margins are set in File > Page Setup only.
                 previewPageSetupShown = false;
@@ -533,6 +536,25 @@ void PrintTest::fileMenuPrintsAndPreviewsTheActiveReport() {
     QCOMPARE(answerer.Seen().size(), 1);
     QCOMPARE(PdfPages(file), 2);
     QCOMPARE(printer.docName(), QStringLiteral("Report1"));
+}
+
+// The lines of a report still coming into its window would change under the job.
+void PrintTest::aReportStillLoadingIsNotPrinted() {
+    guitest::CleanState state;
+    Program program(state);
+    QVERIFY(program.started);
+    CMainFrame* frame = program.Frame();
+    CQuilloryView* view = frame->CreateReportView(ReportKind::FileListing);
+    frame->AddView(view);
+    view->LoadReportText(NumberedLines(20000).toUtf8());
+    QVERIFY(view->IsLoading());
+    ModalAnswerer answerer(ModalAnswerer::Press(QMessageBox::Ok));
+    program.app.Printing().Preview(view, frame);
+    QVERIFY(!program.app.Printing().Print(view, frame));
+    const QString told = QStringLiteral("Report1 is still being loaded. Print it when it is complete.");
+    QCOMPARE(answerer.Seen(), (QStringList{told, told}));
+    QSignalSpy loaded(view, &CQuilloryView::LoadFinished);
+    QVERIFY(!view->IsLoading() || loaded.wait(30000));
 }
 
 QTEST_MAIN(PrintTest)

@@ -50,6 +50,14 @@ JobOutcome RunPrintJob(const CQuilloryView& view, QPrinter& printer, QWidget* pa
     return run.Succeeded() ? JobOutcome::Printed : JobOutcome::Failed;
 }
 
+// A text still coming into its window would change under the job.
+bool RefuseWhileLoading(const CQuilloryView& view, QWidget* parent) {
+    if (!view.IsLoading()) return false;
+    QMessageBox::information(parent, QStringLiteral("Quillory"),
+                             QStringLiteral("%1 is still being loaded. Print it when it is complete.").arg(view.Title()));
+    return true;
+}
+
 void TellPrintFailed(QWidget* parent, const CQuilloryView& view, const QPrinter& printer) {
     const QString file = printer.outputFileName();
     QMessageBox::warning(parent, QStringLiteral("Quillory"),
@@ -75,7 +83,7 @@ QPrinter& PrintCommands::Printer() {
 bool PrintCommands::PageSetup(QWidget* parent) { return RunPageSetup(Printer(), profile_, parent); }
 
 bool PrintCommands::Print(CQuilloryView* view, QWidget* parent) {
-    if (!view) return false;
+    if (!view || RefuseWhileLoading(*view, parent)) return false;
     QPrinter& printer = Printer();
     OfferWholeReport(printer, *view);
     QPrintDialog dialog(&printer, parent);
@@ -93,7 +101,7 @@ bool PrintCommands::Print(CQuilloryView* view, QWidget* parent) {
 }
 
 void PrintCommands::Preview(CQuilloryView* view, QWidget* parent) {
-    if (!view) return;
+    if (!view || RefuseWhileLoading(*view, parent)) return;
     QPrinter& printer = Printer();
     OfferWholeReport(printer, *view);
     // A preview shows each page once.
