@@ -29,7 +29,7 @@ enum class JobOutcome { Printed, Stopped, Failed };
 // dialog (after half a second) whose Cancel or Esc stops it. Until that dialog is
 // up no key or click is taken, so the report cannot change under the job.
 JobOutcome RunPrintJob(const CQuilloryView& view, QPrinter& printer, QWidget* parent) {
-    constexpr int kSliceMs = 25;
+    constexpr int kSliceMs = 10;
     PrintRun run(view, printer);
     QProgressDialog progress(QStringLiteral("Printing %1...").arg(view.Title()), QObject::tr("Cancel"), 0, 100,
                              parent);

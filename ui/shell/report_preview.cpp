@@ -24,8 +24,9 @@ namespace quillory::ui {
 
 namespace {
 
-// Each slice of layout gives the event loop back after this long.
-constexpr int kSliceMs = 25;
+// Each slice of layout gives the event loop back after this long: the loop may run
+// two or three slices before it comes to the window's other timers and input.
+constexpr int kSliceMs = 10;
 // Room around the paper in the scroll area.
 constexpr int kPaperMargin = 12;
 

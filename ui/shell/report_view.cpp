@@ -126,7 +126,7 @@ bool CQuilloryView::SaveFile(const QString& path) {
 // slice (taking no keys or clicks, so the text cannot change under the save), and a
 // save that lasts shows its progress, whose Cancel (Esc) stops it.
 bool CQuilloryView::WriteDocument(QIODevice& out, bool& stopped) {
-    constexpr int kSliceMs = 25;
+    constexpr int kSliceMs = 10;
     constexpr int kProgressAfterMs = 500;
     constexpr qsizetype kChunkBytes = qsizetype{1} << 20;
     QElapsedTimer slice;
