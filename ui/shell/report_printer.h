@@ -13,7 +13,6 @@
 
 #include "core/run_state.h"
 
-class QPainter;
 class QPrinter;
 class QTextDocument;
 
