@@ -197,7 +197,7 @@ void OptionsDialogsTest::everyDialogHasItsControls() {
     QCOMPARE(dialog->FormatGroup()->button(1)->text().remove(QLatin1Char('&')), QStringLiteral("Tab-Delimited"));
     QCOMPARE(dialog->NetworkButton()->text().remove(QLatin1Char('&')), QStringLiteral("Network..."));
     QVERIFY(dialog->OkButton()->isDefault());
-    QVERIFY(dialog->PathBox()->isReadOnly());
+    QVERIFY(!dialog->PathBox()->isReadOnly());
     QStringList others;
     const QList<QCheckBox*> outputBoxes = OutputBoxes(*dialog);
     for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
