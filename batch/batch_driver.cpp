@@ -17,6 +17,7 @@
 #include "platform/termination.h"
 #include "report/report_output.h"
 #include "report/report_pipeline.h"
+#include "scan/history_access.h"
 
 namespace quillory {
 
@@ -24,6 +25,13 @@ namespace {
 
 void Complain(const std::string& what, const std::error_code& error) {
     std::fprintf(stderr, "quillory: %s: %s\n", what.c_str(), error.message().c_str());
+}
+
+// The status that tells more of a run: a failure (2, then 1) is never hidden behind
+// the growth alert (3), which is never hidden behind success.
+int WorseStatus(int status, int next) {
+    auto rank = [](int s) { return s == kBatchFailed ? 3 : s == kBatchIncomplete ? 2 : s == kBatchGrew ? 1 : 0; };
+    return rank(next) > rank(status) ? next : status;
 }
 
 // Runs one report; returns false when the report file could not be written.
@@ -42,18 +50,27 @@ bool OneReport(ReportContext& context, LockedReportFile& file, int& status) {
     if (result.Write.Status == WriteStatus::Failed) {
         Complain("cannot write report file " + file.Path(), result.Write.Error);
         file.CutBackToComplete();
-        status = kBatchFailed;
+        status = WorseStatus(status, kBatchFailed);
         return false;
     }
     file.MarkComplete();
-    // The history is not the report: a run that could not use it still wrote it whole.
-    if (!result.HistoryProblem.empty()) std::fprintf(stderr, "quillory: history: %s\n", result.HistoryProblem.c_str());
+    if (!result.HistoryProblem.empty()) {
+        std::fprintf(stderr, "quillory: history: %s\n", result.HistoryProblem.c_str());
+        // A Growth report without its history compared with nothing: no alert could
+        // be given. A Directory Size report stands without it.
+        if (result.HistoryNeeded) status = WorseStatus(status, kBatchIncomplete);
+    }
+    if (!result.FileSystemChange.empty()) {
+        std::fprintf(stderr, "quillory: %s is on another file system than in the scan compared with (%s)\n",
+                     context.Options.Growth.BaseDirectory.c_str(), result.FileSystemChange.c_str());
+        status = WorseStatus(status, kBatchIncomplete);
+    }
     if (result.GrewTooMuch) {
         std::fprintf(stderr, "quillory: %s grew by more than %s bytes\n", context.Options.Growth.BaseDirectory.c_str(),
                      std::to_string(context.Options.Growth.FailAbove).c_str());
-        status = kBatchGrew;
+        status = WorseStatus(status, kBatchGrew);
     }
-    if (result.UnreadableDirectories > 0 && status == kBatchOk) status = kBatchIncomplete;
+    if (result.UnreadableDirectories > 0) status = WorseStatus(status, kBatchIncomplete);
     return true;
 }
 
@@ -153,6 +170,7 @@ int RunBatch(ReportContext& context) {
     run.ReportWorkFd = file.WriteFd();
     int status = RunReports(context, file, list);
     run.ReportWorkFd = -1;
+    CloseHistory();
     if (!file.Publish()) {
         std::fprintf(stderr, "quillory: %s\n", file.Problem().c_str());
         return kBatchFailed;

@@ -9,10 +9,12 @@
 
 namespace quillory {
 
-// Takes text, as read from the settings file, into field. now is the time an
-// unreadable date counts from; a file size is shown with thousandsSeparator.
-void ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::string& text, int64_t now,
-                       const std::string& thousandsSeparator);
+// Takes text, as read from the settings file, into field. now is the time a blank
+// date counts from; a file size is shown with thousandsSeparator. Returns the
+// refusal of a size, percentage or date-time that cannot be read exactly (naming
+// the key as name), or "".
+std::string ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::string& text, int64_t now,
+                              const std::string& thousandsSeparator, const std::string& name = {});
 // The text of field as the reader takes it back.
 std::string SettingsValueText(const OptionKey& key, const FieldRef& field);
 
@@ -26,7 +28,8 @@ std::string ExpandHome(std::string value);
 // beyond the 64-bit range. Returns the digit string. A unit (KB, MB, GB, TB) at
 // the end of the value is taken off first (TakeSizeUnit).
 std::string BatchFileSizeDigits(const std::string& value);
-// "TRDateFrom"/"TRDateTo" rule: YYYYMMDDhhmm as local time, else fallback.
+// A date-time value (see ReadDateTimeText) as local time; fallback when it is blank
+// or not a date-time.
 int64_t BatchDateTime(const std::string& value, int64_t fallback);
 // YYYYMMDDhhmm in local time, and its year; empty (year 0) when it has none.
 std::string DateTimeCode(int64_t seconds, int* year = nullptr);

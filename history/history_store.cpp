@@ -58,10 +58,12 @@ ScanSummary ReadSummary(const SqliteStatement& row) {
     summary.Size = row.Unsigned(5);
     summary.Allocated = row.Unsigned(6);
     summary.Threshold = row.Unsigned(7);
+    summary.FsType = row.Bytes(8);
+    summary.Device = row.Bytes(9);
     return summary;
 }
 
-#define SUMMARY_COLUMNS "id, base, host, time, files, size, allocated, threshold"
+#define SUMMARY_COLUMNS "id, base, host, time, files, size, allocated, threshold, fs_type, device"
 
 }  // namespace
 
@@ -172,12 +174,14 @@ std::string HistoryStore::Record(const RecordedScan& scan, const DirectoryRowSou
     if (!transaction.Begun()) return Failure("could not be written");
 
     SqliteStatement insertScan(db_,
-                               "INSERT INTO scan(base, host, time, files, size, allocated, threshold)"
-                               " VALUES(?, ?, ?, ?, ?, ?, ?)");
+                               "INSERT INTO scan(base, host, time, files, size, allocated, threshold, fs_type, device)"
+                               " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     SqliteStatement insertDirectory(db_, "INSERT INTO directory VALUES(?, ?, ?, ?, ?, ?, ?)");
     SqliteStatement insertFile(db_, "INSERT INTO large_file VALUES(?, ?, ?, ?, ?, ?)");
     SqliteStatement insertOwner(db_, "INSERT INTO owner VALUES(?, ?, ?, ?, ?)");
-    if (!insertScan.Ready() || !insertDirectory.Ready() || !insertFile.Ready() || !insertOwner.Ready())
+    SqliteStatement insertUnreadable(db_, "INSERT INTO unreadable VALUES(?, ?, ?)");
+    if (!insertScan.Ready() || !insertDirectory.Ready() || !insertFile.Ready() || !insertOwner.Ready() ||
+        !insertUnreadable.Ready())
         return Failure("could not be written");
 
     const ScanSummary& summary = scan.Summary;
@@ -188,6 +192,8 @@ std::string HistoryStore::Record(const RecordedScan& scan, const DirectoryRowSou
     insertScan.Bind(5, summary.Size);
     insertScan.Bind(6, summary.Allocated);
     insertScan.Bind(7, summary.Threshold);
+    insertScan.Bind(8, summary.FsType);
+    insertScan.Bind(9, summary.Device);
     if (!insertScan.Run()) return Failure("could not be written");
     int64_t scanId = sqlite3_last_insert_rowid(db_);
 
@@ -229,6 +235,12 @@ std::string HistoryStore::Record(const RecordedScan& scan, const DirectoryRowSou
         insertOwner.Bind(4, owner.Files);
         insertOwner.Bind(5, owner.Size);
         if (!written(insertOwner)) return Failure("could not be written");
+    }
+    for (const std::string& path : scan.Unreadable) {
+        insertUnreadable.Bind(1, scanId);
+        insertUnreadable.Bind(2, static_cast<int64_t>(rows));
+        insertUnreadable.Bind(3, path);
+        if (!written(insertUnreadable)) return Failure("could not be written");
     }
     if (!transaction.Commit()) return Failure("could not be written");
     if (id) *id = scanId;
@@ -278,7 +290,8 @@ std::string HistoryStore::LoadScan(int64_t id, RecordedScan& scan) {
                                     " WHERE scan = ? ORDER BY position");
     SqliteStatement files(db_, "SELECT path, size, owner, modified FROM large_file WHERE scan = ? ORDER BY position");
     SqliteStatement owners(db_, "SELECT owner, files, size FROM owner WHERE scan = ? ORDER BY position");
-    if (!summary.Ready() || !directories.Ready() || !files.Ready() || !owners.Ready())
+    SqliteStatement unreadable(db_, "SELECT path FROM unreadable WHERE scan = ? ORDER BY position");
+    if (!summary.Ready() || !directories.Ready() || !files.Ready() || !owners.Ready() || !unreadable.Ready())
         return Failure("could not be read");
     summary.Bind(1, id);
     int result = summary.Step();
@@ -311,6 +324,9 @@ std::string HistoryStore::LoadScan(int64_t id, RecordedScan& scan) {
     while ((result = owners.Step()) == SQLITE_ROW)
         scan.Owners.push_back({owners.Bytes(0), owners.Unsigned(1), owners.Unsigned(2)});
     if (result != SQLITE_DONE) return Failure("could not be read");
+    unreadable.Bind(1, id);
+    while ((result = unreadable.Step()) == SQLITE_ROW) scan.Unreadable.push_back(unreadable.Bytes(0));
+    if (result != SQLITE_DONE) return Failure("could not be read");
     return {};
 }
 
@@ -323,6 +339,7 @@ std::string HistoryStore::Prune(int64_t before, const std::optional<std::string>
         "DELETE FROM directory WHERE scan IN (SELECT id FROM scan WHERE time < ?1 AND (?2 IS NULL OR base = ?2))",
         "DELETE FROM large_file WHERE scan IN (SELECT id FROM scan WHERE time < ?1 AND (?2 IS NULL OR base = ?2))",
         "DELETE FROM owner WHERE scan IN (SELECT id FROM scan WHERE time < ?1 AND (?2 IS NULL OR base = ?2))",
+        "DELETE FROM unreadable WHERE scan IN (SELECT id FROM scan WHERE time < ?1 AND (?2 IS NULL OR base = ?2))",
         "DELETE FROM scan WHERE time < ?1 AND (?2 IS NULL OR base = ?2)",
     };
     for (const char* sql : kDeletes) {

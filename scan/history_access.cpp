@@ -1,43 +1,156 @@
 #include "scan/history_access.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
 
 #include "history/history_path.h"
 #include "history/history_store.h"
+#include "platform/volumes.h"
 
 namespace quillory {
 
+namespace {
+
+// One history open for the whole run: a list of ten thousand bases records ten
+// thousand scans, and opening, checking and closing the file for each (the last
+// close checkpoints and syncs it) costs far more than the scans' own writes.
+struct OpenHistory {
+    std::string Path;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    std::unique_ptr<HistoryStore> Store;
+};
+
+bool FileAt(const std::string& path, dev_t& device, ino_t& inode) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
+OpenHistory& Kept() {
+    static OpenHistory kept;
+    return kept;
+}
+
+std::string StoreFor(const std::string& path, HistoryStore::OpenMode mode, HistoryStore*& store) {
+    OpenHistory& kept = Kept();
+    store = nullptr;
+    dev_t device = 0;
+    ino_t inode = 0;
+    // The file kept open must still be the one of that name.
+    if (kept.Store && kept.Path == path && FileAt(path, device, inode) && device == kept.Device &&
+        inode == kept.Inode) {
+        store = kept.Store.get();
+        return {};
+    }
+    kept = {};
+    auto opened = std::make_unique<HistoryStore>();
+    if (std::string problem = opened->Open(path, mode); !problem.empty()) return problem;
+    if (!FileAt(path, kept.Device, kept.Inode)) return "History file " + path + " vanished while it was opened.";
+    kept.Path = path;
+    kept.Store = std::move(opened);
+    store = kept.Store.get();
+    return {};
+}
+
+// "." and ".." taken out and "/" not doubled, by the text alone.
+std::string Lexical(const std::string& path) {
+    std::string absolute = path;
+    if (absolute.empty() || absolute[0] != '/') {
+        char here[PATH_MAX];
+        if (getcwd(here, sizeof here) == nullptr) return path;
+        absolute = std::string(here) + "/" + path;
+    }
+    std::string result;
+    size_t start = 0;
+    while (start <= absolute.size()) {
+        size_t end = absolute.find('/', start);
+        if (end == std::string::npos) end = absolute.size();
+        const std::string part = absolute.substr(start, end - start);
+        if (part == "..") {
+            const size_t slash = result.rfind('/');
+            result.erase(slash == std::string::npos ? 0 : slash);
+        } else if (!part.empty() && part != ".") {
+            result += "/" + part;
+        }
+        start = end + 1;
+    }
+    return result.empty() ? "/" : result;
+}
+
+}  // namespace
+
 std::string HistoryPathOf(const GeneralOptions& general) {
     return general.HistoryFile.empty() ? DefaultHistoryPath() : general.HistoryFile;
+}
+
+std::string CanonicalBase(const std::string& base) {
+    if (base.empty()) return base;
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(base.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : Lexical(base);
+}
+
+std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase) {
+    scan.Summary.Base = CanonicalBase(walkBase);
+    const VolumeFacts volume = QueryVolume(walkBase);
+    scan.Summary.FsType = volume.FsType;
+    scan.Summary.Device = volume.Source;
+    struct stat st {};
+    if (scan.Summary.Device.empty() && stat(walkBase.c_str(), &st) == 0)
+        scan.Summary.Device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    if (outcome.Cancelled) return "the scan was stopped before its end";
+    if (outcome.BaseUnreadable) return "the base directory could not be read";
+    if (outcome.Unreadable.size() < outcome.UnreadableDirectories)
+        return "too many directories could not be read to name them all";
+    scan.Unreadable.clear();
+    for (const UnreadableDirectory& dir : outcome.Unreadable) {
+        std::string_view relative(dir.Path);
+        if (relative.compare(0, walkBase.size(), walkBase) == 0) relative.remove_prefix(walkBase.size());
+        while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+        scan.Unreadable.emplace_back(relative);
+    }
+    return {};
 }
 
 std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan,
                             const DirectoryRowSource* directories) {
     const std::string path = HistoryPathOf(general);
     if (path.empty()) return "no history file: neither HistoryFile nor a home directory is set";
-    HistoryStore store;
-    std::string problem = store.Open(path);
-    if (problem.empty()) problem = directories ? store.Record(scan, *directories) : store.Record(scan);
+    HistoryStore* store = nullptr;
+    std::string problem = StoreFor(path, HistoryStore::OpenMode::CreateIfMissing, store);
+    if (problem.empty()) problem = directories ? store->Record(scan, *directories) : store->Record(scan);
     return problem;
 }
 
-std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, int64_t before,
-                            std::optional<RecordedScan>& found) {
+std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
+                            int64_t before, bool create, std::optional<RecordedScan>& found) {
     found.reset();
     const std::string path = HistoryPathOf(general);
+    if (path.empty()) return create ? "no history file: neither HistoryFile nor a home directory is set" : "";
     struct stat st;
-    // No history yet is no error: this is the first scan.
-    if (path.empty() || lstat(path.c_str(), &st) != 0) return {};
-    HistoryStore store;
-    if (std::string problem = store.Open(path, HistoryStore::OpenMode::ExistingOnly); !problem.empty())
+    // No history yet is no error when nothing is to be recorded: this is the first scan.
+    if (!create && lstat(path.c_str(), &st) != 0) return {};
+    HistoryStore* store = nullptr;
+    if (std::string problem = StoreFor(path, create ? HistoryStore::OpenMode::CreateIfMissing
+                                                    : HistoryStore::OpenMode::ExistingOnly, store);
+        !problem.empty())
         return problem;
     std::optional<ScanSummary> summary;
-    if (std::string problem = store.PreviousScan(base, "", before, -1, summary); !problem.empty()) return problem;
+    if (std::string problem = store->PreviousScan(base, host, before, -1, summary); !problem.empty()) return problem;
     if (!summary) return {};
     RecordedScan scan;
-    if (std::string problem = store.LoadScan(summary->Id, scan); !problem.empty()) return problem;
+    if (std::string problem = store->LoadScan(summary->Id, scan); !problem.empty()) return problem;
     found = std::move(scan);
     return {};
 }
+
+void CloseHistory() { Kept() = {}; }
 
 }  // namespace quillory

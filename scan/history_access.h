@@ -1,5 +1,5 @@
-// The scanners' way into the history of scans: where it is, recording a scan, and
-// finding the scan a Growth report compares with.
+// The scanners' way into the history of scans: where it is, what a scan carries
+// into it, recording a scan, and finding the scan a Growth report compares with.
 #pragma once
 
 #include <optional>
@@ -7,20 +7,36 @@
 
 #include "core/report_options.h"
 #include "history/history_records.h"
+#include "scan/tree_walk.h"
 
 namespace quillory {
 
 // GeneralOptions.HistoryFile, or the default place when it is empty.
 std::string HistoryPathOf(const GeneralOptions& general);
 
+// The base directory as the history knows it: absolute, with symbolic links, "." and
+// ".." resolved and no doubled or trailing "/", so that every spelling of one tree
+// finds the same scans. A path that cannot be resolved is made absolute as written.
+std::string CanonicalBase(const std::string& base);
+
+// Completes a scan from its walk: canonical base, the file system that holds it and
+// the directories that could not be read. Returns why the scan must not become
+// history (the base was not read, or not all of it can be told apart from gone), or "".
+std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase);
+
 // Records scan (its directories from directories when given); returns why it could
-// not be, or "".
+// not be, or "". The history stays open for the next scan of the run.
 std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan,
                             const DirectoryRowSource* directories = nullptr);
 
-// The scan of base that a Growth report compares with, loaded whole: the latest
-// before `before`. found stays empty when there is none (or no history yet).
-std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, int64_t before,
-                            std::optional<RecordedScan>& found);
+// The scan of base by host that a Growth report compares with, loaded whole: the
+// latest at or before `before`. found stays empty when there is none. With create
+// the history is made when missing (the scan will be recorded in it), so that a
+// history that cannot be used is known before the report says anything.
+std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
+                            int64_t before, bool create, std::optional<RecordedScan>& found);
+
+// Closes the history kept open between scans.
+void CloseHistory();
 
 }  // namespace quillory

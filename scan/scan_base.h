@@ -30,6 +30,10 @@ public:
     // Why the history of scans could not be read or written; empty when it could
     // or was not used.
     const std::string& GetHistoryProblem() const { return historyProblem_; }
+    // Records the scan in the history: called only once its report was written
+    // whole, so that a report never seen never uses up the growth it found. Returns
+    // why it could not be, or "".
+    virtual std::string RecordHistory() { return {}; }
 
     // (size - compressed) / size in percent; 0 for an empty size.
     static double CompressionRatio(uint64_t size, uint64_t compressed);
