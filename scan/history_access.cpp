@@ -4,8 +4,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <memory>
 
 #include "history/history_path.h"
@@ -60,41 +58,10 @@ std::string StoreFor(const std::string& path, HistoryStore::OpenMode mode, Histo
     return {};
 }
 
-// "." and ".." taken out and "/" not doubled, by the text alone.
-std::string Lexical(const std::string& path) {
-    std::string absolute = path;
-    if (absolute.empty() || absolute[0] != '/') {
-        char here[PATH_MAX];
-        if (getcwd(here, sizeof here) == nullptr) return path;
-        absolute = std::string(here) + "/" + path;
-    }
-    std::string result;
-    size_t start = 0;
-    while (start <= absolute.size()) {
-        size_t end = absolute.find('/', start);
-        if (end == std::string::npos) end = absolute.size();
-        const std::string part = absolute.substr(start, end - start);
-        if (part == "..") {
-            const size_t slash = result.rfind('/');
-            result.erase(slash == std::string::npos ? 0 : slash);
-        } else if (!part.empty() && part != ".") {
-            result += "/" + part;
-        }
-        start = end + 1;
-    }
-    return result.empty() ? "/" : result;
-}
-
 }  // namespace
 
 std::string HistoryPathOf(const GeneralOptions& general) {
     return general.HistoryFile.empty() ? DefaultHistoryPath() : general.HistoryFile;
-}
-
-std::string CanonicalBase(const std::string& base) {
-    if (base.empty()) return base;
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(base.c_str(), nullptr), &std::free);
-    return resolved ? std::string(resolved.get()) : Lexical(base);
 }
 
 std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase) {

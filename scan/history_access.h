@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/report_options.h"
+#include "history/history_path.h"
 #include "history/history_records.h"
 #include "scan/tree_walk.h"
 
@@ -13,11 +14,6 @@ namespace quillory {
 
 // GeneralOptions.HistoryFile, or the default place when it is empty.
 std::string HistoryPathOf(const GeneralOptions& general);
-
-// The base directory as the history knows it: absolute, with symbolic links, "." and
-// ".." resolved and no doubled or trailing "/", so that every spelling of one tree
-// finds the same scans. A path that cannot be resolved is made absolute as written.
-std::string CanonicalBase(const std::string& base);
 
 // Completes a scan from its walk: canonical base, the file system that holds it and
 // the directories that could not be read. Returns why the scan must not become
