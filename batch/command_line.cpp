@@ -117,10 +117,12 @@ std::string UsageText() {
            "\n"
            "Exit status:\n"
            "  0  every report was written\n"
-           "  1  reports were written, but some directories could not be read\n"
+           "  1  reports were written, but some directories could not be read, or a\n"
+           "     Growth report could not use its history or found another file system\n"
            "  2  the report file or the base-directory list could not be used, the\n"
            "     settings file was refused, or the command line was wrong\n"
            "  3  a Growth report found that the total grew by more than GRFailAbove\n"
+           "     (and nothing else failed)\n"
            "  128+N  stopped by signal N (SIGTERM: 143); only whole reports were kept\n";
 }
 

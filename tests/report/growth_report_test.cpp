@@ -131,7 +131,7 @@ TEST_F(GrowthReport, LimitsLeaveOutSmallChanges) {
     ReportHarness harness;
     Options().Growth.MinChange = "3 KB";
     Options().Growth.MinChangeBytes = 3072;
-    Options().Growth.MinChangePercent = 300;
+    Options().Growth.MinChangeHundredths = 30000;
     Options().Growth.ShowLargeFiles = false;
     const std::vector<std::string> actual = ReportADayLater(harness);
     const std::vector<std::string> lines(actual.begin() + 8, actual.begin() + 13);
