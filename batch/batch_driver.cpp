@@ -168,9 +168,10 @@ int RunBatch(ReportContext& context) {
     }
 
     run.ReportWorkFd = file.WriteFd();
+    HoldHistoryOpen(true);
     int status = RunReports(context, file, list);
+    HoldHistoryOpen(false);
     run.ReportWorkFd = -1;
-    CloseHistory();
     if (!file.Publish()) {
         std::fprintf(stderr, "quillory: %s\n", file.Problem().c_str());
         return kBatchFailed;

@@ -14,9 +14,7 @@ namespace quillory {
 
 namespace {
 
-// One history open for the whole run: a list of ten thousand bases records ten
-// thousand scans, and opening, checking and closing the file for each (the last
-// close checkpoints and syncs it) costs far more than the scans' own writes.
+// The history held open between scans of one run (see HoldHistoryOpen).
 struct OpenHistory {
     std::string Path;
     dev_t Device = 0;
@@ -36,6 +34,18 @@ OpenHistory& Kept() {
     static OpenHistory kept;
     return kept;
 }
+
+bool& Holding() {
+    static bool holding = false;
+    return holding;
+}
+
+// Closes the history after one use unless a run holds it open.
+struct ReleaseAfterUse {
+    ~ReleaseAfterUse() {
+        if (!Holding()) Kept() = {};
+    }
+};
 
 std::string StoreFor(const std::string& path, HistoryStore::OpenMode mode, HistoryStore*& store) {
     OpenHistory& kept = Kept();
@@ -90,6 +100,7 @@ std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& s
                             const DirectoryRowSource* directories) {
     const std::string path = HistoryPathOf(general);
     if (path.empty()) return "no history file: neither HistoryFile nor a home directory is set";
+    ReleaseAfterUse release;
     HistoryStore* store = nullptr;
     std::string problem = StoreFor(path, HistoryStore::OpenMode::CreateIfMissing, store);
     if (problem.empty()) problem = directories ? store->Record(scan, *directories) : store->Record(scan);
@@ -104,6 +115,7 @@ std::string FindEarlierScan(const GeneralOptions& general, const std::string& ba
     struct stat st;
     // No history yet is no error when nothing is to be recorded: this is the first scan.
     if (!create && lstat(path.c_str(), &st) != 0) return {};
+    ReleaseAfterUse release;
     HistoryStore* store = nullptr;
     if (std::string problem = StoreFor(path, create ? HistoryStore::OpenMode::CreateIfMissing
                                                     : HistoryStore::OpenMode::ExistingOnly, store);
@@ -118,6 +130,9 @@ std::string FindEarlierScan(const GeneralOptions& general, const std::string& ba
     return {};
 }
 
-void CloseHistory() { Kept() = {}; }
+void HoldHistoryOpen(bool hold) {
+    Holding() = hold;
+    if (!hold) Kept() = {};
+}
 
 }  // namespace quillory

@@ -21,7 +21,7 @@ std::string HistoryPathOf(const GeneralOptions& general);
 std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase);
 
 // Records scan (its directories from directories when given); returns why it could
-// not be, or "". The history stays open for the next scan of the run.
+// not be, or "".
 std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan,
                             const DirectoryRowSource* directories = nullptr);
 
@@ -32,7 +32,10 @@ std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& s
 std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
                             int64_t before, bool create, std::optional<RecordedScan>& found);
 
-// Closes the history kept open between scans.
-void CloseHistory();
+// A run of many reports keeps the history open from one scan to the next (a list of
+// ten thousand bases records ten thousand scans: opening, checking and closing the
+// file for each, where the last close checkpoints and syncs it, costs far more than
+// the scans' own writes). Off, each use opens and closes it.
+void HoldHistoryOpen(bool hold);
 
 }  // namespace quillory
