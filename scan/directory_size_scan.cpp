@@ -73,7 +73,8 @@ DirectorySizeScan::DirectorySizeScan(ReportContext& context)
         recorded_ = collector_->Finish(context.Run.ComputerName, context.Control.Now());
         collector_.reset();
         if (general.RecordHistory) {
-            notRecorded_ = PrepareForHistory(recorded_, outcome_, options_.BaseDirectory);
+            notRecorded_ =
+                PrepareForHistory(recorded_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_);
             recordable_ = notRecorded_.empty();
         }
         if (!recordable_) allocated_.clear();

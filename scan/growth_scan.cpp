@@ -33,7 +33,7 @@ GrowthScan::GrowthScan(ReportContext& context)
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);
     const int64_t now = context.Control.Now();
     current_ = collector_.Finish(context.Run.ComputerName, now);
-    notRecorded_ = PrepareForHistory(current_, outcome_, options_.BaseDirectory);
+    notRecorded_ = PrepareForHistory(current_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_);
     const GeneralOptions& general = context.Options.General;
     recordable_ = general.RecordHistory && notRecorded_.empty();
     if (!general.RecordHistory) notRecorded_.clear();

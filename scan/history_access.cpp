@@ -8,7 +8,6 @@
 
 #include "history/history_path.h"
 #include "history/history_store.h"
-#include "platform/volumes.h"
 
 namespace quillory {
 
@@ -74,11 +73,11 @@ std::string HistoryPathOf(const GeneralOptions& general) {
     return general.HistoryFile.empty() ? DefaultHistoryPath() : general.HistoryFile;
 }
 
-std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase) {
+std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase,
+                              const std::string& fsType, const std::string& device) {
     scan.Summary.Base = CanonicalBase(walkBase);
-    const VolumeFacts volume = QueryVolume(walkBase);
-    scan.Summary.FsType = volume.FsType;
-    scan.Summary.Device = volume.Source;
+    scan.Summary.FsType = fsType;
+    scan.Summary.Device = device;
     struct stat st {};
     if (scan.Summary.Device.empty() && stat(walkBase.c_str(), &st) == 0)
         scan.Summary.Device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));

@@ -18,7 +18,9 @@ std::string HistoryPathOf(const GeneralOptions& general);
 // Completes a scan from its walk: canonical base, the file system that holds it and
 // the directories that could not be read. Returns why the scan must not become
 // history (the base was not read, or not all of it can be told apart from gone), or "".
-std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase);
+// fsType and device are those of the volume that holds the base.
+std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase,
+                              const std::string& fsType, const std::string& device);
 
 // Records scan (its directories from directories when given); returns why it could
 // not be, or "".

@@ -58,6 +58,7 @@ protected:
     MountTable mounts_;
     std::string volumeLabel_;
     std::string fileSystemName_;
+    std::string volumeSource_;  // the mount's source: the device, or the server's share
     bool isVolumeRoot_ = false;
     uint64_t totalSize_ = 0;
     uint64_t totalCompressedSize_ = 0;
