@@ -170,7 +170,11 @@ int RunBatch(ReportContext& context) {
     run.ReportWorkFd = file.WriteFd();
     HoldHistoryOpen(true);
     int status = RunReports(context, file, list);
-    HoldHistoryOpen(false);
+    if (const std::string problem = HoldHistoryOpen(false); !problem.empty()) {
+        std::fprintf(stderr, "quillory: history: %s\n", problem.c_str());
+        // As for a single report: a Growth run without its history has failed.
+        if (run.ReportKind == ReportKind::Growth) status = WorseStatus(status, kBatchIncomplete);
+    }
     run.ReportWorkFd = -1;
     if (!file.Publish()) {
         std::fprintf(stderr, "quillory: %s\n", file.Problem().c_str());

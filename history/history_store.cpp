@@ -172,7 +172,25 @@ std::string HistoryStore::Record(const RecordedScan& scan, const DirectoryRowSou
     if (!db_) return "The history file is not open.";
     WriteTransaction transaction(db_);
     if (!transaction.Begun()) return Failure("could not be written");
+    int64_t scanId = 0;
+    if (std::string problem = WriteScan(scan, directories, &scanId); !problem.empty()) return problem;
+    if (!transaction.Commit()) return Failure("could not be written");
+    if (id) *id = scanId;
+    return {};
+}
 
+std::string HistoryStore::RecordMany(const std::vector<RecordedScan>& scans) {
+    if (!db_) return "The history file is not open.";
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun()) return Failure("could not be written");
+    for (const RecordedScan& scan : scans)
+        if (std::string problem = WriteScan(scan, RecordedRows(scan.Directories), nullptr); !problem.empty())
+            return problem;
+    if (!transaction.Commit()) return Failure("could not be written");
+    return {};
+}
+
+std::string HistoryStore::WriteScan(const RecordedScan& scan, const DirectoryRowSource& directories, int64_t* id) {
     SqliteStatement insertScan(db_,
                                "INSERT INTO scan(base, host, time, files, size, allocated, threshold, fs_type, device)"
                                " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -242,7 +260,6 @@ std::string HistoryStore::Record(const RecordedScan& scan, const DirectoryRowSou
         insertUnreadable.Bind(3, path);
         if (!written(insertUnreadable)) return Failure("could not be written");
     }
-    if (!transaction.Commit()) return Failure("could not be written");
     if (id) *id = scanId;
     return {};
 }

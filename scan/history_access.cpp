@@ -4,7 +4,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "history/history_path.h"
 #include "history/history_store.h"
@@ -37,6 +39,64 @@ OpenHistory& Kept() {
 bool& Holding() {
     static bool holding = false;
     return holding;
+}
+
+// Small scans of a held history wait here to be written together: one transaction
+// for many bases instead of one each, while a write lock is never kept across a walk.
+// Bounded so that a killed run or a power cut loses at most the last second's scans.
+constexpr size_t kPendingRows = 50000;
+constexpr auto kPendingAge = std::chrono::seconds(1);
+
+struct PendingScans {
+    std::string Path;
+    std::vector<RecordedScan> Scans;
+    size_t Rows = 0;
+    std::chrono::steady_clock::time_point Since;
+};
+
+PendingScans& Pending() {
+    static PendingScans pending;
+    return pending;
+}
+
+size_t RowsOf(const RecordedScan& scan, size_t directories) {
+    return 1 + directories + scan.LargeFiles.size() + scan.Owners.size() + scan.Unreadable.size();
+}
+
+std::string StoreFor(const std::string& path, HistoryStore::OpenMode mode, HistoryStore*& store);
+
+std::string FlushPending() {
+    PendingScans& pending = Pending();
+    if (pending.Scans.empty()) return {};
+    HistoryStore* store = nullptr;
+    std::string problem = StoreFor(pending.Path, HistoryStore::OpenMode::CreateIfMissing, store);
+    if (problem.empty()) problem = store->RecordMany(pending.Scans);
+    pending.Scans.clear();
+    pending.Rows = 0;
+    return problem;
+}
+
+// A copy of the scan with its directories taken from directories.
+RecordedScan WithDirectories(const RecordedScan& scan, const DirectoryRowSource* directories) {
+    RecordedScan copy;
+    copy.Summary = scan.Summary;
+    copy.LargeFiles = scan.LargeFiles;
+    copy.Owners = scan.Owners;
+    copy.Unreadable = scan.Unreadable;
+    if (!directories) {
+        copy.Directories = scan.Directories;
+        return copy;
+    }
+    for (size_t i = 0; i < directories->RowCount(); ++i) {
+        std::string_view name;
+        const RecordedDirectories::Row row = directories->RowAt(i, name);
+        const uint32_t at = copy.Directories.Add(row.Parent, name);
+        RecordedDirectories::Row& added = copy.Directories[at - 1];
+        added.Files = row.Files;
+        added.Size = row.Size;
+        added.Allocated = row.Allocated;
+    }
+    return copy;
 }
 
 // Closes the history after one use unless a run holds it open.
@@ -100,10 +160,25 @@ std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& s
     const std::string path = HistoryPathOf(general);
     if (path.empty()) return "no history file: neither HistoryFile nor a home directory is set";
     ReleaseAfterUse release;
+    PendingScans& pending = Pending();
+    if (!pending.Scans.empty() && pending.Path != path) {
+        if (std::string problem = FlushPending(); !problem.empty()) return problem;
+    }
+    const size_t rows = RowsOf(scan, directories ? directories->RowCount() : scan.Directories.size());
     HistoryStore* store = nullptr;
+    // Opened now, so that a history that cannot be used is known with this scan.
     std::string problem = StoreFor(path, HistoryStore::OpenMode::CreateIfMissing, store);
-    if (problem.empty()) problem = directories ? store->Record(scan, *directories) : store->Record(scan);
-    return problem;
+    if (!problem.empty()) return problem;
+    if (Holding() && rows < kPendingRows) {
+        if (pending.Scans.empty()) pending.Since = std::chrono::steady_clock::now();
+        pending.Path = path;
+        pending.Scans.push_back(WithDirectories(scan, directories));
+        pending.Rows += rows;
+        if (pending.Rows < kPendingRows && std::chrono::steady_clock::now() - pending.Since < kPendingAge) return {};
+        return FlushPending();
+    }
+    if (std::string flushed = FlushPending(); !flushed.empty()) return flushed;
+    return directories ? store->Record(scan, *directories) : store->Record(scan);
 }
 
 std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
@@ -113,6 +188,8 @@ std::string FindEarlierScan(const GeneralOptions& general, const std::string& ba
     if (path.empty()) return create ? "no history file: neither HistoryFile nor a home directory is set" : "";
     struct stat st;
     // No history yet is no error when nothing is to be recorded: this is the first scan.
+    // Scans waiting to be written may be of this very base.
+    if (std::string problem = FlushPending(); !problem.empty()) return problem;
     if (!create && lstat(path.c_str(), &st) != 0) return {};
     ReleaseAfterUse release;
     HistoryStore* store = nullptr;
@@ -129,9 +206,11 @@ std::string FindEarlierScan(const GeneralOptions& general, const std::string& ba
     return {};
 }
 
-void HoldHistoryOpen(bool hold) {
+std::string HoldHistoryOpen(bool hold) {
+    std::string problem = hold ? std::string() : FlushPending();
     Holding() = hold;
     if (!hold) Kept() = {};
+    return problem;
 }
 
 }  // namespace quillory

@@ -37,7 +37,10 @@ std::string FindEarlierScan(const GeneralOptions& general, const std::string& ba
 // A run of many reports keeps the history open from one scan to the next (a list of
 // ten thousand bases records ten thousand scans: opening, checking and closing the
 // file for each, where the last close checkpoints and syncs it, costs far more than
-// the scans' own writes). Off, each use opens and closes it.
-void HoldHistoryOpen(bool hold);
+// the scans' own writes), and writes small scans a second's worth at a time in one
+// transaction: a killed run or a power cut loses at most that second's scans, never
+// the file. Off, each use opens and closes it, after writing what waited; returns
+// why that could not be written, or "".
+std::string HoldHistoryOpen(bool hold);
 
 }  // namespace quillory
