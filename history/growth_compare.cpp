@@ -236,10 +236,14 @@ void CompareLargeFiles(const RecordedScan& earlier, const RecordedScan& current,
         auto found = before.find(now.Path);
         uint64_t oldSize = found == before.end() ? 0 : found->second->Size;
         LargeFileChange change{now.Path, oldSize, now.Size, SignedChange(oldSize, now.Size), now.Owner, now.Modified};
-        if (found == before.end())
-            result.NewLargeFiles.push_back(std::move(change));
-        else if (now.Size > oldSize)
+        if (found == before.end()) {
+            // Below the threshold, a file is here only as one that was large then.
+            if (now.Size >= current.Summary.Threshold) result.NewLargeFiles.push_back(std::move(change));
+        } else if (now.Size > oldSize) {
             result.GrownLargeFiles.push_back(std::move(change));
+        } else if (now.Size < oldSize) {
+            result.ShrunkLargeFiles.push_back(std::move(change));
+        }
     }
     for (const RecordedLargeFile& then : earlier.LargeFiles)
         if (!after.count(then.Path) && known(then))
@@ -255,6 +259,10 @@ void CompareLargeFiles(const RecordedScan& earlier, const RecordedScan& current,
     std::sort(result.GrownLargeFiles.begin(), result.GrownLargeFiles.end(),
               [](const LargeFileChange& a, const LargeFileChange& b) {
                   return a.Change != b.Change ? a.Change > b.Change : a.Path < b.Path;
+              });
+    std::sort(result.ShrunkLargeFiles.begin(), result.ShrunkLargeFiles.end(),
+              [](const LargeFileChange& a, const LargeFileChange& b) {
+                  return a.Change != b.Change ? a.Change < b.Change : a.Path < b.Path;
               });
 }
 

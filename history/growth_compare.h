@@ -78,6 +78,9 @@ struct GrowthResult {
     std::vector<LargeFileChange> NewLargeFiles;      // largest first
     std::vector<LargeFileChange> VanishedLargeFiles; // largest first
     std::vector<LargeFileChange> GrownLargeFiles;    // largest growth first
+    // Shrunk, largest loss first; those now below the threshold among them too (the
+    // current scan carries them below it, as watched for).
+    std::vector<LargeFileChange> ShrunkLargeFiles;
     std::vector<OwnerChange> Owners;                 // largest now first
     GrowthTotals Totals;  // Change and FilesChange leave out unreadable subtrees
 };

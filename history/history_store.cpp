@@ -164,6 +164,23 @@ private:
 
 }  // namespace
 
+// The statements a scan is written with, prepared once for every scan of a
+// transaction: parsing them again for each of ten thousand small scans would cost
+// more than writing them.
+struct HistoryStore::Inserts {
+    explicit Inserts(sqlite3* db)
+        : Scan(db, "INSERT INTO scan(base, host, time, files, size, allocated, threshold, fs_type, device)"
+                   " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          Directory(db, "INSERT INTO directory VALUES(?, ?, ?, ?, ?, ?, ?)"),
+          File(db, "INSERT INTO large_file VALUES(?, ?, ?, ?, ?, ?)"),
+          Owner(db, "INSERT INTO owner VALUES(?, ?, ?, ?, ?)"),
+          Unreadable(db, "INSERT INTO unreadable VALUES(?, ?, ?)") {}
+    bool Ready() const {
+        return Scan.Ready() && Directory.Ready() && File.Ready() && Owner.Ready() && Unreadable.Ready();
+    }
+    SqliteStatement Scan, Directory, File, Owner, Unreadable;
+};
+
 std::string HistoryStore::Record(const RecordedScan& scan, int64_t* id) {
     return Record(scan, RecordedRows(scan.Directories), id);
 }
@@ -173,7 +190,8 @@ std::string HistoryStore::Record(const RecordedScan& scan, const DirectoryRowSou
     WriteTransaction transaction(db_);
     if (!transaction.Begun()) return Failure("could not be written");
     int64_t scanId = 0;
-    if (std::string problem = WriteScan(scan, directories, &scanId); !problem.empty()) return problem;
+    Inserts inserts(db_);
+    if (std::string problem = WriteScan(inserts, scan, directories, &scanId); !problem.empty()) return problem;
     if (!transaction.Commit()) return Failure("could not be written");
     if (id) *id = scanId;
     return {};
@@ -183,24 +201,22 @@ std::string HistoryStore::RecordMany(const std::vector<RecordedScan>& scans) {
     if (!db_) return "The history file is not open.";
     WriteTransaction transaction(db_);
     if (!transaction.Begun()) return Failure("could not be written");
+    Inserts inserts(db_);
     for (const RecordedScan& scan : scans)
-        if (std::string problem = WriteScan(scan, RecordedRows(scan.Directories), nullptr); !problem.empty())
+        if (std::string problem = WriteScan(inserts, scan, RecordedRows(scan.Directories), nullptr); !problem.empty())
             return problem;
     if (!transaction.Commit()) return Failure("could not be written");
     return {};
 }
 
-std::string HistoryStore::WriteScan(const RecordedScan& scan, const DirectoryRowSource& directories, int64_t* id) {
-    SqliteStatement insertScan(db_,
-                               "INSERT INTO scan(base, host, time, files, size, allocated, threshold, fs_type, device)"
-                               " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    SqliteStatement insertDirectory(db_, "INSERT INTO directory VALUES(?, ?, ?, ?, ?, ?, ?)");
-    SqliteStatement insertFile(db_, "INSERT INTO large_file VALUES(?, ?, ?, ?, ?, ?)");
-    SqliteStatement insertOwner(db_, "INSERT INTO owner VALUES(?, ?, ?, ?, ?)");
-    SqliteStatement insertUnreadable(db_, "INSERT INTO unreadable VALUES(?, ?, ?)");
-    if (!insertScan.Ready() || !insertDirectory.Ready() || !insertFile.Ready() || !insertOwner.Ready() ||
-        !insertUnreadable.Ready())
-        return Failure("could not be written");
+std::string HistoryStore::WriteScan(Inserts& inserts, const RecordedScan& scan, const DirectoryRowSource& directories,
+                                    int64_t* id) {
+    if (!inserts.Ready()) return Failure("could not be written");
+    SqliteStatement& insertScan = inserts.Scan;
+    SqliteStatement& insertDirectory = inserts.Directory;
+    SqliteStatement& insertFile = inserts.File;
+    SqliteStatement& insertOwner = inserts.Owner;
+    SqliteStatement& insertUnreadable = inserts.Unreadable;
 
     const ScanSummary& summary = scan.Summary;
     insertScan.Bind(1, summary.Base);

@@ -60,7 +60,9 @@ private:
     std::string OpenOnce(const std::string& path, OpenMode mode, bool& busy);
     std::string Configure();
     // Writes one scan inside the caller's transaction.
-    std::string WriteScan(const RecordedScan& scan, const DirectoryRowSource& directories, int64_t* id);
+    struct Inserts;
+    std::string WriteScan(Inserts& inserts, const RecordedScan& scan, const DirectoryRowSource& directories,
+                          int64_t* id);
 
     sqlite3* db_ = nullptr;
     std::string path_;

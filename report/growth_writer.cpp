@@ -20,7 +20,7 @@ struct SectionNames {
 constexpr SectionNames kSections[] = {
     {"Directories that changed", "Directory"},  {"New large files", "New large file"},
     {"Vanished large files", "Vanished large file"}, {"Large files that grew", "Grown large file"},
-    {"Owners", "Owner"},
+    {"Owners", "Owner"},  {"Totals", "Total"}, {"Large files that shrank", "Shrunk large file"},
 };
 
 const SectionNames& NamesOf(Section section) { return kSections[static_cast<size_t>(section)]; }
@@ -36,7 +36,9 @@ const char* PresenceOf(GrowthPresence presence) {
     return nullptr;
 }
 
-std::vector<GrowthWriter::Line> LinesOf(const GrowthResult& r, bool owners) {
+const std::string kNoText;
+
+std::vector<GrowthWriter::Line> LinesOf(const GrowthResult& r, uint64_t threshold, bool owners, bool regular) {
     std::vector<GrowthWriter::Line> lines;
     // The first scan of a base has nothing to compare: the report says so in one line.
     if (!r.HasEarlier) return lines;
@@ -61,6 +63,14 @@ std::vector<GrowthWriter::Line> LinesOf(const GrowthResult& r, bool owners) {
     files(Section::NewLargeFile, r.NewLargeFiles, "(new)");
     files(Section::VanishedLargeFile, r.VanishedLargeFiles, "(gone)");
     files(Section::GrownLargeFile, r.GrownLargeFiles, nullptr);
+    for (const LargeFileChange& f : r.ShrunkLargeFiles) {
+        // One that is no longer large is not gone: it says so, with its size now.
+        const bool below = f.NewSize < threshold;
+        std::optional<double> percent;
+        if (f.OldSize > 0) percent = static_cast<double>(f.Change) / static_cast<double>(f.OldSize) * 100.0;
+        lines.push_back({Section::ShrunkLargeFile, below ? "shrank below" : nullptr, true, true, f.OldSize, f.NewSize,
+                         f.Change, percent, std::nullopt, &f.Path, true});
+    }
     if (owners) {
         for (const OwnerChange& o : r.Owners) {
             std::optional<double> percent;
@@ -71,12 +81,20 @@ std::vector<GrowthWriter::Line> LinesOf(const GrowthResult& r, bool owners) {
                              SignedChange(o.OldFiles, o.NewFiles), &o.Owner, true});
         }
     }
+    // A spreadsheet gets the totals as a line of their own, changes or none.
+    if (!regular) {
+        const GrowthTotals& t = r.Totals;
+        std::optional<double> percent;
+        if (t.OldSize > 0) percent = static_cast<double>(t.Change) / static_cast<double>(t.OldSize) * 100.0;
+        lines.push_back({Section::Total, nullptr, true, true, t.OldSize, t.NewSize, t.Change, percent, t.FilesChange,
+                         &kNoText, true});
+    }
     return lines;
 }
 
 // Below the base, as the detailed Directory Size report writes it: the base is "/".
 std::string PathCell(const GrowthWriter::Line& line) {
-    return line.Kind == Section::Owner ? *line.Text : "/" + *line.Text;
+    return line.Kind == Section::Owner || line.Kind == Section::Total ? *line.Text : "/" + *line.Text;
 }
 
 }  // namespace
@@ -85,7 +103,8 @@ GrowthWriter::GrowthWriter(ReportContext& context, const GrowthScan& scan)
     : ReportWriter(context, context.Options.Growth, scan, 0),
       growth_(scan),
       options_(context.Options.Growth),
-      lines_(LinesOf(scan.Result(), context.Options.Growth.OwnerTotals)) {
+      lines_(LinesOf(scan.Result(), scan.Current().Threshold, context.Options.Growth.OwnerTotals,
+                     context.Options.Growth.ReportFormat == ReportFormat::Regular)) {
     count_ = static_cast<int64_t>(lines_.size());
     sequenceWidth_ = SequenceWidthFor(count_);
 }
@@ -241,6 +260,9 @@ void GrowthWriter::WriteNoItemsBanner(ReportOutput& out) {
     out.WriteLine(std::string(banner.size(), '*'));
     out.WriteLine(banner);
     out.WriteLine(std::string(banner.size(), '*'));
+    // The totals are news too: nothing past the limits may still be growth.
+    out.WriteLine("");
+    WriteTotals(out);
 }
 
 }  // namespace quillory

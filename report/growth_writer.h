@@ -16,7 +16,7 @@ public:
 
     // One line of the report: a directory, a large file or an owner.
     struct Line {
-        enum class Section { Directory, NewLargeFile, VanishedLargeFile, GrownLargeFile, Owner } Kind;
+        enum class Section { Directory, NewLargeFile, VanishedLargeFile, GrownLargeFile, Owner, Total, ShrunkLargeFile } Kind;
         const char* Presence;  // "(new)", "(gone)" or null
         bool HasOld;           // not for what appeared since
         bool HasNew;           // not for what vanished

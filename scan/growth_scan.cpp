@@ -29,21 +29,26 @@ GrowthScan::GrowthScan(ReportContext& context)
     : ScanBase(context, context.Options.Growth.BaseDirectory, false),
       options_(context.Options.Growth),
       collector_(options_.BaseDirectory, kDefaultRecordingThreshold) {
+    // The earlier scan first: a history that cannot be used is known before the walk,
+    // and the walk watches the files that were large then.
+    const GeneralOptions& general = context.Options.General;
+    const int64_t started = context.Control.Now();
+    const int64_t before = options_.CompareWith == GrowthCompare::LastScanBefore ? options_.CompareBefore : started;
+    const std::string& host = options_.CompareHost.empty() ? context.Run.ComputerName : options_.CompareHost;
+    std::optional<RecordedScan> earlier;
+    historyProblem_ = FindEarlierScan(general, CanonicalBase(options_.BaseDirectory), host, before,
+                                      general.RecordHistory, earlier);
+    if (!historyProblem_.empty()) earlier.reset();
+    if (earlier) collector_.Watch(earlier->LargeFiles);
+
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);
-    const int64_t now = context.Control.Now();
-    current_ = collector_.Finish(context.Run.ComputerName, now);
+    current_ = collector_.Finish(context.Run.ComputerName, context.Control.Now());
     notRecorded_ = PrepareForHistory(current_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_);
-    const GeneralOptions& general = context.Options.General;
     recordable_ = general.RecordHistory && notRecorded_.empty();
     if (!general.RecordHistory) notRecorded_.clear();
 
     RecordSortStart();
-    const int64_t before = options_.CompareWith == GrowthCompare::LastScanBefore ? options_.CompareBefore : now;
-    const std::string& host = options_.CompareHost.empty() ? context.Run.ComputerName : options_.CompareHost;
-    std::optional<RecordedScan> earlier;
-    historyProblem_ = FindEarlierScan(general, current_.Summary.Base, host, before, recordable_, earlier);
-    if (!historyProblem_.empty()) earlier.reset();
     if (earlier) {
         earlier_ = earlier->Summary;
         // Scans recorded before file systems were kept match any.
@@ -56,6 +61,7 @@ GrowthScan::GrowthScan(ReportContext& context)
         result_.NewLargeFiles.clear();
         result_.VanishedLargeFiles.clear();
         result_.GrownLargeFiles.clear();
+        result_.ShrunkLargeFiles.clear();
     }
     RecordSortEnd();
 }

@@ -51,13 +51,22 @@ void HistoryCollector::AddFile(const std::string& directoryText, std::string_vie
     OwnerTotal& owner = owners_[facts.Uid];
     ++owner.Files;
     owner.Size += facts.Size;
-    if (facts.Size < threshold_) return;
-    RecordedLargeFile& file = largeFiles_.emplace_back();
+    if (facts.Size < threshold_ && (watchedNames_.empty() || !watchedNames_.count(std::string(name)))) return;
     std::string_view dirPath = BelowBase(directoryText);
-    file.Path = dirPath.empty() ? std::string(name) : JoinPath(std::string(dirPath), name);
+    std::string path = dirPath.empty() ? std::string(name) : JoinPath(std::string(dirPath), name);
+    if (facts.Size < threshold_ && !watched_.count(path)) return;
+    RecordedLargeFile& file = largeFiles_.emplace_back();
+    file.Path = std::move(path);
     file.Size = facts.Size;
     file.Owner = names_.UserName(facts.Uid);
     file.Modified = FileTimeSeconds(facts.DateModified);
+}
+
+void HistoryCollector::Watch(const std::vector<RecordedLargeFile>& files) {
+    for (const RecordedLargeFile& file : files) {
+        watched_.insert(file.Path);
+        watchedNames_.insert(file.Path.substr(file.Path.rfind('/') + 1));
+    }
 }
 
 RecordedScan HistoryCollector::Finish(const std::string& host, int64_t time) {
