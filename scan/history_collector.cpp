@@ -58,8 +58,13 @@ void HistoryCollector::AddFile(const std::string& directoryText, std::string_vie
     RecordedLargeFile& file = largeFiles_.emplace_back();
     file.Path = std::move(path);
     file.Size = facts.Size;
-    file.Owner = names_.UserName(facts.Uid);
+    file.Owner = Names().UserName(facts.Uid);
     file.Modified = FileTimeSeconds(facts.DateModified);
+}
+
+OwnerLookup& HistoryCollector::Names() {
+    static OwnerLookup names(false);
+    return names;
 }
 
 void HistoryCollector::Watch(const std::vector<RecordedLargeFile>& files) {
@@ -81,7 +86,7 @@ RecordedScan HistoryCollector::Finish(const std::string& host, int64_t time) {
     scan.Directories = std::move(directories_);
     scan.LargeFiles = std::move(largeFiles_);
     for (const auto& [uid, total] : owners_)
-        scan.Owners.push_back(RecordedOwner{names_.UserName(uid), total.Files, total.Size});
+        scan.Owners.push_back(RecordedOwner{Names().UserName(uid), total.Files, total.Size});
     // Two accounts may share a name; their lines are one owner's.
     std::sort(scan.Owners.begin(), scan.Owners.end(),
               [](const RecordedOwner& a, const RecordedOwner& b) { return a.Owner < b.Owner; });

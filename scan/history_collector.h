@@ -59,7 +59,9 @@ private:
     // Watched paths, and their last names for a quick test of every file.
     std::unordered_set<std::string> watched_;
     std::unordered_set<std::string> watchedNames_;
-    OwnerLookup names_{false};
+    // One process's names, shared by its scans (one walk at a time): a list of ten
+    // thousand bases would otherwise read the account database ten thousand times.
+    static OwnerLookup& Names();
 };
 
 }  // namespace quillory

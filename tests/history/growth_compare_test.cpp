@@ -144,6 +144,25 @@ TEST(GrowthCompare, LargeFilesNewVanishedAndGrown) {
     EXPECT_EQ(result.GrownLargeFiles[0].Modified, 5);
 }
 
+// A file that was large and is smaller now is no vanished file: the current scan
+// carries it below the threshold (the walk watched for it), and it is listed as shrunk.
+TEST(GrowthCompare, LargeFilesThatShrankAreNotGone) {
+    const uint64_t M = 1000000;
+    RecordedScan then = Scan(0, 0, {}, {{"a", 300 * M, "ann", 1}, {"b", 200 * M, "bob", 2}, {"c", 150 * M, "cy", 3}});
+    RecordedScan now = Scan(0, 0, {}, {{"a", 120 * M, "ann", 4}, {"b", 5 * M, "bob", 5}});
+    now.Summary.Threshold = 100 * M;
+    GrowthResult result = CompareGrowth(&then, now, {});
+    EXPECT_TRUE(result.NewLargeFiles.empty());
+    ASSERT_EQ(result.VanishedLargeFiles.size(), 1u);
+    EXPECT_EQ(result.VanishedLargeFiles[0].Path, "c");
+    ASSERT_EQ(result.ShrunkLargeFiles.size(), 2u);
+    EXPECT_EQ(result.ShrunkLargeFiles[0].Path, "b");  // the larger loss first
+    EXPECT_EQ(result.ShrunkLargeFiles[0].NewSize, 5 * M);
+    EXPECT_EQ(result.ShrunkLargeFiles[0].Change, -static_cast<int64_t>(195 * M));
+    EXPECT_EQ(result.ShrunkLargeFiles[1].Path, "a");
+    EXPECT_EQ(result.ShrunkLargeFiles[1].NewSize, 120 * M);
+}
+
 TEST(GrowthCompare, OwnersThenAndNowLargestFirst) {
     RecordedScan then = Scan(0, 0, {}, {}, {{"root", 10, 1000}, {"alice", 5, 500}, {"carol", 2, 200}});
     RecordedScan now = Scan(0, 0, {}, {}, {{"bob", 1, 100}, {"alice", 7, 900}, {"root", 10, 1000}});
