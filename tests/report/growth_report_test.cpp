@@ -4,12 +4,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
 #include "core/clock.h"
 #include "core/globals.h"
 #include "history/history_store.h"
+#include "platform/termination.h"
+#include "report/report_pipeline.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -124,7 +128,9 @@ TEST_F(GrowthReport, TabDelimitedNamesThePartOfEachLine) {
                  "nightly\tDirectory\t8,000\t5,000\t-3,000\t-37.50%\t-1\t/shrink",
                  "nightly\tNew large file\t\t120,000,000\t+120,000,000\t(new)\t\t/big3",
                  "nightly\tVanished large file\t200,000,000\t\t-200,000,000\t(gone)\t\t/big2",
-                 "nightly\tGrown large file\t150,000,000\t160,000,000\t+10,000,000\t +6.67%\t\t/big1"},
+                 "nightly\tGrown large file\t150,000,000\t160,000,000\t+10,000,000\t +6.67%\t\t/big1",
+                 // A spreadsheet has the totals too, as a line of their own.
+                 "nightly\tTotal\t350,009,710\t280,010,310\t-69,999,400\t-20.00%\t0\t"},
                 actual);
 }
 
@@ -169,8 +175,10 @@ TEST_F(GrowthReport, TheFirstScanSaysSoAndIsRecorded) {
     EXPECT_EQ(second[7], "Compared with.... Scan of Monday, December 14, 2026  10:05 on PC1");
     ExpectLines({"", "*****************************************************",
                  "* Found no changes that met your selection criteria *",
-                 "*****************************************************"},
-                std::vector<std::string>(second.end() - 4, second.end()));
+                 "*****************************************************", "",
+                 "               350,009,710 TOTAL SIZE THEN", "               350,009,710 TOTAL SIZE NOW",
+                 "                         0 TOTAL CHANGE", "                         0 FILES CHANGE"},
+                std::vector<std::string>(second.end() - 9, second.end()));
 }
 
 TEST_F(GrowthReport, AHistoryOfANewerLayoutIsNamedAndNotTouched) {
@@ -185,6 +193,50 @@ TEST_F(GrowthReport, AHistoryOfANewerLayoutIsNamedAndNotTouched) {
     EXPECT_NE(report[12].find("newer version of Quillory (schema 7; this version reads up to 2)"), std::string::npos);
     EXPECT_EQ(report.back(),
               "The history of scans could not be used: nothing was compared, and this scan was not recorded.");
+}
+
+// A large file that is smaller now is listed as shrunk, and one no longer large as
+// "shrank below" with its size now: neither is gone.
+TEST_F(GrowthReport, LargeFilesThatShrankAreNotGone) {
+    ReportHarness harness;
+    Options().Growth.SortBy = GrowthSortKey::Path;
+    harness.Produce(ReportKind::Growth);
+    tree.File("Base/big1", 50000000).File("Base/big2", 180000000);
+    SetClockForTesting([] { return FixedNow() + 86400; });
+    const std::vector<std::string> actual = harness.Produce(ReportKind::Growth);
+    ExpectLines({"Directories that changed",
+                 "350,009,710  230,009,710  -120,000,000       -34.28%             0  /",
+                 "",
+                 "Large files that shrank",
+                 "150,000,000   50,000,000  -100,000,000  shrank below                /big1",
+                 "200,000,000  180,000,000   -20,000,000       -10.00%                /big2"},
+                std::vector<std::string>(actual.begin() + 16, actual.begin() + 22));
+}
+
+// Only whole scans become history: a run stopped by a signal records nothing, and
+// the next report compares with the scan before it.
+TEST_F(GrowthReport, ARunStoppedBeforeItsReportWasWholeRecordsNothing) {
+    ReportHarness harness;
+    harness.Produce(ReportKind::Growth);
+    tree.File("Base/grow/g2", 4000);
+    SetClockForTesting([] { return FixedNow() + 3600; });
+    SetTerminationSignal(SIGTERM);
+    quillory::Run().ReportKind = ReportKind::Growth;
+    const ReportResult stopped = ProduceReport(ProcessContext());
+    SetTerminationSignal(0);
+    EXPECT_NE(stopped.Write.Status, WriteStatus::Written);
+    HistoryStore store;
+    ASSERT_EQ(store.Open(Options().General.HistoryFile, HistoryStore::OpenMode::ExistingOnly), "");
+    std::vector<ScanSummary> scans;
+    ASSERT_EQ(store.ListScans(scans), "");
+    ASSERT_EQ(scans.size(), 1u);
+    store.Close();
+    // So the growth it found is still news to the next run.
+    SetClockForTesting([] { return FixedNow() + 7200; });
+    const std::vector<std::string> next = harness.Produce(ReportKind::Growth);
+    auto has = [&next](const std::string& line) { return std::find(next.begin(), next.end(), line) != next.end(); };
+    EXPECT_TRUE(has("Compared with.... Scan of Monday, December 14, 2026  10:05 on PC1"));
+    EXPECT_TRUE(has("                    +4,000 TOTAL CHANGE"));
 }
 
 TEST(DirectorySizeOwners, ClosingBlockInBothForms) {
