@@ -178,7 +178,8 @@ constexpr OptionKey kKeys[] = {
      .Field = {&GrowthFailAbove}, .FileDefault = "0"},
     {.FileKey = "DirectorySize", .ProfileKey = "Directory Size", .Kinds = kGR, .Format = F::Code,
      .Field = Bind<&GR::Figure>(), .FileDefault = "T", .Codes = kGrowthFigureCodes},
-    {.FileKey = "CompareHost", .ProfileKey = "Compare Host", .Kinds = kGR, .Field = Bind<&GR::CompareHost>()},
+    // Another host's scans are compared with on purpose, in a settings file only.
+    {.FileKey = "CompareHost", .Kinds = kGR, .Field = Bind<&GR::CompareHost>()},
 };
 
 }  // namespace

@@ -90,7 +90,8 @@ bool ReadNumber(std::string_view text, const std::string& thousandsSeparator, st
 }
 
 // The design's reading of a size of digits and separators: digits kept.
-std::optional<FileSizeThreshold> DesignReading(std::string_view text, const std::string& thousandsSeparator) {
+std::optional<FileSizeThreshold> DesignReading(std::string_view text, const std::string& thousandsSeparator,
+                                               bool tooLargeIsDefault) {
     std::string digits;
     for (char c : text) {
         if (IsDigit(c)) digits += c;
@@ -101,7 +102,8 @@ std::optional<FileSizeThreshold> DesignReading(std::string_view text, const std:
     const size_t firstKept = digits.find_first_not_of('0');
     digits.erase(0, firstKept == std::string::npos ? digits.size() - 1 : firstKept);
     std::optional<FileSizeThreshold> size = FileSizeOf(digits, SizeUnit::None, thousandsSeparator);
-    return size ? size : FileSizeOf("5000000", SizeUnit::None, thousandsSeparator);
+    if (size || !tooLargeIsDefault) return size;
+    return FileSizeOf("5000000", SizeUnit::None, thousandsSeparator);
 }
 
 }  // namespace
@@ -111,11 +113,11 @@ std::string ValueRefusal(std::string_view name, std::string_view value, const ch
 }
 
 std::optional<FileSizeThreshold> ReadSizeText(std::string_view typed, const std::string& thousandsSeparator,
-                                              bool designRule) {
+                                              bool designRule, bool tooLargeIsDefault) {
     std::string_view text = Trimmed(typed);
     if (text.empty()) return std::nullopt;
     const UnitSpelling* unit = TakeUnit(text);
-    if (!unit && designRule) return DesignReading(text, thousandsSeparator);
+    if (!unit && designRule) return DesignReading(text, thousandsSeparator, tooLargeIsDefault);
     std::string whole, fraction;
     if (!ReadNumber(text, thousandsSeparator, whole, fraction)) return std::nullopt;
     const int power = unit ? unit->Power : 0;

@@ -28,8 +28,10 @@ std::string ValueRefusal(std::string_view name, std::string_view value, const ch
 // the Large Files size always was: separators ignored, leading zeros dropped and,
 // beyond the 64-bit range, the default of 5,000,000. Blank text is refused here; the
 // caller knows what blank means.
+// A dialog (tooLargeIsDefault false) refuses a number beyond 64 bits instead, as its
+// size field always did.
 std::optional<FileSizeThreshold> ReadSizeText(std::string_view text, const std::string& thousandsSeparator,
-                                              bool designRule);
+                                              bool designRule, bool tooLargeIsDefault = true);
 
 // A percentage in hundredths of a percent (12.5% is 1250).
 std::optional<int64_t> ReadPercentText(std::string_view text);

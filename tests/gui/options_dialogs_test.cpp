@@ -175,7 +175,8 @@ void OptionsDialogsTest::everyDialogHasItsControls_data() {
     QTest::newRow("Time Range") << 4 << "Time Range Report Options" << report << 11 << 8
                                 << QStringList{"Hidden Files", "System Files", "Directories", "Include"};
     QTest::newRow("Growth") << 5 << "Growth Report Options" << report << 2 << 3
-                            << QStringList{"New and vanished large files", "Owner totals"};
+                            << QStringList{"New and vanished large files", "Owner totals",
+                                           "Only the files directly in each directory"};
 }
 
 void OptionsDialogsTest::everyDialogHasItsControls() {
@@ -505,7 +506,8 @@ void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel_data() {
                             << QStringList{"Report Format",  "Output Computer",    "Output Seq Number",
                                            "Sort By",        "Owner Totals",       "Compare With",
                                            "Compare Before", "Min Change",         "Min Change Percent",
-                                           "Show Large Files", "Fail Above",       "Current Directory"};
+                                           "Show Large Files", "Fail Above",       "Directory Size",
+                                           "Current Directory"};
 }
 
 void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel() {

@@ -11,7 +11,7 @@ namespace quillory::ui {
 FileSizeCheck CheckFileSizeText(const QString& text, bool designRule) {
     FileSizeCheck check;
     check.Typed = text;
-    const std::optional<FileSizeThreshold> size = ReadSizeText(text.toStdString(), Run().ThousandsSeparator, designRule);
+    const std::optional<FileSizeThreshold> size = ReadSizeText(text.toStdString(), Run().ThousandsSeparator, designRule, false);
     if (!size) {
         check.Result = FileSizeCheck::Refused;
         return check;
