@@ -17,12 +17,20 @@
 #include "platform/termination.h"
 #include "report/report_output.h"
 #include "report/report_pipeline.h"
+#include "scan/history_access.h"
 
 namespace quillory {
 
 namespace {
 
 void Complain(const std::string& what, const std::error_code& error) { Say(what + ": " + error.message()); }
+
+// The status that tells more of a run: a failure (2, then 1) is never hidden behind
+// the growth alert (3), which is never hidden behind success.
+int WorseStatus(int status, int next) {
+    auto rank = [](int s) { return s == kBatchFailed ? 3 : s == kBatchIncomplete ? 2 : s == kBatchGrew ? 1 : 0; };
+    return rank(next) > rank(status) ? next : status;
+}
 
 // Runs one report; returns false when the report file could not be written.
 bool OneReport(ReportContext& context, LockedReportFile& file, int& status) {
@@ -40,18 +48,28 @@ bool OneReport(ReportContext& context, LockedReportFile& file, int& status) {
     if (result.Write.Status == WriteStatus::Failed) {
         Complain("cannot write report file " + file.Path(), result.Write.Error);
         file.CutBackToComplete();
-        status = kBatchFailed;
+        status = WorseStatus(status, kBatchFailed);
         return false;
     }
     file.MarkComplete();
-    // The history is not the report: a run that could not use it still wrote it whole.
-    if (!result.HistoryProblem.empty()) Say("history: " + result.HistoryProblem);
+    if (!result.HistoryProblem.empty()) {
+        // The history is not the report: a run that could not use it still wrote it whole.
+        Say("history: " + result.HistoryProblem);
+        // A Growth report without its history compared with nothing: no alert could
+        // be given. A Directory Size report stands without it.
+        if (result.HistoryNeeded) status = WorseStatus(status, kBatchIncomplete);
+    }
+    if (!result.FileSystemChange.empty()) {
+        Say(context.Options.Growth.BaseDirectory + " is on another file system than in the scan compared with (" +
+            result.FileSystemChange + ")");
+        status = WorseStatus(status, kBatchIncomplete);
+    }
     if (result.GrewTooMuch) {
         Say(context.Options.Growth.BaseDirectory + " grew by more than " +
             std::to_string(context.Options.Growth.FailAbove) + " bytes");
-        status = kBatchGrew;
+        status = WorseStatus(status, kBatchGrew);
     }
-    if (result.UnreadableDirectories > 0 && status == kBatchOk) status = kBatchIncomplete;
+    if (result.UnreadableDirectories > 0) status = WorseStatus(status, kBatchIncomplete);
     return true;
 }
 
@@ -150,7 +168,13 @@ int RunBatch(ReportContext& context) {
     if (!file.Notice().empty()) Say(file.Notice());
 
     run.ReportWorkFd = file.WriteFd();
+    HoldHistoryOpen(true);
     int status = RunReports(context, file, list);
+    if (const std::string problem = HoldHistoryOpen(false); !problem.empty()) {
+        Say("history: " + problem);
+        // As for a single report: a Growth run without its history has failed.
+        if (run.ReportKind == ReportKind::Growth) status = WorseStatus(status, kBatchIncomplete);
+    }
     run.ReportWorkFd = -1;
     const LockedReportFile::Publication published = file.Publish();
     if (published == LockedReportFile::Publication::Failed) {
@@ -159,7 +183,7 @@ int RunBatch(ReportContext& context) {
     }
     if (published == LockedReportFile::Publication::WrittenAnew) {
         Say(file.Notice());
-        if (status == kBatchOk) status = kBatchIncomplete;
+        status = WorseStatus(status, kBatchIncomplete);
     }
     const bool untouched = published == LockedReportFile::Publication::Untouched;
     if (const int sig = TerminationSignal()) {

@@ -123,11 +123,13 @@ std::string UsageText() {
            "\n"
            "Exit status:\n"
            "  0  every report was written\n"
-           "  1  reports were written, but some directories could not be read, or the\n"
-           "     report file was moved or removed meanwhile and was written anew\n"
+           "  1  reports were written, but some directories could not be read, the\n"
+           "     report file was moved or removed meanwhile and was written anew, or a\n"
+           "     Growth report could not use its history or found another file system\n"
            "  2  the report file or the base-directory list could not be used, the\n"
            "     settings file is missing or was refused, or the command line was wrong\n"
            "  3  a Growth report found that the total grew by more than GRFailAbove\n"
+           "     (and nothing else failed)\n"
            "  128+N  stopped by signal N (SIGTERM: 143); only whole reports were kept,\n"
            "         and without one the report file was left as it was\n";
 }
