@@ -17,6 +17,7 @@ ScanBase::ScanBase(ReportContext& context, const std::string& baseDirectory, boo
 
     VolumeFacts volume = QueryVolume(baseDirectory);
     fileSystemName_ = volume.FsType;
+    volumeSource_ = volume.Source;
     volumeLabel_ = volume.Label.empty() ? "(no volume label)" : volume.Label;
     isVolumeRoot_ = IsMountPoint(baseDirectory);
     stats.VolumeComputerName = volume.IsNetwork ? ServerOfMountSource(volume.Source) : context.Run.ComputerName;

@@ -37,6 +37,10 @@ public:
     // Why the history of scans could not be read or written; empty when it could
     // or was not used.
     const std::string& GetHistoryProblem() const { return historyProblem_; }
+    // Records the scan in the history: called only once its report was written
+    // whole, so that a report never seen never uses up the growth it found. Returns
+    // why it could not be, or "".
+    virtual std::string RecordHistory() { return {}; }
 
     // (size - compressed) / size in percent; 0 for an empty size.
     static double CompressionRatio(uint64_t size, uint64_t compressed);
@@ -65,6 +69,7 @@ protected:
     MountTable mounts_;
     std::string volumeLabel_;
     std::string fileSystemName_;
+    std::string volumeSource_;  // the mount's source: the device, or the server's share
     bool isVolumeRoot_ = false;
     uint64_t totalSize_ = 0;
     uint64_t totalCompressedSize_ = 0;

@@ -5,8 +5,10 @@ set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core poppler-utils
           librsvg2-bin desktop-file-utils man-db dpkg-dev locales libsqlite3-dev
-          xvfb openbox  # the last two for make screenshots
-          lintian)  # the package test
+          xvfb openbox  # these two for make screenshots
+          lintian  # the package test
+          valgrind tzdata  # memcheck runs of the report tests; Europe/Berlin for the daylight-saving runs
+)
 
 # Reports are tested in a locale whose decimal separator is a comma as well.
 test_locale() {

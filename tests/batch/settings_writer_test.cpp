@@ -83,7 +83,8 @@ std::vector<std::string> Differences(ReportKind kind, const ReportOptions& a, co
         const GrowthOptions& x = a.Growth;
         const GrowthOptions& y = b.Growth;
         field(x.CompareWith == y.CompareWith && x.CompareBefore == y.CompareBefore, "CompareWith/Before");
-        field(x.MinChangeBytes == y.MinChangeBytes && x.MinChangePercent == y.MinChangePercent, "MinChange");
+        field(x.MinChangeBytes == y.MinChangeBytes && x.MinChangeHundredths == y.MinChangeHundredths, "MinChange");
+        field(x.Figure == y.Figure && x.CompareHost == y.CompareHost, "DirectorySize/CompareHost");
         field(x.ShowLargeFiles == y.ShowLargeFiles, "ShowLargeFiles");
         field(x.SortBy == y.SortBy, "GrowthSortBy");
         field(x.FailAbove == y.FailAbove, "FailAbove");
@@ -327,7 +328,7 @@ TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
         {ReportKind::DeletionCandidates, {"Tmp", "Tilde", "Gid", "Fts", "Bak", "Zip"}},
         {ReportKind::TimeRange, {"ShowHidden", "ShowSystem", "ShowDirectories", "DateType", "DateFrom", "DateTo"}},
         {ReportKind::Growth, {"CompareWith", "CompareBefore", "MinChange", "MinChangePercent", "ShowLargeFiles",
-                              "OwnerTotals", "SortBy", "FailAbove"}},
+                              "OwnerTotals", "SortBy", "FailAbove", "DirectorySize", "CompareHost"}},
     };
     // Growth's lines are changes, not files: of the columns it has only these.
     const std::set<std::string> growthCommon = {"BaseDirectory", "Notes", "ReportFormat", "OutputComputerName",

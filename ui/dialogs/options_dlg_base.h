@@ -125,6 +125,11 @@ protected:
 private:
     void OnTreeSelectionChanged(QTreeWidgetItem* current);
     void ShowPath();
+    // A path typed into the path box: the tree follows it when it names a directory
+    // it can show; OK refuses one that is not an existing directory.
+    QString TypedPath() const;
+    void FollowTypedPath();
+    bool CheckTypedPath();
     void ApplySortRadioRule();
     void OnNetwork();
     // The checks of OK, with their messages; false keeps the dialog as it is.
@@ -141,6 +146,8 @@ private:
     CDirectoryTreeCtrl* tree_;
     QLineEdit* pathBox_;
     QString fullPath_;
+    // The path box holds what the user typed, not the tree's choice.
+    bool pathEdited_ = false;
     QPushButton* networkButton_;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
