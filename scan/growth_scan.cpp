@@ -44,7 +44,7 @@ GrowthScan::GrowthScan(ReportContext& context)
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);
     current_ = collector_.Finish(context.Run.ComputerName, context.Control.Now());
-    notRecorded_ = PrepareForHistory(current_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_);
+    notRecorded_ = PrepareForHistory(current_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_, general);
     recordable_ = general.RecordHistory && notRecorded_.empty();
     if (!general.RecordHistory) notRecorded_.clear();
 
