@@ -18,6 +18,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         line.HistoryArguments.assign(args.begin() + 1, args.end());
         return line;
     }
+    // An export takes exactly its two paths, which may begin with "-".
+    if (!args.empty() && args[0] == "--export-ncdu") {
+        if (args.size() != 3 || args[1].empty() || args[2].empty())
+            line.Error = "--export-ncdu needs a base directory and a file";
+        else {
+            line.ExportNcdu = true;
+            line.ExportBase = args[1];
+            line.ExportFile = args[2];
+        }
+        return line;
+    }
     bool emptyPath = false;
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
@@ -106,6 +117,9 @@ std::string UsageText() {
            "  quillory FILE.txt             start the window with a saved report open\n"
            "  quillory -run SETTINGS.ini    write the report that SETTINGS.ini describes and\n"
            "                                exit; no window, no display needed (\"/run\" too)\n"
+           "  quillory --export-ncdu BASE FILE\n"
+           "                                write the tree under BASE into FILE as an ncdu\n"
+           "                                export, for `ncdu -f FILE` on any machine\n"
            "  quillory --help, -h           show this message\n"
            "  quillory --version            show the version\n" +
            HistoryUsageText() +

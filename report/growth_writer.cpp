@@ -28,7 +28,9 @@ const char* PresenceOf(GrowthPresence presence) {
     return presence == GrowthPresence::Appeared ? "(new)" : presence == GrowthPresence::Vanished ? "(gone)" : nullptr;
 }
 
-std::vector<GrowthWriter::Line> LinesOf(const GrowthResult& r, bool owners) {
+}  // namespace
+
+std::vector<GrowthWriter::Line> GrowthLines(const GrowthResult& r, bool owners) {
     std::vector<GrowthWriter::Line> lines;
     // The first scan of a base has nothing to compare: the report says so in one line.
     if (!r.HasEarlier) return lines;
@@ -61,13 +63,11 @@ std::vector<GrowthWriter::Line> LinesOf(const GrowthResult& r, bool owners) {
     return lines;
 }
 
-}  // namespace
-
 GrowthWriter::GrowthWriter(ReportContext& context, const GrowthScan& scan)
     : ReportWriter(context, context.Options.Growth, scan, 0),
       growth_(scan),
       options_(context.Options.Growth),
-      lines_(LinesOf(scan.Result(), context.Options.Growth.OwnerTotals)) {
+      lines_(GrowthLines(scan.Result(), context.Options.Growth.OwnerTotals)) {
     count_ = static_cast<int64_t>(lines_.size());
     sequenceWidth_ = SequenceWidthFor(count_);
 }

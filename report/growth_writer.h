@@ -3,6 +3,7 @@
 // then, now and the change.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "report/report_writer.h"
@@ -46,5 +47,9 @@ private:
     size_t changeWidth_ = 6;
     size_t filesWidth_ = 12;
 };
+
+// The report's lines in report order: directories, the three kinds of large files,
+// then the owners when asked for; none for the first scan of a base.
+std::vector<GrowthWriter::Line> GrowthLines(const GrowthResult& result, bool owners);
 
 }  // namespace quillory

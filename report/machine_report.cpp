@@ -1,0 +1,50 @@
+#include "report/machine_report.h"
+
+#include <optional>
+
+#include "core/report_formats.h"
+#include "scan/scan_base.h"
+
+namespace quillory {
+
+namespace {
+
+// The writer of each format for programs; the text forms have none here.
+struct FormatWriterRow {
+    ReportFormat Format;
+    MachineWriter Write;
+};
+
+constexpr FormatWriterRow kFormatWriters[] = {
+    {ReportFormat::JsonLines, &WriteJsonLines},
+    {ReportFormat::Prometheus, &WritePrometheusMetrics},
+    {ReportFormat::NcduExport, &WriteNcduExport},
+};
+
+MachineWriter WriterOf(ReportFormat format) {
+    for (const FormatWriterRow& row : kFormatWriters)
+        if (row.Format == format) return row.Write;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<WriteOutcome> WriteMachineReport(ReportContext& context, const ScanBase& scan) {
+    const ReportFormat format = context.Options.Common(context.Kind()).ReportFormat;
+    const MachineWriter write = WriterOf(format);
+    // A format stored for a kind it cannot write (an edited profile) gives the
+    // Regular report, as any other value the writers do not know.
+    if (!write || !FormatWrites(format, context.Kind())) return std::nullopt;
+    std::optional<ReportOutput> output;
+    if (context.Run.ReportWorkFd >= 0)
+        output.emplace(context.Run.ReportWorkFd);
+    else
+        output.emplace(context.Run.ReportWorkFile);
+    output->SetLineEnd("\n");
+    const bool complete = !scan.WasCancelled() && scan.GetUnreadableDirectories() == 0;
+    write({context, scan, *output, context.Control.Now(), complete});
+    if (std::error_code error = output->Close()) return WriteOutcome{WriteStatus::Failed, error};
+    return WriteOutcome{WriteStatus::Written, {}};
+}
+
+}  // namespace quillory
