@@ -200,5 +200,6 @@ check "Growth: and the same files change" \
     cmp -s <(tabColumn "$work/xT.out" "Files Change") <(jsonItems "$work/xJ.out" '.files_change // ""')
 check "Growth: Regular and JSON Lines give the same total change" \
     test "$(regularTotal "$work/xR.out" "TOTAL CHANGE")" = "$(jq 'select(.record == "totals") | .change' "$work/xJ.out")"
-X
+# Since the last recorded scan new.big (4000) went and new2.big (6000) came.
+check "Growth: the change is the one made" test "$(jq 'select(.record == "totals") | .change' "$work/xJ.out")" = 2000
 finish
