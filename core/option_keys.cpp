@@ -137,7 +137,8 @@ constexpr OptionKey kKeys[] = {
      .Place = P::TypesEditor},
     {.FileKey = "ReportType", .ProfileKey = "Report Type", .Kinds = kDS, .Format = F::Code,
      .Field = Bind<&D::ReportType>(), .FileDefault = "S", .Codes = kDirectoryReportCodes},
-    {.FileKey = "MetricsDepth", .ProfileKey = "Metrics Depth", .Kinds = kDS, .Format = F::Number,
+    // Settings files only: metrics written from the window have the default depth.
+    {.FileKey = "MetricsDepth", .Kinds = kDS, .Format = F::Number,
      .Field = Bind<&D::MetricsDepth>(), .FileDefault = "2"},
     {.FileKey = "FileSize", .ProfileKey = "File Size", .Kinds = kLF, .Format = F::FileSize,
      .Field = {&LargeFilesSize}, .FileDefault = "5,000,000"},

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "core/report_formats.h"
+#include "report/report_records.h"
+#include "scan/ncdu_tree_scan.h"
 #include "scan/scan_base.h"
 
 namespace quillory {
@@ -35,6 +37,14 @@ std::optional<WriteOutcome> WriteMachineReport(ReportContext& context, const Sca
     // A format stored for a kind it cannot write (an edited profile) gives the
     // Regular report, as any other value the writers do not know.
     if (!write || !FormatWrites(format, context.Kind())) return std::nullopt;
+    // The window asks before a very large report, as it does for the text forms.
+    const InteractiveWriterHooks& hooks = context.Control.Hooks;
+    if (!context.Run.BatchMode && hooks.ConfirmLargeReport) {
+        const int64_t count = format == ReportFormat::NcduExport
+                                  ? static_cast<int64_t>(static_cast<const NcduTreeScan&>(scan).GetEntryCount())
+                                  : RecordsOf(context, scan).Count;
+        if (count > 50000 && !hooks.ConfirmLargeReport(count)) return WriteOutcome{WriteStatus::Declined, {}};
+    }
     std::optional<ReportOutput> output;
     if (context.Run.ReportWorkFd >= 0)
         output.emplace(context.Run.ReportWorkFd);
