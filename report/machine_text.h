@@ -25,9 +25,10 @@ std::string IsoLocalTime(int64_t seconds);
 // "2026-12-16T00:38:44Z".
 std::string IsoUtcTime(int64_t seconds);
 
-// A Prometheus label value, quotes included: \, " and line feed escaped as the text
+// A Prometheus label value, quotes included: " and line feed escaped as the text
 // format requires; bytes that are not UTF-8 (which the format forbids) written as
-// the four characters \xNN, as the text reports show them.
+// the four characters \xNN, as the text reports show them, and a backslash of the
+// text doubled, so that no two texts give the same value.
 std::string PrometheusLabelValue(std::string_view text);
 
 }  // namespace quillory
