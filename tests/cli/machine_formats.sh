@@ -116,6 +116,9 @@ check "the default depth of 2 takes one level more" \
 check "every series names host and base" \
     sh -c "grep '^quillory_directory_files{host=\"[^\"]*\",base=\"$tree\",path=\"$tree/sub\"} 5\$' '$work/pDS2.out' > /dev/null"
 check "metrics end their lines with LF alone" sh -c "! grep -q \$'\\r' '$work/pDS2.out'"
+LC_ALL=de_DE.UTF-8 run pDSde DS P DSReportType=D DSOutputPercentages=Yes
+check "de_DE.UTF-8: the metrics are the same, and promtool takes them" \
+    bash -c "promtool check metrics < '$work/pDSde.out' && diff <(grep -v timestamp '$work/pDS2.out') <(grep -v timestamp '$work/pDSde.out')"
 run pLF LF P LFFileSize=1000
 check "promtool check metrics finds no problem in Large Files metrics, whatever the names" \
     sh -c "promtool check metrics < '$work/pLF.out'"
