@@ -133,7 +133,8 @@ std::string UsageText() {
            "  0  every report was written\n"
            "  1  reports were written, but some directories could not be read\n"
            "  2  the report file or the base-directory list could not be used, the\n"
-           "     settings file was refused, or the command line was wrong\n"
+           "     settings file was refused, the report format cannot be written for\n"
+           "     the kind, or the command line was wrong\n"
            "  3  a Growth report found that the total grew by more than GRFailAbove\n"
            "  128+N  stopped by signal N (SIGTERM: 143); only whole reports were kept\n";
 }
