@@ -16,6 +16,7 @@
 #include <QStyle>
 
 #include "core/globals.h"
+#include "core/report_formats.h"
 
 namespace quillory::ui {
 
@@ -54,6 +55,8 @@ QByteArray ReportBytesFromText(const QString& text) {
 
 CQuilloryView::CQuilloryView(ReportKind kind, int untitledNumber, QWidget* parent)
     : QPlainTextEdit(parent), kind_(kind), untitledNumber_(untitledNumber) {
+    // A new report is written in the format its options hold now.
+    if (untitledNumber > 0) format_ = FormatRow(Options().Common(kind).ReportFormat).Format;
     setAttribute(Qt::WA_DeleteOnClose);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
@@ -94,19 +97,32 @@ bool CQuilloryView::Save() {
 
 bool CQuilloryView::SaveAs() {
     if (IsLoading()) return false;
-    const QString proposed = IsUntitled() ? Title() + QStringLiteral(".txt") : filePath_;
-    QFileDialog dialog(this, tr("Save As"), proposed, tr("Text Documents (*.txt);;All Files (*)"));
+    const ReportFormatRow& format = FormatRow(format_);
+    const QString extension = QString::fromUtf8(format.Extension);
+    const QString proposed = IsUntitled() ? Title() + QLatin1Char('.') + extension : filePath_;
+    const QString filter =
+        format.ForPeople ? tr("Text Documents (*.txt);;All Files (*)")
+                         : QStringLiteral("%1 (*.%2);;").arg(QString::fromUtf8(format.Name), extension) + tr("All Files (*)");
+    QFileDialog dialog(this, tr("Save As"), proposed, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setDefaultSuffix(extension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     return SaveFile(dialog.selectedFiles().constFirst());
+}
+
+QByteArray CQuilloryView::BytesToSave() const {
+    const QString text = DocumentText(*document());
+    if (FormatRow(format_).ForPeople) return ReportBytesFromText(text);
+    QByteArray bytes = text.toUtf8();
+    bytes.replace("\r\n", "\n");
+    return bytes;
 }
 
 bool CQuilloryView::SaveFile(const QString& path) {
     QSaveFile file(path);
     bool saved = file.open(QIODevice::WriteOnly);
     if (saved) {
-        const QByteArray bytes = ReportBytesFromText(DocumentText(*document()));
+        const QByteArray bytes = BytesToSave();
         saved = file.write(bytes) == bytes.size();
         saved = file.commit() && saved;
     }
