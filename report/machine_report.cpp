@@ -32,7 +32,14 @@ MachineWriter WriterOf(ReportFormat format) {
 }  // namespace
 
 std::optional<WriteOutcome> WriteMachineReport(ReportContext& context, const ScanBase& scan) {
-    const ReportFormat format = context.Options.Common(context.Kind()).ReportFormat;
+    // The scan decides whether the export is written, not the options, which the
+    // window may change while a scan runs: only the export's scan lists every file.
+    const auto* tree = dynamic_cast<const NcduTreeScan*>(&scan);
+    ReportFormat format = context.Options.Common(context.Kind()).ReportFormat;
+    if (tree)
+        format = ReportFormat::NcduExport;
+    else if (format == ReportFormat::NcduExport)
+        return std::nullopt;
     const MachineWriter write = WriterOf(format);
     // A format stored for a kind it cannot write (an edited profile) gives the
     // Regular report, as any other value the writers do not know.
@@ -40,9 +47,7 @@ std::optional<WriteOutcome> WriteMachineReport(ReportContext& context, const Sca
     // The window asks before a very large report, as it does for the text forms.
     const InteractiveWriterHooks& hooks = context.Control.Hooks;
     if (!context.Run.BatchMode && hooks.ConfirmLargeReport) {
-        const int64_t count = format == ReportFormat::NcduExport
-                                  ? static_cast<int64_t>(static_cast<const NcduTreeScan&>(scan).GetEntryCount())
-                                  : RecordsOf(context, scan).Count;
+        const int64_t count = tree ? static_cast<int64_t>(tree->GetEntryCount()) : RecordsOf(context, scan).Count;
         if (count > 50000 && !hooks.ConfirmLargeReport(count)) return WriteOutcome{WriteStatus::Declined, {}};
     }
     std::optional<ReportOutput> output;

@@ -33,7 +33,7 @@ std::unique_ptr<ScanBase> CreateScanner(ReportContext& context) {
 
 WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scanner) {
     if (std::optional<WriteOutcome> machine = WriteMachineReport(context, *scanner)) {
-        scanner.reset();
+        if (machine->Status != WriteStatus::Declined) scanner.reset();
         return *machine;
     }
     WriteOutcome outcome;
