@@ -17,7 +17,7 @@ public:
 
     // One line of the report: a directory, a large file or an owner.
     struct Line {
-        enum class Section { Directory, NewLargeFile, VanishedLargeFile, GrownLargeFile, Owner } Kind;
+        enum class Section { Directory, NewLargeFile, VanishedLargeFile, GrownLargeFile, Owner, Total, ShrunkLargeFile } Kind;
         const char* Presence;  // "(new)", "(gone)" or null
         bool HasOld;           // not for what appeared since
         bool HasNew;           // not for what vanished
@@ -27,6 +27,7 @@ public:
         std::optional<double> ChangePercent;
         std::optional<int64_t> FilesChange;
         const std::string* Text;  // path below the base, or owner
+        bool HasChange;           // not for a directory that one scan could not read
     };
 
 private:
@@ -45,11 +46,14 @@ private:
     std::vector<Line> lines_;
     size_t sizeWidth_ = 8;
     size_t changeWidth_ = 6;
+    size_t percentWidth_ = 8;
     size_t filesWidth_ = 12;
 };
 
-// The report's lines in report order: directories, the three kinds of large files,
-// then the owners when asked for; none for the first scan of a base.
-std::vector<GrowthWriter::Line> GrowthLines(const GrowthResult& result, bool owners);
+// The report's lines in report order: directories, the kinds of large files, then the
+// owners when asked for; none for the first scan of a base. threshold is the scan's
+// large-file size; a form that is not Regular gets the totals as a last line.
+std::vector<GrowthWriter::Line> GrowthLines(const GrowthResult& result, uint64_t threshold, bool owners,
+                                            bool regular);
 
 }  // namespace quillory

@@ -95,6 +95,9 @@ void AddItemSeries(Metrics& metrics, ReportKind kind, const DirectorySizeOptions
                     Label("path", TextOf(r, "path")), std::to_string(CountOf(r, "size")));
         break;
     case ReportKind::Growth: {
+        // A directory one of the scans could not read has no change to show: no sample
+        // rather than a made-up zero.
+        if (!r.Find("change")) break;
         const std::string type = TextOf(r, "type");
         if (type == "owner")
             metrics.Add("quillory_owner_growth_bytes", "Change of an owner's bytes since the scan compared with.",

@@ -137,15 +137,27 @@ const char* SectionKey(GrowthWriter::Line::Section section) {
     case S::NewLargeFile: return "new_large_file";
     case S::VanishedLargeFile: return "vanished_large_file";
     case S::GrownLargeFile: return "grown_large_file";
+    case S::ShrunkLargeFile: return "shrunk_large_file";
     case S::Owner: return "owner";
+    case S::Total: break;  // the totals record carries them
     }
     return "directory";
+}
+
+// The report's words for a line as a key: "(new)" is "new", "unreadable then" is
+// "unreadable_then".
+std::string PresenceKey(const char* presence) {
+    std::string key;
+    for (const char* c = presence; *c; ++c)
+        if (*c == ' ') key += '_';
+        else if (*c != '(' && *c != ')') key += *c;
+    return key;
 }
 
 ReportRecords GrowthRecords(ReportContext& context, const GrowthScan& g) {
     // Shared with the records' functions, which outlive this call.
     auto lines = std::make_shared<std::vector<GrowthWriter::Line>>(
-        GrowthLines(g.Result(), context.Options.Growth.OwnerTotals));
+        GrowthLines(g.Result(), g.Current().Threshold, context.Options.Growth.OwnerTotals, true));
     ReportRecords records;
     records.Count = static_cast<int64_t>(lines->size());
     records.Describe = [&g](Record& r) {
@@ -160,10 +172,10 @@ ReportRecords GrowthRecords(ReportContext& context, const GrowthScan& g) {
         using S = GrowthWriter::Line::Section;
         r.Text("type", SectionKey(l.Kind));
         r.Text(l.Kind == S::Owner ? "owner" : "path", *l.Text);
-        if (l.Presence) r.Text("presence", l.Presence[1] == 'n' ? "new" : "gone");
+        if (l.Presence) r.Text("presence", PresenceKey(l.Presence));
         if (l.HasOld) r.Count("old_size", l.OldSize);
         if (l.HasNew) r.Count("new_size", l.NewSize);
-        r.Signed("change", l.Change);
+        if (l.HasChange) r.Signed("change", l.Change);
         if (l.ChangePercent) r.Real("change_percent", *l.ChangePercent);
         if (l.FilesChange) r.Signed("files_change", *l.FilesChange);
     };

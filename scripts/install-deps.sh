@@ -6,7 +6,10 @@ set -euo pipefail
 packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core poppler-utils
           librsvg2-bin desktop-file-utils man-db dpkg-dev locales libsqlite3-dev
           xvfb openbox  # these two for make screenshots
-          python3-jsonschema jq prometheus ncdu)  # the readers the report formats for programs are tested with
+          lintian  # the package test
+          valgrind tzdata  # memcheck runs of the report tests; Europe/Berlin for the daylight-saving runs
+          python3-jsonschema jq prometheus ncdu  # the readers the report formats for programs are tested with
+)
 
 # Reports are tested in a locale whose decimal separator is a comma as well.
 test_locale() {
