@@ -91,9 +91,10 @@ check "Deletion Candidates lists the old tmp file" \
 check "a complete run says so" test "$(jq 'select(.record == "totals") | .complete' "$work/jDSS.out")" = true
 check "the first Growth scan has no items and says it compared nothing" \
     test "$(jq -c 'if .record == "report" then .options.has_earlier else .items end' "$work/jGR1.out" | tr '\n' ' ')" = "false 0 "
-check "Growth lists the directory that grew and the owner, with their changes" \
+# Each directory's figure is its subtree's: the base and sub grew with sub/deep.
+check "Growth lists the directories that grew and the owner, with their changes" \
     test "$(jq -r 'select(.record == "item") | "\(.type) \(.path // "-") \(.change) \(.files_change)"' "$work/jGR2.out" | tr '\n' ' ')" = \
-         "directory sub/deep 4000 1 owner - 4000 1 "
+         "directory  4000 1 directory sub 4000 1 directory sub/deep 4000 1 owner - 4000 1 "
 # Numbers never take the locale's decimal comma.
 LC_ALL=de_DE.UTF-8 run jDSde DS J DSOutputPercentages=Yes
 check "de_DE.UTF-8: percentages keep their decimal point (jq reads them as numbers)" \
@@ -197,10 +198,12 @@ check "the ncdu export holds the files and bytes that Directory Size counts" \
 # Growth: three runs that record nothing compare the same tree with the same scan.
 head -c 6000 /dev/zero > "$tree/sub/new2.big"
 for f in R T J; do run "x$f" GR $f GROwnerTotals=Yes; done
+# A spreadsheet gets the totals as a last line; JSON Lines as its totals record.
+grep -v $'^Total\t' "$work/xT.out" > "$work/xT.items"
 check "Growth: Tab-Delimited and JSON Lines give every line the same change" \
-    cmp -s <(tabColumn "$work/xT.out" Change) <(jsonItems "$work/xJ.out" .change)
+    cmp -s <(tabColumn "$work/xT.items" Change) <(jsonItems "$work/xJ.out" .change)
 check "Growth: and the same files change" \
-    cmp -s <(tabColumn "$work/xT.out" "Files Change") <(jsonItems "$work/xJ.out" '.files_change // ""')
+    cmp -s <(tabColumn "$work/xT.items" "Files Change") <(jsonItems "$work/xJ.out" '.files_change // ""')
 check "Growth: Regular and JSON Lines give the same total change" \
     test "$(regularTotal "$work/xR.out" "TOTAL CHANGE")" = "$(jq 'select(.record == "totals") | .change' "$work/xJ.out")"
 # Since the last recorded scan new.big (4000) went and new2.big (6000) came.
