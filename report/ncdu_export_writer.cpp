@@ -33,6 +33,7 @@ void AppendInfo(std::string& line, const NcduTreeScan& scan, size_t index) {
     else if (e.Has(NcduEntry::kReadError) || e.Has(NcduEntry::kNoFacts))
         line += ",\"read_error\":true";
     if (e.Has(NcduEntry::kNotRegular)) line += ",\"notreg\":true";
+    if (e.Has(NcduEntry::kHardLink)) line += ",\"hlnkc\":true";
     line += '}';
 }
 

@@ -14,6 +14,7 @@ void SetSizes(NcduEntry& e, const EntryFacts& facts) {
     e.DiskSize = facts.AllocatedSize;
     e.Inode = facts.Inode;
     e.Device = facts.Device;
+    if (facts.Links > 1 && !S_ISDIR(facts.Mode)) e.Flags |= NcduEntry::kHardLink;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct NcduEntry {
         kReadError = 1 << 2,   // a directory that could not be read
         kOtherFs = 1 << 3,     // a directory on another file system that was not entered
         kNoFacts = 1 << 4,     // its facts could not be read
+        kHardLink = 1 << 5,    // a file with more than one name: ncdu counts its inode once
     };
     uint64_t ApparentSize = 0;
     uint64_t DiskSize = 0;

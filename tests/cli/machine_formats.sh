@@ -160,6 +160,15 @@ check "ReportFormat=N writes the same export" \
     test "$(jq -c "$ncduFiles | map(.asize) | add" "$work/nDS.out")" = "$(jq -c "$ncduFiles | map(.asize) | add" "$work/export.json")"
 "$quillory" --export-ncdu "$tree" 2> /dev/null
 check "--export-ncdu without a file is a usage error" test $? -eq 2
+# Two names of one file: marked as a hard link, so that ncdu counts its inode once.
+mkdir -p "$work/linked/a" "$work/linked/b"
+head -c 8192 /dev/urandom > "$work/linked/a/one"
+ln "$work/linked/a/one" "$work/linked/b/two"
+"$quillory" --export-ncdu "$work/linked" "$work/linked.json" 2> /dev/null
+check "both names carry hlnkc and the same inode" \
+    test "$(jq -c '[.. | objects | select(.hlnkc) | .ino] | [length, (unique | length)]' "$work/linked.json")" = "[2,1]"
+ncdu -f "$work/linked.json" -o "$work/linked-again.json" 2> /dev/null
+check "and ncdu keeps them as hard links" test "$(jq '[.. | objects | select(.hlnkc)] | length' "$work/linked-again.json")" = 2
 
 # --- The same figures in every form -------------------------------------------
 # tabColumn FILE TITLE: the column's cells, digits only.
