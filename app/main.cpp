@@ -56,6 +56,21 @@ int RunUnattended(const std::string& settingsFile) {
     return context ? RunBatch(*context) : kBatchFailed;
 }
 
+// --export-ncdu: a Directory Size run in the ncdu form, its base and file given.
+int RunNcduExport(const std::string& base, const std::string& file) {
+    using namespace quillory;
+    std::signal(SIGXFSZ, SIG_IGN);
+    CatchTerminationSignals();
+    ReportContext* context = StartUp(true, {}, [&](ReportContext& loaded) {
+        loaded.Run.ReportKind = ReportKind::DirectorySize;
+        loaded.Run.ReportWorkFile = file;
+        loaded.Options.DirectorySize.BaseDirectory = base;
+        loaded.Options.DirectorySize.ReportFormat = ReportFormat::NcduExport;
+        return true;
+    });
+    return context ? RunBatch(*context) : kBatchFailed;
+}
+
 bool NonEmptyVariable(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
@@ -97,6 +112,7 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stderr);
         return 2;
     }
+    if (commandLine.ExportNcdu) return RunNcduExport(commandLine.ExportBase, commandLine.ExportFile);
     // The mode is settled before any window exists: a batch run needs no display.
     if (commandLine.BatchMode) return RunUnattended(commandLine.SettingsFile);
     if (!HasDisplay()) {

@@ -13,6 +13,8 @@
 
 #include "batch/messages.h"
 #include "batch/report_file.h"
+#include "core/report_formats.h"
+#include "core/report_kinds.h"
 #include "platform/read_file.h"
 #include "platform/termination.h"
 #include "report/report_output.h"
@@ -140,8 +142,30 @@ bool ForEachListLine(std::istream& list, const std::function<bool(const std::str
     return !list.bad();
 }
 
+namespace {
+
+// Why the settings ask for a format the run cannot write, before anything is; empty
+// when they do not.
+std::string FormatProblem(const ReportContext& context) {
+    const ReportKind kind = context.Kind();
+    const ReportFormatRow& format = FormatRow(context.Options.Common(kind).ReportFormat);
+    const std::string named = std::string("ReportFormat=") + format.Code + " (" + format.Name + ")";
+    if (!FormatWrites(format.Format, kind))
+        return "cannot write a " + std::string(KindRow(kind).Name) + " report as " + named;
+    // A second report appended to a metrics file or an ncdu export would make it invalid.
+    if (format.OneReportPerFile && !context.Run.BaseDirsList.empty())
+        return named + " holds one report per file: use one settings file per base directory, not BaseDirsList";
+    return {};
+}
+
+}  // namespace
+
 int RunBatch(ReportContext& context) {
     RunState& run = context.Run;
+    if (const std::string problem = FormatProblem(context); !problem.empty()) {
+        std::fprintf(stderr, "quillory: %s\n", problem.c_str());
+        return kBatchFailed;
+    }
     std::optional<ListFile> list;
     if (!run.BaseDirsList.empty()) list = ReadListFile(run.BaseDirsList);
 

@@ -19,6 +19,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         line.HistoryArguments.assign(args.begin() + 1, args.end());
         return line;
     }
+    // An export takes exactly its two paths, which may begin with "-".
+    if (!args.empty() && args[0] == "--export-ncdu") {
+        if (args.size() != 3 || args[1].empty() || args[2].empty())
+            line.Error = "--export-ncdu needs a base directory and a file";
+        else {
+            line.ExportNcdu = true;
+            line.ExportBase = args[1];
+            line.ExportFile = args[2];
+        }
+        return line;
+    }
     bool emptyPath = false;
     int files = 0;
     for (const std::string& arg : args) {
@@ -112,6 +123,9 @@ std::string UsageText() {
            "  quillory FILE.txt             start the window with a saved report open\n"
            "  quillory -run SETTINGS.ini    write the report that SETTINGS.ini describes and\n"
            "                                exit; no window, no display needed (\"/run\" too)\n"
+           "  quillory --export-ncdu BASE FILE\n"
+           "                                write the tree under BASE into FILE as an ncdu\n"
+           "                                export, for `ncdu -f FILE` on any machine\n"
            "  quillory --help, -h           show this message\n"
            "  quillory --version            show the version\n" +
            HistoryUsageText() +
@@ -127,7 +141,8 @@ std::string UsageText() {
            "     report file was moved or removed meanwhile and was written anew, or a\n"
            "     Growth report could not use its history or found another file system\n"
            "  2  the report file or the base-directory list could not be used, the\n"
-           "     settings file is missing or was refused, or the command line was wrong\n"
+           "     settings file is missing or was refused, the report format cannot be\n"
+           "     written for the kind, or the command line was wrong\n"
            "  3  a Growth report found that the total grew by more than GRFailAbove\n"
            "     (and nothing else failed)\n"
            "  128+N  stopped by signal N (SIGTERM: 143); only whole reports were kept,\n"

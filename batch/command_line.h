@@ -13,6 +13,9 @@ struct CommandLine {
     bool ShowVersion = false;    // --version
     bool History = false;        // --history, followed by its own arguments
     std::vector<std::string> HistoryArguments;
+    bool ExportNcdu = false;     // --export-ncdu BASE FILE
+    std::string ExportBase;
+    std::string ExportFile;
     std::string Error;           // an unknown option, for the usage message
 };
 

@@ -239,6 +239,10 @@ quillory_run "quillory Directory Size (D)" DS "$tree" ReportType=D
 if [[ $size != huge ]]; then
   QUILLORY_WALK_THREADS=1 quillory_run "quillory Directory Size (D), 1 thread" DS "$tree" ReportType=D
   quillory_run "quillory Directory Size (S)" DS "$tree" ReportType=S
+  # The forms for programs, beside the Regular Directory Size (D) above.
+  quillory_run "quillory Directory Size (D), JSON Lines" DS "$tree" ReportType=D ReportFormat=J
+  quillory_run "quillory Directory Size (D), Prometheus" DS "$tree" ReportType=D ReportFormat=P
+  quillory_run "quillory ncdu export" DS "$tree" ReportFormat=N
 fi
 quillory_run "quillory Large Files 1 MB" LF "$tree" FileSize=1000000 "${ALL[@]}"
 quillory_run "quillory Large Files 4 GB" LF "$tree" FileSize=4294967296 "${ALL[@]}"

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/report_formats.h"
 #include "core/report_kinds.h"
 
 namespace quillory {
@@ -28,7 +29,6 @@ constexpr auto kKindCodes = [] {
     return codes;
 }();
 constexpr const char* kDateFormatCodes[] = {"MDY", "DMY", "YMD"};
-constexpr const char* kReportFormatCodes[] = {"R", "T"};
 constexpr const char* kSortKeyCodes[] = {"N", "T", "M", "S", "C", "A", "O", "X"};
 constexpr const char* kDirectorySortCodes[] = {"N", "X"};
 constexpr const char* kSortOrderCodes[] = {"A", "D"};
@@ -143,6 +143,9 @@ constexpr OptionKey kKeys[] = {
      .Place = P::TypesEditor},
     {.FileKey = "ReportType", .ProfileKey = "Report Type", .Kinds = kDS, .Format = F::Code,
      .Field = Bind<&D::ReportType>(), .FileDefault = "S", .Codes = kDirectoryReportCodes},
+    // Settings files only: metrics written from the window have the default depth.
+    {.FileKey = "MetricsDepth", .Kinds = kDS, .Format = F::Number,
+     .Field = Bind<&D::MetricsDepth>(), .FileDefault = "2"},
     {.FileKey = "FileSize", .ProfileKey = "File Size", .Kinds = kLF, .Format = F::FileSize,
      .Field = {&LargeFilesSize}, .FileDefault = "5,000,000", .DesignSizeRule = true},
     {.FileKey = "Tmp", .ProfileKey = "Check Tmp", .Kinds = kDC, .Format = F::Flag,

@@ -31,7 +31,8 @@ enum class SortKey : int32_t {
 
 enum class DirectorySortKey : int32_t { Name = 0, NotSorted = 1 };
 enum class SortOrder : int32_t { Ascending = 0, Descending = 1 };
-enum class ReportFormat : int32_t { Regular = 0, TabDelimited = 1 };
+// The forms a report is written in; core/report_formats.h describes each.
+enum class ReportFormat : int32_t { Regular = 0, TabDelimited = 1, JsonLines = 2, Prometheus = 3, NcduExport = 4 };
 enum class DateFormat : int32_t { MDY = 0, DMY = 1, YMD = 2, NotChosen = 9 };
 enum class DateType : int32_t { Modified = 0, Accessed = 1, Created = 2 };
 enum class DirectoryReportType : int32_t { Summary = 0, Detailed = 1 };
@@ -88,6 +89,9 @@ struct DirectorySizeOptions : CommonReportOptions {
     quillory::DirectorySortKey SortBy = quillory::DirectorySortKey::Name;
     bool OutputFileCount = true;
     bool OutputPercentages = false;
+    // Prometheus form: directories deeper than this below the base get no series, so
+    // that a large tree does not flood the monitoring with one series per directory.
+    int32_t MetricsDepth = 2;
 };
 
 struct LargeFilesOptions : CommonReportOptions {

@@ -38,7 +38,9 @@ const char* PresenceOf(GrowthPresence presence) {
 
 const std::string kNoText;
 
-std::vector<GrowthWriter::Line> LinesOf(const GrowthResult& r, uint64_t threshold, bool owners, bool regular) {
+}  // namespace
+
+std::vector<GrowthWriter::Line> GrowthLines(const GrowthResult& r, uint64_t threshold, bool owners, bool regular) {
     std::vector<GrowthWriter::Line> lines;
     // The first scan of a base has nothing to compare: the report says so in one line.
     if (!r.HasEarlier) return lines;
@@ -92,6 +94,8 @@ std::vector<GrowthWriter::Line> LinesOf(const GrowthResult& r, uint64_t threshol
     return lines;
 }
 
+namespace {
+
 // Below the base, as the detailed Directory Size report writes it: the base is "/".
 std::string PathCell(const GrowthWriter::Line& line) {
     return line.Kind == Section::Owner || line.Kind == Section::Total ? *line.Text : "/" + *line.Text;
@@ -103,8 +107,8 @@ GrowthWriter::GrowthWriter(ReportContext& context, const GrowthScan& scan)
     : ReportWriter(context, context.Options.Growth, scan, 0),
       growth_(scan),
       options_(context.Options.Growth),
-      lines_(LinesOf(scan.Result(), scan.Current().Threshold, context.Options.Growth.OwnerTotals,
-                     context.Options.Growth.ReportFormat == ReportFormat::Regular)) {
+      lines_(GrowthLines(scan.Result(), scan.Current().Threshold, context.Options.Growth.OwnerTotals,
+                         context.Options.Growth.ReportFormat == ReportFormat::Regular)) {
     count_ = static_cast<int64_t>(lines_.size());
     sequenceWidth_ = SequenceWidthFor(count_);
 }

@@ -3,6 +3,7 @@
 // then, now and the change.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "report/report_writer.h"
@@ -48,5 +49,11 @@ private:
     size_t percentWidth_ = 8;
     size_t filesWidth_ = 12;
 };
+
+// The report's lines in report order: directories, the kinds of large files, then the
+// owners when asked for; none for the first scan of a base. threshold is the scan's
+// large-file size; a form that is not Regular gets the totals as a last line.
+std::vector<GrowthWriter::Line> GrowthLines(const GrowthResult& result, uint64_t threshold, bool owners,
+                                            bool regular);
 
 }  // namespace quillory

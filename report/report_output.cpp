@@ -35,7 +35,7 @@ void ReportOutput::WriteLine(std::string_view line) {
         return;
     }
     buffer_.append(line);
-    buffer_.append("\r\n");
+    buffer_.append(lineEnd_);
     if (buffer_.size() >= kBufferSize) Flush();
 }
 

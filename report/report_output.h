@@ -18,7 +18,10 @@ public:
     ReportOutput(const ReportOutput&) = delete;
     ReportOutput& operator=(const ReportOutput&) = delete;
 
-    // The line's bytes followed by CR LF. Nothing more is written once the run was
+    // Line ends after this: CR LF (the default, as the text reports have always been
+    // written) or LF for the forms programs read.
+    void SetLineEnd(const char* lineEnd) { lineEnd_ = lineEnd; }
+    // The line's bytes followed by the line end. Nothing more is written once the run was
     // asked to stop by a signal: the report is then incomplete (EINTR).
     void WriteLine(std::string_view line);
     // Flushes and closes; returns the first error of the whole life of the output.
@@ -30,6 +33,7 @@ private:
 
     int fd_ = -1;
     bool ownsFd_ = true;
+    const char* lineEnd_ = "\r\n";
     std::string buffer_;
     std::error_code error_;
 };

@@ -1,19 +1,26 @@
 #include "report/report_pipeline.h"
 
+#include "core/report_formats.h"
 #include "platform/termination.h"
 #include "report/directory_size_writer.h"
 #include "report/file_report_writer.h"
 #include "report/growth_writer.h"
+#include "report/machine_report.h"
 #include "scan/deletion_candidates_scan.h"
 #include "scan/directory_size_scan.h"
 #include "scan/file_listing_scan.h"
 #include "scan/growth_scan.h"
 #include "scan/large_files_scan.h"
+#include "scan/ncdu_tree_scan.h"
 #include "scan/time_range_scan.h"
 
 namespace quillory {
 
 std::unique_ptr<ScanBase> CreateScanner(ReportContext& context) {
+    // An ncdu export lists every file, which no report kind keeps.
+    if (context.Options.Common(context.Kind()).ReportFormat == ReportFormat::NcduExport &&
+        FormatWrites(ReportFormat::NcduExport, context.Kind()))
+        return std::make_unique<NcduTreeScan>(context);
     switch (context.Kind()) {
     case ReportKind::DirectorySize: return std::make_unique<DirectorySizeScan>(context);
     case ReportKind::LargeFiles: return std::make_unique<LargeFilesScan>(context);
@@ -27,7 +34,9 @@ std::unique_ptr<ScanBase> CreateScanner(ReportContext& context) {
 
 WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scanner, std::string* recordingProblem) {
     WriteOutcome outcome;
-    if (context.Kind() == ReportKind::DirectorySize) {
+    if (std::optional<WriteOutcome> machine = WriteMachineReport(context, *scanner)) {
+        outcome = *machine;
+    } else if (context.Kind() == ReportKind::DirectorySize) {
         outcome = DirectorySizeWriter(context, static_cast<const DirectorySizeScan&>(*scanner)).Write();
     } else if (context.Kind() == ReportKind::Growth) {
         outcome = GrowthWriter(context, static_cast<const GrowthScan&>(*scanner)).Write();

@@ -8,6 +8,7 @@ packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev font
           xvfb openbox  # these two for make screenshots
           lintian  # the package test
           valgrind tzdata  # memcheck runs of the report tests; Europe/Berlin for the daylight-saving runs
+          python3-jsonschema jq prometheus ncdu  # the readers the report formats for programs are tested with
 )
 
 # Reports are tested in a locale whose decimal separator is a comma as well.

@@ -323,7 +323,7 @@ TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
         std::set<std::string> own;
     } cases[] = {
         {ReportKind::FileListing, {"ShowHidden", "ShowSystem", "ShowDirectories", "FileType"}},
-        {ReportKind::DirectorySize, {"OutputFileCount", "OutputPercentages", "ReportType", "OwnerTotals"}},
+        {ReportKind::DirectorySize, {"OutputFileCount", "OutputPercentages", "ReportType", "MetricsDepth", "OwnerTotals"}},
         {ReportKind::LargeFiles, {"ShowHidden", "ShowSystem", "FileSize"}},
         {ReportKind::DeletionCandidates, {"Tmp", "Tilde", "Gid", "Fts", "Bak", "Zip"}},
         {ReportKind::TimeRange, {"ShowHidden", "ShowSystem", "ShowDirectories", "DateType", "DateFrom", "DateTo"}},

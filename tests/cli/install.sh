@@ -22,6 +22,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 check "the man page is installed, compressed" test -f "$prefix/share/man/man1/quillory.1.gz"
 check "the README is in the data directory beside bin/" cmp -s "$source_dir/README.md" "$prefix/bin/../share/quillory/README.md"
+check "and the schema of JSON Lines reports" cmp -s "$source_dir/docs/quillory-report.schema.json" "$prefix/share/quillory/quillory-report.schema.json"
 
 desktop=$prefix/share/applications/quillory.desktop
 check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$desktop"

@@ -129,6 +129,8 @@ private slots:
     void profileKeysInOrderOnOkAndNoneOnCancel_data();
     void profileKeysInOrderOnOkAndNoneOnCancel();
     void okStoresWhatTheControlsShow();
+    void formatsForProgramsOfEachKind_data();
+    void formatsForProgramsOfEachKind();
     void walkChoicesAreGeneralInEveryDialog();
     void fileTypeComboFollowsFileType();
     void fileTypeChoiceIsFileTypeAtOnce();
@@ -452,6 +454,37 @@ void OptionsDialogsTest::percentagesRule() {
 }
 
 void OptionsDialogsTest::outputFieldCheck_data() { ownerRule_data(); }
+
+void OptionsDialogsTest::formatsForProgramsOfEachKind_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("formats");
+    const QString j = QStringLiteral("JSON Lines"), p = QStringLiteral("Prometheus metrics"),
+                  n = QStringLiteral("ncdu export");
+    QTest::newRow("File Listing") << 0 << QStringList{j};
+    QTest::newRow("Directory Size") << 1 << QStringList{j, p, n};
+    QTest::newRow("Large Files") << 2 << QStringList{j, p};
+    QTest::newRow("Deletion Candidates") << 3 << QStringList{j};
+    QTest::newRow("Time Range") << 4 << QStringList{j};
+    QTest::newRow("Growth") << 5 << QStringList{j, p};
+}
+
+// The Output Format group offers the forms the kind can be written in, and OK keeps
+// the one chosen.
+void OptionsDialogsTest::formatsForProgramsOfEachKind() {
+    QFETCH(int, kind);
+    QFETCH(QStringList, formats);
+    Fixture fixture;
+    const ReportKind k = static_cast<ReportKind>(kind);
+    auto dialog = fixture.Open(k);
+    QStringList shown;
+    for (QAbstractButton* button : dialog->FormatGroup()->buttons())
+        if (dialog->FormatGroup()->id(button) > static_cast<int>(ReportFormat::TabDelimited))
+            shown << button->text().remove(QLatin1Char('&'));
+    QCOMPARE(shown, formats);
+    dialog->FormatGroup()->button(static_cast<int>(ReportFormat::JsonLines))->setChecked(true);
+    QVERIFY(PressOk(*dialog).isEmpty());
+    QCOMPARE(Options().Common(k).ReportFormat, ReportFormat::JsonLines);
+}
 
 void OptionsDialogsTest::outputFieldCheck() {
     QFETCH(int, kind);

@@ -86,6 +86,7 @@ void ReportWindowTest::reportFromSelectionEqualsBatchReport_data() {
     QTest::addColumn<int>("format");
     QTest::newRow("regular") << static_cast<int>(ReportFormat::Regular);
     QTest::newRow("tab-delimited") << static_cast<int>(ReportFormat::TabDelimited);
+    QTest::newRow("JSON Lines") << static_cast<int>(ReportFormat::JsonLines);
 }
 
 void ReportWindowTest::reportFromSelectionEqualsBatchReport() {
@@ -113,7 +114,8 @@ void ReportWindowTest::reportFromSelectionEqualsBatchReport() {
         QVERIFY(view);
         QCOMPARE(chooser.Seen(), (QStringList{QStringLiteral("Report Selection"), QStringLiteral("File Listing Options")}));
         QCOMPARE(view->toPlainText(), ReportTextFromBytes(expected));
-        QCOMPARE(ReportBytesFromText(view->toPlainText()), expected);
+        // Saved as the batch run writes it: text reports with CR LF, JSON Lines with LF.
+        QCOMPARE(view->BytesToSave(), expected);
         QVERIFY(view->document()->isModified());
         QVERIFY(view->LoadedFromFile());
         QVERIFY(!view->HoldsScanner());

@@ -29,14 +29,16 @@ ReportHarness::ReportHarness() {
 
 ReportHarness::~ReportHarness() = default;
 
-std::vector<std::string> ReportHarness::Produce(ReportKind kind) {
+std::vector<std::string> ReportHarness::Produce(ReportKind kind) { return ReportLines(ProduceText(kind)); }
+
+std::string ReportHarness::ProduceText(ReportKind kind) {
     Run().ReportKind = kind;
     ReportResult result = ProduceReport(ProcessContext());
     EXPECT_EQ(result.Write.Status, WriteStatus::Written) << result.Write.Error.message();
     std::string text = ReadFile(workFile_.Path());
     std::string added = text.substr(consumed_);
     consumed_ = text.size();
-    return ReportLines(added);
+    return added;
 }
 
 std::vector<std::string> SharedHeader(const std::string& title, const std::string& baseDirectory) {

@@ -29,6 +29,8 @@ public:
 
     // Scans and writes one report of kind; returns the lines it appended.
     std::vector<std::string> Produce(ReportKind kind);
+    // The same, as the bytes appended: for the forms with LF line ends.
+    std::string ProduceText(ReportKind kind);
     const std::string& WorkFile() const { return workFile_.Path(); }
 
 private:

@@ -1,5 +1,7 @@
 #include "ui/dialogs/options_dlg_base.h"
 
+#include "core/report_formats.h"
+
 #include <QButtonGroup>
 #include <QCompleter>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QWhatsThis>
 
 #include "core/globals.h"
+#include "core/report_formats.h"
 #include "ui/dialogs/batch_file_export.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/dialog_keyboard.h"
@@ -292,6 +295,13 @@ QGroupBox* COptionsDlgBase::MakeFormatGroup() {
                                QStringLiteral("Tab-Delimited"),
                                tr("Writes a title line and one line per item with the columns separated by tabs, "
                                   "for a spreadsheet.")));
+    // The forms for programs that this kind can be written in, from the format table.
+    for (const ReportFormatRow& row : kReportFormats) {
+        if (row.ForPeople || !FormatWrites(row.Format, kind_)) continue;
+        column->addWidget(AddRadio(formatGroup_, static_cast<int>(row.Format), QString::fromUtf8(row.Name),
+                                   tr("Writes the report for programs to read (%1); see the README.")
+                                       .arg(QString::fromUtf8(row.Name))));
+    }
     CheckButton(formatGroup_, static_cast<int>(common_.ReportFormat));
     return box;
 }

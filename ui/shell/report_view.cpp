@@ -14,12 +14,14 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QBuffer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 
 #include "core/globals.h"
+#include "core/report_formats.h"
 
 namespace quillory::ui {
 
@@ -50,6 +52,8 @@ QByteArray ReportBytesFromText(const QString& text) {
 
 CQuilloryView::CQuilloryView(ReportKind kind, int untitledNumber, QWidget* parent)
     : QPlainTextEdit(parent), kind_(kind), untitledNumber_(untitledNumber) {
+    // A new report is written in the format its options hold now.
+    if (untitledNumber > 0) format_ = FormatRow(Options().Common(kind).ReportFormat).Format;
     setAttribute(Qt::WA_DeleteOnClose);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
@@ -90,12 +94,25 @@ bool CQuilloryView::Save() {
 
 bool CQuilloryView::SaveAs() {
     if (IsLoading()) return false;
-    const QString proposed = IsUntitled() ? Title() + QStringLiteral(".txt") : filePath_;
-    QFileDialog dialog(this, tr("Save As"), proposed, tr("Text Documents (*.txt);;All Files (*)"));
+    const ReportFormatRow& format = FormatRow(format_);
+    const QString extension = QString::fromUtf8(format.Extension);
+    const QString proposed = IsUntitled() ? Title() + QLatin1Char('.') + extension : filePath_;
+    const QString filter =
+        format.ForPeople ? tr("Text Documents (*.txt);;All Files (*)")
+                         : QStringLiteral("%1 (*.%2);;").arg(QString::fromUtf8(format.Name), extension) + tr("All Files (*)");
+    QFileDialog dialog(this, tr("Save As"), proposed, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setDefaultSuffix(extension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     return SaveFile(dialog.selectedFiles().constFirst());
+}
+
+QByteArray CQuilloryView::BytesToSave() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    bool stopped = false;
+    WriteDocument(buffer, stopped);
+    return buffer.data();
 }
 
 bool CQuilloryView::SaveFile(const QString& path) {
@@ -137,6 +154,9 @@ bool CQuilloryView::WriteDocument(QIODevice& out, bool& stopped) {
     const int paragraphs = document()->blockCount();
     int done = 0;
     QByteArray chunk;
+    // Text reports end their lines with CR LF; the forms for programs as their writers
+    // wrote them, with LF.
+    const char* const lineEnd = FormatRow(format_).ForPeople ? "\r\n" : "\n";
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         // The raw text: toPlainText() would turn no-break spaces into plain ones and
         // change names in a saved report.
@@ -145,7 +165,7 @@ bool CQuilloryView::WriteDocument(QIODevice& out, bool& stopped) {
         // A carriage return before the line's end is part of the CR LF written.
         if (!last && text.endsWith(QLatin1Char('\r'))) text.chop(1);
         chunk += text.toUtf8();
-        if (!last) chunk += "\r\n";
+        if (!last) chunk += lineEnd;
         ++done;
         if (chunk.size() >= kChunkBytes || last) {
             if (out.write(chunk) != chunk.size()) return false;

@@ -62,6 +62,9 @@ public:
     bool Save();
     bool SaveAs();
     bool SaveFile(const QString& path);
+    // The bytes Save writes: a text report with CR LF line ends, a report for programs
+    // (JSON Lines, metrics) with LF as its writer wrote it.
+    QByteArray BytesToSave();
 
     // Searches from the cursor in the direction of flags, with wrap from the other
     // end too. Without a match tells the user, in a message over messageParent (none:
@@ -113,6 +116,8 @@ private:
 
     ReportKind kind_;
     int untitledNumber_;
+    // The form the report was written in; Regular for a file opened.
+    ReportFormat format_ = ReportFormat::Regular;
     std::unique_ptr<ScanBase> scanner_;
     bool loadedFromFile_ = false;
     QString filePath_;
