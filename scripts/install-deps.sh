@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core poppler-utils
           librsvg2-bin desktop-file-utils man-db dpkg-dev locales libsqlite3-dev
-          xvfb openbox)  # the last two for make screenshots
+          xvfb openbox  # these two for make screenshots
+          qt6-charts-dev  # the Growth Chart window
+          qt6-svg-dev)  # its SVG export
 
 # Reports are tested in a locale whose decimal separator is a comma as well.
 test_locale() {
