@@ -136,6 +136,18 @@ ScanTree BuildScanTree(const RecordedScan& scan, const RecordedScan* earlier) {
     return result;
 }
 
+std::string ListRecordedBases(const std::string& historyPath, std::vector<std::string>& bases) {
+    bases.clear();
+    HistoryStore store;
+    std::string error = store.Open(historyPath, HistoryStore::OpenMode::ExistingOnly);
+    if (!error.empty()) return error;
+    std::vector<ScanSummary> scans;
+    if (!(error = store.ListScans(scans)).empty()) return error;
+    for (auto it = scans.rbegin(); it != scans.rend(); ++it)
+        if (std::find(bases.begin(), bases.end(), it->Base) == bases.end()) bases.push_back(it->Base);
+    return "";
+}
+
 std::string ListBaseScans(const std::string& historyPath, const std::string& base, std::vector<ScanSummary>& scans) {
     HistoryStore store;
     std::string error = store.Open(historyPath, HistoryStore::OpenMode::ExistingOnly);

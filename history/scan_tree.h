@@ -37,6 +37,9 @@ struct ScanTree {
 // largest value.
 ScanTree BuildScanTree(const RecordedScan& scan, const RecordedScan* earlier);
 
+// The bases with recorded scans, the one scanned last first.
+std::string ListRecordedBases(const std::string& historyPath, std::vector<std::string>& bases);
+
 // The scans of base in the history at path, oldest first.
 std::string ListBaseScans(const std::string& historyPath, const std::string& base, std::vector<ScanSummary>& scans);
 

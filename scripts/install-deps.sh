@@ -7,6 +7,7 @@ packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev font
           librsvg2-bin desktop-file-utils man-db dpkg-dev locales libsqlite3-dev
           xvfb openbox  # these two for make screenshots
           qt6-charts-dev  # the Growth Chart window
+          libqt6opengl6-dev  # without it Qt Charts does not configure
           qt6-svg-dev)  # its SVG export
 
 # Reports are tested in a locale whose decimal separator is a comma as well.
