@@ -28,8 +28,11 @@ double Luminance(const QColor& c) { return 0.2126 * c.redF() + 0.7152 * c.greenF
 MapPalette::MapPalette(const QPalette& palette, MapColouring colouring) : colouring_(colouring) {
     base_ = palette.color(QPalette::Base);
     text_ = palette.color(QPalette::Text);
-    border_ = palette.color(QPalette::Text);
-    border_.setAlphaF(0.55);
+    // Opaque: blending thousands of frames costs more than the fills.
+    const QColor text = palette.color(QPalette::Text);
+    border_ = QColor::fromRgbF(base_.redF() + (text.redF() - base_.redF()) * 0.55,
+                               base_.greenF() + (text.greenF() - base_.greenF()) * 0.55,
+                               base_.blueF() + (text.blueF() - base_.blueF()) * 0.55);
     unknown_ = palette.color(QPalette::Mid);
 }
 

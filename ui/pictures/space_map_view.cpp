@@ -43,11 +43,21 @@ SpaceMapView::SpaceMapView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setMinimumSize(200, 150);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    settle_.setSingleShot(true);
+    settle_.setInterval(80);
+    connect(&settle_, &QTimer::timeout, this, [this] { update(); });
+}
+
+void SpaceMapView::Invalidate() {
+    layoutValid_ = false;
+    pictureValid_ = false;
+    update();
 }
 
 void SpaceMapView::SetTree(std::shared_ptr<const ScanTree> tree) {
     tree_ = std::move(tree);
     facts_.clear();
+    pictureValid_ = false;
     layoutTree_ = {};
     if (tree_) {
         layoutTree_.Size.reserve(tree_->Nodes.size());
@@ -57,8 +67,7 @@ void SpaceMapView::SetTree(std::shared_ptr<const ScanTree> tree) {
     }
     root_ = current_ = 0;
     now_ = QDateTime::currentSecsSinceEpoch();
-    layoutValid_ = false;
-    update();
+    Invalidate();
     emit RootChanged(root_);
     emit CurrentChanged(current_);
 }
@@ -66,22 +75,19 @@ void SpaceMapView::SetTree(std::shared_ptr<const ScanTree> tree) {
 void SpaceMapView::SetDepth(int depth) {
     if (depth == depth_) return;
     depth_ = depth;
-    layoutValid_ = false;
-    update();
+    Invalidate();
 }
 
 void SpaceMapView::SetColouring(MapColouring colouring) {
     colouring_ = colouring;
-    layoutValid_ = false;
-    update();
+    Invalidate();
 }
 
 void SpaceMapView::ZoomTo(uint32_t node) {
     if (!tree_ || node >= tree_->Nodes.size()) return;
     root_ = node;
     current_ = node;
-    layoutValid_ = false;
-    update();
+    Invalidate();
     emit RootChanged(root_);
     emit CurrentChanged(current_);
 }
@@ -175,11 +181,46 @@ QVector<LegendEntry> SpaceMapView::Legend() {
     return palette_->Legend(tree_ && tree_->Earlier.has_value());
 }
 
-void SpaceMapView::resizeEvent(QResizeEvent*) { layoutValid_ = false; }
+void SpaceMapView::resizeEvent(QResizeEvent*) {
+    layoutValid_ = false;
+    pictureValid_ = false;
+    settle_.start();
+}
 
 void SpaceMapView::paintEvent(QPaintEvent*) {
-    if (!layoutValid_) Relayout();
     QPainter painter(this);
+    if (!pictureValid_) {
+        if (settle_.isActive() && !picture_.isNull()) {
+            // Still being resized: the last picture, stretched, keeps the window
+            // responsive; the map is laid out again once the size holds still.
+            painter.drawImage(rect(), picture_);
+            return;
+        }
+        Render();
+    }
+    painter.drawImage(0, 0, picture_);
+    if (current_ != root_ && current_ < rects_.size() && rects_[current_].Laid) {
+        const MapRect& c = rects_[current_].Outer;
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(c.X + 1.5, c.Y + 1.5, c.W - 3, c.H - 3));
+    }
+}
+
+const QImage& SpaceMapView::DrawNow() {
+    layoutValid_ = false;
+    Render();
+    return picture_;
+}
+
+void SpaceMapView::Render() {
+    if (!layoutValid_) Relayout();
+    pictureValid_ = true;
+    const qreal ratio = devicePixelRatioF();
+    picture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(ratio);
+    QPainter painter(&picture_);
+    painter.setFont(font());
     painter.fillRect(rect(), palette().color(QPalette::Base));
     if (!tree_ || rects_.empty()) {
         painter.setPen(palette().color(QPalette::Text));
@@ -191,13 +232,17 @@ void SpaceMapView::paintEvent(QPaintEvent*) {
     const QColor hatch = palette().color(QPalette::Text);
     for (uint32_t n : paintOrder_) {
         const TreemapNodeRect& r = rects_[n];
+        // Below a pixel a rectangle shows nothing of its own; its parent's fill stands for it.
+        if (r.Outer.W < 1 || r.Outer.H < 1) continue;
         const QRectF outer(r.Outer.X, r.Outer.Y, r.Outer.W, r.Outer.H);
         bool hatched = false;
         const QColor fill = FillOf(n, &hatched);
         painter.fillRect(outer, fill);
         if (hatched) painter.fillRect(outer, QBrush(hatch, Qt::BDiagPattern));
-        painter.setPen(QPen(border, 1));
-        painter.drawRect(outer.adjusted(0.5, 0.5, -0.5, -0.5));
+        if (r.Outer.W >= 3 && r.Outer.H >= 3) {
+            painter.setPen(border);
+            painter.drawRect(outer.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
         if (r.Opened && r.Own.W > 0 && r.Own.H > 0) {
             // A directory's own files: its colour, marked apart from its subdirectories.
             const QRectF own(r.Own.X, r.Own.Y, r.Own.W, r.Own.H);
@@ -223,15 +268,10 @@ void SpaceMapView::paintEvent(QPaintEvent*) {
             painter.drawText(outer.adjusted(3, 2, -3, -2), Qt::AlignCenter, text);
         }
     }
-    if (current_ != root_ && current_ < rects_.size() && rects_[current_].Laid) {
-        const MapRect& c = rects_[current_].Outer;
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(c.X + 1.5, c.Y + 1.5, c.W - 3, c.H - 3));
-    }
 }
 
-bool SpaceMapView::HitTest(const QPointF& at, uint32_t* node, bool* own) const {
+bool SpaceMapView::HitTest(const QPointF& at, uint32_t* node, bool* own) {
+    if (!layoutValid_) Relayout();
     if (!tree_ || rects_.empty() || !rects_[root_].Laid) return false;
     uint32_t n = root_;
     for (;;) {
@@ -257,7 +297,8 @@ bool SpaceMapView::HitTest(const QPointF& at, uint32_t* node, bool* own) const {
     return true;
 }
 
-QRectF SpaceMapView::RectOf(uint32_t node) const {
+QRectF SpaceMapView::RectOf(uint32_t node) {
+    if (!layoutValid_) Relayout();
     if (node >= rects_.size() || !rects_[node].Laid) return {};
     const MapRect& r = rects_[node].Outer;
     return QRectF(r.X, r.Y, r.W, r.H);

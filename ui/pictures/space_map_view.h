@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -36,14 +38,17 @@ public:
     uint32_t Current() const { return current_; }
     void SetCurrent(uint32_t node);
 
+    // Lays out and draws the map at the current size now; the picture.
+    const QImage& DrawNow();
+
     // The whole path of a node, as bytes.
     std::string PathOf(uint32_t node) const;
     // What the tooltip says of node (its own files when own), as rich text.
     QString Describe(uint32_t node, bool own) const;
     // The directory under a point, and whether the point is on its own files.
-    bool HitTest(const QPointF& at, uint32_t* node, bool* own) const;
+    bool HitTest(const QPointF& at, uint32_t* node, bool* own);
     // Where node is drawn; empty when it is not.
-    QRectF RectOf(uint32_t node) const;
+    QRectF RectOf(uint32_t node);
 
 signals:
     void RootChanged(uint32_t root);
@@ -60,6 +65,8 @@ protected:
 
 private:
     void Relayout();
+    void Render();
+    void Invalidate();
     void MoveCurrent(int dx, int dy);
     const DirectoryFacts& FactsOf(uint32_t node);
     QColor FillOf(uint32_t node, bool* hatched);
@@ -76,6 +83,11 @@ private:
     std::unique_ptr<MapPalette> palette_;
     QHash<uint32_t, DirectoryFacts> facts_;
     int64_t now_ = 0;
+    // The map as last drawn: a resize shows it scaled until the size settles, and
+    // a move of the chosen rectangle draws only its frame over it.
+    QImage picture_;
+    bool pictureValid_ = false;
+    QTimer settle_;
 };
 
 }  // namespace quillory::ui

@@ -1,0 +1,227 @@
+// The Space Map and Growth Chart windows on recorded scans: what a rectangle's
+// tooltip says, zooming and moving by mouse and keys, no stall on resize, and the
+// chart's gaps and exports.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineSeries>
+#include <QAreaSeries>
+#include <QChart>
+#include <QTimer>
+#include <QtTest>
+#include <cstdio>
+#include <memory>
+
+#include "history/history_store.h"
+#include "ui/pictures/growth_chart_window.h"
+#include "ui/pictures/space_map_view.h"
+#include "ui/pictures/space_map_window.h"
+
+using namespace quillory;
+using namespace quillory::ui;
+
+namespace {
+
+const std::string kHostile = std::string("<b>loud</b>\x01\xff", 14);
+
+RecordedScan ScanOf(const std::vector<RecordedDirectory>& dirs, int64_t time) {
+    RecordedScan scan;
+    scan.Summary.Base = "/srv/data";
+    scan.Summary.Host = "h";
+    scan.Summary.Time = time;
+    for (const RecordedDirectory& d : dirs) {
+        scan.Summary.Size += d.Size;
+        scan.Summary.Allocated += d.Allocated;
+        scan.Summary.Files += d.Files;
+    }
+    scan.Directories = RecordedDirectories::FromPaths(dirs);
+    return scan;
+}
+
+// A base with a big and a small directory (each with subdirectories), one new, and
+// one with a name another user chose.
+std::shared_ptr<ScanTree> SmallTree() {
+    const RecordedScan then = ScanOf({{"", 1, 10, 10}, {"big", 1, 4000, 4000}, {"big/x", 1, 2000, 2000},
+                                      {"small", 1, 1000, 1000}, {"small/y", 1, 500, 500}, {kHostile, 1, 300, 300}},
+                                     1000);
+    const RecordedScan now = ScanOf({{"", 1, 10, 10}, {"big", 1, 6000, 6000}, {"big/x", 1, 2000, 2000},
+                                     {"small", 1, 500, 500}, {"small/y", 1, 500, 500}, {kHostile, 1, 300, 300},
+                                     {"fresh", 1, 700, 700}},
+                                    2000);
+    return std::make_shared<ScanTree>(BuildScanTree(now, &then));
+}
+
+uint32_t NodeOf(const ScanTree& tree, const std::string& path) {
+    for (uint32_t n = 0; n < tree.Nodes.size(); ++n)
+        if (tree.Nodes[n].Path == path) return n;
+    return UINT32_MAX;
+}
+
+// A scan of count directories, ten to a parent, of varied sizes.
+std::shared_ptr<ScanTree> LargeTree(int count) {
+    std::vector<RecordedDirectory> dirs{{"", 0, 0, 0}};
+    for (int i = 1; i < count; ++i) {
+        const std::string parent = i <= 10 ? std::string() : dirs[static_cast<size_t>(i / 10)].Path;
+        const uint64_t size = 1000 + static_cast<uint64_t>(i % 97) * 7919;
+        dirs.push_back({parent.empty() ? "d" + std::to_string(i) : parent + "/d" + std::to_string(i), 1, size, size});
+    }
+    return std::make_shared<ScanTree>(BuildScanTree(ScanOf(dirs, 1000), nullptr));
+}
+
+}  // namespace
+
+class PicturesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tooltipsNameEveryFigure();
+    void clicksAndKeysZoomAndMove();
+    void resizingALargeMapDoesNotStall();
+    void chartLeavesGapsAndExports();
+};
+
+void PicturesTest::tooltipsNameEveryFigure() {
+    SpaceMapView view;
+    view.resize(800, 600);
+    view.SetTree(SmallTree());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const ScanTree& tree = *view.Tree();
+    const struct {
+        std::string Path;
+        QStringList Says;
+    } cases[] = {
+        {"big", {"/srv/data/big", "8,000 bytes", "+2,000 bytes", "+33.3%", "79.9% of the base"}},
+        {"small", {"/srv/data/small", "1,000 bytes", QString(QChar(0x2212)) + "500 bytes", QString(QChar(0x2212)) + "33.3%", "10.0% of the base"}},
+        {"fresh", {"/srv/data/fresh", "new since"}},
+        // Markup in a name is shown as text; bytes that are not text as \xNN.
+        {kHostile, {"&lt;b&gt;loud&lt;/b&gt;\\x01\\xFF"}},
+    };
+    for (const auto& c : cases) {
+        const uint32_t node = NodeOf(tree, c.Path);
+        QVERIFY(node != UINT32_MAX);
+        const QRectF rect = view.RectOf(node);
+        QVERIFY2(!rect.isEmpty(), c.Path.c_str());
+        uint32_t hit = 0;
+        bool own = false;
+        QVERIFY(view.HitTest(rect.center(), &hit, &own));
+        const QString text = view.Describe(node, false);
+        for (const QString& part : c.Says) QVERIFY2(text.contains(part), qPrintable(text + " lacks " + part));
+    }
+    // A directory's own files have a rectangle and a tooltip of their own.
+    const uint32_t big = NodeOf(tree, "big");
+    QVERIFY(view.Describe(big, true).contains("6,000 bytes"));
+    // Every colouring has a legend, unreadable directories included.
+    for (MapColouring colouring : {MapColouring::Growth, MapColouring::Owner, MapColouring::Age}) {
+        view.SetColouring(colouring);
+        const QVector<LegendEntry> legend = view.Legend();
+        QVERIFY(legend.size() >= 2);
+        QVERIFY(std::any_of(legend.begin(), legend.end(), [](const LegendEntry& e) { return e.Hatched; }));
+    }
+}
+
+void PicturesTest::clicksAndKeysZoomAndMove() {
+    SpaceMapView view;
+    view.resize(800, 600);
+    view.SetTree(SmallTree());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const ScanTree& tree = *view.Tree();
+    const uint32_t big = NodeOf(tree, "big");
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.RectOf(big).center().toPoint());
+    QCOMPARE(view.Root(), big);
+    QVERIFY(view.RectOf(NodeOf(tree, "small")).isEmpty());
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QCOMPARE(view.Root(), 0u);
+    QCOMPARE(view.Current(), big);
+
+    // Arrow keys go to the neighbour on that side; Return zooms into it.
+    for (const auto& [key, dx, dy] : {std::tuple{Qt::Key_Right, 1, 0}, std::tuple{Qt::Key_Left, -1, 0},
+                                      std::tuple{Qt::Key_Down, 0, 1}, std::tuple{Qt::Key_Up, 0, -1}}) {
+        const QRectF from = view.RectOf(view.Current());
+        QTest::keyClick(&view, key);
+        const QRectF to = view.RectOf(view.Current());
+        if (view.Current() == big && from == to) continue;  // nothing on that side
+        if (dx > 0) QVERIFY(to.left() >= from.right() - 1);
+        if (dx < 0) QVERIFY(to.right() <= from.left() + 1);
+        if (dy > 0) QVERIFY(to.top() >= from.bottom() - 1);
+        if (dy < 0) QVERIFY(to.bottom() <= from.top() + 1);
+    }
+    view.SetCurrent(NodeOf(tree, "small"));
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(view.Root(), NodeOf(tree, "small"));
+}
+
+void PicturesTest::resizingALargeMapDoesNotStall() {
+    SpaceMapView view;
+    view.resize(1200, 800);
+    view.SetDepth(8);
+    view.SetTree(LargeTree(30000));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QElapsedTimer since;
+    qint64 longest = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
+    since.start();
+    timer.start();
+    for (int step = 0; step < 12; ++step) {
+        view.resize(1200 - step * 40, 800 - step * 25);
+        QTest::qWait(30);
+    }
+    // And the map laid out again at the size it came to rest at.
+    QTest::qWait(400);
+    timer.stop();
+    std::printf("longest stall while a 30,000-directory map was resized: %lld ms\n", static_cast<long long>(longest));
+    // Generous against a loaded machine or a sanitizer build; bench/ measures it.
+    QVERIFY2(longest < 1000, qPrintable(QStringLiteral("the window was blocked %1 ms").arg(longest)));
+}
+
+void PicturesTest::chartLeavesGapsAndExports() {
+    QTemporaryDir dir;
+    const std::string history = dir.filePath("history.sqlite").toStdString();
+    {
+        HistoryStore store;
+        QCOMPARE(QString::fromStdString(store.Open(history)), QString());
+        // "logs" is missing from the middle scan: a gap, not a fall to zero.
+        const int64_t day = 86400, now = QDateTime::currentSecsSinceEpoch();
+        QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"logs", 1, 100, 100}, {"db", 1, 10, 10}}, now - 3 * day))), QString());
+        QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"db", 1, 20, 20}}, now - 2 * day))), QString());
+        QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"logs", 1, 900, 900}, {"db", 1, 30, 30}}, now - day))), QString());
+    }
+    GrowthChartWindow window(history, "/srv/data");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.Series().Scans.size(), 3u);
+    for (bool stacked : {false, true}) {
+        window.SetStacked(stacked);
+        int logsRuns = 0, points = 0;
+        for (QAbstractSeries* s : window.TopChart()->series()) {
+            auto* line = stacked ? static_cast<QAreaSeries*>(s)->upperSeries() : static_cast<QLineSeries*>(s);
+            if (s->name().startsWith("logs")) ++logsRuns;
+            for (const QPointF& p : line->points()) {
+                ++points;
+                QVERIFY2(p.y() > 0, "a missing size was drawn as zero");
+            }
+        }
+        QCOMPARE(logsRuns, 2);
+        QVERIFY(points >= 4);
+    }
+    // The totals have a point per scan, size and allocated.
+    QCOMPARE(static_cast<QLineSeries*>(window.TotalsChart()->series().first())->count(), 3);
+
+    const QString png = dir.filePath("chart.png"), svg = dir.filePath("chart.svg");
+    QCOMPARE(window.ExportPng(png), QString());
+    QCOMPARE(window.ExportSvg(svg), QString());
+    QFile svgFile(svg);
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    QVERIFY(svgFile.readAll().contains("<svg"));
+    QVERIFY(QImage(png).width() > 100);
+    // A folder that is not there: the failure is told, nothing half written.
+    QVERIFY(!window.ExportPng(dir.filePath("none/chart.png")).isEmpty());
+    QVERIFY(!window.ExportSvg(dir.filePath("none/chart.svg")).isEmpty());
+}
+
+QTEST_MAIN(PicturesTest)
+#include "pictures_test.moc"
