@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -74,6 +75,8 @@ class PicturesTest : public QObject {
 
 private slots:
     void tooltipsNameEveryFigure();
+    void tooltipsFollowTheLocale();
+    void legendsReadOnLightAndDarkPalettes();
     void clicksAndKeysZoomAndMove();
     void resizingALargeMapDoesNotStall();
     void chartLeavesGapsAndExports();
@@ -116,6 +119,63 @@ void PicturesTest::tooltipsNameEveryFigure() {
         const QVector<LegendEntry> legend = view.Legend();
         QVERIFY(legend.size() >= 2);
         QVERIFY(std::any_of(legend.begin(), legend.end(), [](const LegendEntry& e) { return e.Hatched; }));
+    }
+}
+
+void PicturesTest::tooltipsFollowTheLocale() {
+    // Grouping and decimal separators are the user's: a comma locale shows 8.000 and 33,3.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    SpaceMapView view;
+    view.resize(800, 600);
+    view.SetTree(SmallTree());
+    const QString text = view.Describe(NodeOf(*view.Tree(), "big"), false);
+    QLocale::setDefault(QLocale::c());
+    for (const QString part : {"8.000 bytes", "+2.000 bytes", "+33,3%", "79,9%"})
+        QVERIFY2(text.contains(part), qPrintable(text + " lacks " + part));
+}
+
+namespace {
+
+double Luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double x = Luminance(a), y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+}  // namespace
+
+void PicturesTest::legendsReadOnLightAndDarkPalettes() {
+    // Every colour of every legend keeps a label drawn on it readable, on a light
+    // and on a dark palette, and no two entries of one legend look alike.
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Mid, QColor(90, 90, 90));
+    QPalette light;
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::Text, Qt::black);
+    light.setColor(QPalette::Mid, QColor(160, 160, 160));
+    for (const QPalette& palette : {light, dark}) {
+        for (MapColouring colouring : {MapColouring::Growth, MapColouring::Owner, MapColouring::Age}) {
+            MapPalette map(palette, colouring);
+            map.SetOwners({{"root", 10}, {"anna", 5}, {"ben", 3}});
+            const QVector<LegendEntry> legend = map.Legend(true);
+            for (int i = 0; i < legend.size(); ++i) {
+                const QColor fill = legend[i].Colour;
+                QVERIFY2(Contrast(map.TextOn(fill), fill) >= 3.0, qPrintable(legend[i].Text));
+                for (int j = 0; j < i; ++j) {
+                    const QColor other = legend[j].Colour;
+                    const int distance = std::abs(fill.red() - other.red()) + std::abs(fill.green() - other.green()) +
+                                         std::abs(fill.blue() - other.blue());
+                    QVERIFY2(distance > 24 || legend[i].Hatched != legend[j].Hatched,
+                             qPrintable(legend[i].Text + " and " + legend[j].Text));
+                }
+            }
+        }
     }
 }
 
@@ -186,9 +246,9 @@ void PicturesTest::chartLeavesGapsAndExports() {
         QCOMPARE(QString::fromStdString(store.Open(history)), QString());
         // "logs" is missing from the middle scan: a gap, not a fall to zero.
         const int64_t day = 86400, now = QDateTime::currentSecsSinceEpoch();
-        QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"logs", 1, 100, 100}, {"db", 1, 10, 10}}, now - 3 * day))), QString());
-        QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"db", 1, 20, 20}}, now - 2 * day))), QString());
-        QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"logs", 1, 900, 900}, {"db", 1, 30, 30}}, now - day))), QString());
+        QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"logs", 1, 100, 100}, {"db", 1, 10, 10}, {"<i>x", 1, 5, 5}}, now - 3 * day))), QString());
+        QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"db", 1, 20, 20}, {"<i>x", 1, 6, 6}}, now - 2 * day))), QString());
+        QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"logs", 1, 900, 900}, {"db", 1, 30, 30}, {"<i>x", 1, 7, 7}}, now - day))), QString());
     }
     GrowthChartWindow window(history, "/srv/data");
     window.show();
@@ -206,6 +266,9 @@ void PicturesTest::chartLeavesGapsAndExports() {
             }
         }
         QCOMPARE(logsRuns, 2);
+        // Markup in a directory name is shown as text in the legend, which reads HTML.
+        const QList<QAbstractSeries*> all = window.TopChart()->series();
+        QVERIFY(std::any_of(all.begin(), all.end(), [](QAbstractSeries* s) { return s->name().startsWith("&lt;i&gt;x "); }));
         QVERIFY(points >= 4);
     }
     // The totals have a point per scan, size and allocated.

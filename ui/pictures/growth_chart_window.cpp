@@ -296,7 +296,8 @@ void GrowthChartWindow::BuildTop() {
     std::vector<double> below(scans, 0.0);
     for (size_t k = 0; k < series_.Top.size(); ++k) {
         const auto& line = series_.Top[k];
-        const QString name = DisplayBytes(line.Path) + QStringLiteral("  (") +
+        // A series name is shown as HTML in the legend: a directory's name is escaped.
+        const QString name = DisplayBytes(line.Path).toHtmlEscaped() + QStringLiteral("  (") +
                              (line.Change >= 0 ? QStringLiteral("+") : QString(QChar(0x2212))) +
                              QLocale().formattedDataSize(line.Change >= 0 ? line.Change : -(line.Change + 1)) + QStringLiteral(")");
         const QColor colour = LineColour(static_cast<int>(k), base);

@@ -21,7 +21,16 @@ QColor Saturated(int hue, const QColor& base) {
     return QColor::fromHsv(hue, dark ? 150 : 170, dark ? 200 : 215);
 }
 
-double Luminance(const QColor& c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); }
+// Relative luminance as contrast ratios are reckoned (sRGB made linear).
+double Luminance(const QColor& c) {
+    auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double x = Luminance(a), y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
 
 }  // namespace
 
@@ -134,8 +143,7 @@ QVector<LegendEntry> MapPalette::Legend(bool compared) const {
 }
 
 QColor MapPalette::TextOn(const QColor& fill) const {
-    const double l = Luminance(fill);
-    return std::abs(Luminance(text_) - l) >= std::abs(Luminance(base_) - l) ? text_ : base_;
+    return Contrast(text_, fill) >= Contrast(base_, fill) ? text_ : base_;
 }
 
 QString DisplayBytes(const std::string& bytes) {
