@@ -3,6 +3,9 @@
 // chart's gaps and exports.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QLineSeries>
 #include <QAreaSeries>
 #include <QChart>
@@ -12,7 +15,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/globals.h"
 #include "history/history_store.h"
+#include "support/gui_support.h"
+#include "ui/shell/main_frame.h"
+#include "ui/shell/report_view.h"
 #include "ui/pictures/growth_chart_window.h"
 #include "ui/pictures/space_map_view.h"
 #include "ui/pictures/space_map_window.h"
@@ -80,6 +87,7 @@ private slots:
     void clicksAndKeysZoomAndMove();
     void resizingALargeMapDoesNotStall();
     void chartLeavesGapsAndExports();
+    void directorySizeReportShowsAsMap();
 };
 
 void PicturesTest::tooltipsNameEveryFigure() {
@@ -284,6 +292,46 @@ void PicturesTest::chartLeavesGapsAndExports() {
     // A folder that is not there: the failure is told, nothing half written.
     QVERIFY(!window.ExportPng(dir.filePath("none/chart.png")).isEmpty());
     QVERIFY(!window.ExportSvg(dir.filePath("none/chart.svg")).isEmpty());
+}
+
+void PicturesTest::directorySizeReportShowsAsMap() {
+    // A Directory Size report records its scan; View > Show as Map opens the map of
+    // its base, coloured by growth once a second report has recorded another.
+    guitest::CleanState state;
+    guitest::Program program(state);
+    QVERIFY(program.started);
+    const QString tree = state.Path("tree");
+    QVERIFY(QDir().mkpath(tree + "/logs"));
+    QFile file(tree + "/logs/a");
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(5000, 'x')) == 5000);
+    file.close();
+    Options().General.HistoryFile = state.Path("history.sqlite").toStdString();
+    Options().DirectorySize.BaseDirectory = tree.toStdString();
+    QSignalSpy finished(program.Frame(), &CMainFrame::ReportFinished);
+    program.app.RunNewReport(ReportKind::DirectorySize);
+    QVERIFY(finished.wait(60000));
+
+    QAction* showAsMap = nullptr;
+    QMenu* viewMenu = nullptr;
+    for (QAction* menu : program.Frame()->menuBar()->actions()) {
+        if (menu->menu() && menu->text() == "&View") viewMenu = menu->menu();
+    }
+    QVERIFY(viewMenu);
+    for (QAction* action : viewMenu->actions()) {
+        if (action->text() == "Show as M&ap") showAsMap = action;
+    }
+    QVERIFY(showAsMap);
+    emit viewMenu->aboutToShow();
+    QVERIFY(showAsMap->isEnabled());
+    showAsMap->trigger();
+    auto* window = program.Frame()->findChild<SpaceMapWindow*>();
+    QVERIFY(window);
+    QCOMPARE(window->BaseShown(), tree);
+    QVERIFY(window->Map()->Tree());
+    const ScanTree& scan = *window->Map()->Tree();
+    QCOMPARE(scan.Nodes[NodeOf(scan, "logs")].Size, 5000u);
+    QVERIFY(!scan.Earlier);
+    window->close();
 }
 
 QTEST_MAIN(PicturesTest)
