@@ -13,6 +13,7 @@
 
 #include "batch/batch_driver.h"
 #include "batch/command_line.h"
+#include "batch/messages.h"
 #include "batch/settings_file.h"
 #include "batch/start_up.h"
 #include "history/history_command.h"
@@ -30,9 +31,14 @@ namespace {
 
 int RunUnattended(const std::string& settingsFile) {
     using namespace quillory;
+    // Messages go to a stderr that may be a pipe whose reader has gone: a failed
+    // message must not end the run before its report is written.
+    std::signal(SIGPIPE, SIG_IGN);
     SettingsFileCheck check = CheckSettingsFile(settingsFile);
-    if (check.State != SettingsFileCheck::Usable) std::fprintf(stderr, "quillory: %s\n", check.Message.c_str());
-    if (check.State == SettingsFileCheck::Refused) return kBatchFailed;
+    if (check.State != SettingsFileCheck::Usable) {
+        Say(check.Message);
+        return kBatchFailed;
+    }
     // A file-size limit must show as a failed write, not kill the run half-way; a
     // request to stop leaves only whole reports.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -44,7 +50,7 @@ int RunUnattended(const std::string& settingsFile) {
         // The text checked above, not the path again: it may have been replaced since.
         const std::string problem = ReadBatchSettings(IniFile::Parse(check.Text), loaded.Options, loaded.Run);
         if (!problem.empty())
-            std::fprintf(stderr, "quillory: cannot use settings file %s: %s\n", settingsFile.c_str(), problem.c_str());
+            Say("cannot use settings file " + settingsFile + ": " + problem);
         return problem.empty();
     });
     return context ? RunBatch(*context) : kBatchFailed;
@@ -87,7 +93,8 @@ int main(int argc, char** argv) {
     if (commandLine.History)
         return RunHistoryCommand(ParseHistoryArguments(commandLine.HistoryArguments), std::cout, std::cerr);
     if (!commandLine.Error.empty()) {
-        std::fprintf(stderr, "quillory: %s\n%s", commandLine.Error.c_str(), UsageText().c_str());
+        Say(commandLine.Error);
+        std::fputs(UsageText().c_str(), stderr);
         return 2;
     }
     // The mode is settled before any window exists: a batch run needs no display.

@@ -5,25 +5,31 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <csignal>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "batch/messages.h"
 #include "batch/report_file.h"
 #include "platform/read_file.h"
 #include "platform/termination.h"
 #include "report/report_output.h"
 #include "report/report_pipeline.h"
+#include "scan/history_access.h"
 
 namespace quillory {
 
 namespace {
 
-void Complain(const std::string& what, const std::error_code& error) {
-    std::fprintf(stderr, "quillory: %s: %s\n", what.c_str(), error.message().c_str());
+void Complain(const std::string& what, const std::error_code& error) { Say(what + ": " + error.message()); }
+
+// The status that tells more of a run: a failure (2, then 1) is never hidden behind
+// the growth alert (3), which is never hidden behind success.
+int WorseStatus(int status, int next) {
+    auto rank = [](int s) { return s == kBatchFailed ? 3 : s == kBatchIncomplete ? 2 : s == kBatchGrew ? 1 : 0; };
+    return rank(next) > rank(status) ? next : status;
 }
 
 // Runs one report; returns false when the report file could not be written.
@@ -31,10 +37,10 @@ bool OneReport(ReportContext& context, LockedReportFile& file, int& status) {
     ReportResult result = ProduceReport(context);
     // The report skips what it could not read; the scheduler is told.
     for (const UnreadableDirectory& dir : result.Unreadable)
-        std::fprintf(stderr, "quillory: cannot read %s: %s\n", dir.Path.c_str(), std::strerror(dir.Error));
+        Say("cannot read " + dir.Path + ": " + std::strerror(dir.Error));
     if (result.UnreadableDirectories > result.Unreadable.size())
-        std::fprintf(stderr, "quillory: %llu more directories could not be read\n",
-                     static_cast<unsigned long long>(result.UnreadableDirectories - result.Unreadable.size()));
+        Say(std::to_string(result.UnreadableDirectories - result.Unreadable.size()) +
+            " more directories could not be read");
     if (TerminationSignal() != 0) {
         file.CutBackToComplete();
         return false;
@@ -42,18 +48,28 @@ bool OneReport(ReportContext& context, LockedReportFile& file, int& status) {
     if (result.Write.Status == WriteStatus::Failed) {
         Complain("cannot write report file " + file.Path(), result.Write.Error);
         file.CutBackToComplete();
-        status = kBatchFailed;
+        status = WorseStatus(status, kBatchFailed);
         return false;
     }
     file.MarkComplete();
-    // The history is not the report: a run that could not use it still wrote it whole.
-    if (!result.HistoryProblem.empty()) std::fprintf(stderr, "quillory: history: %s\n", result.HistoryProblem.c_str());
-    if (result.GrewTooMuch) {
-        std::fprintf(stderr, "quillory: %s grew by more than %s bytes\n", context.Options.Growth.BaseDirectory.c_str(),
-                     std::to_string(context.Options.Growth.FailAbove).c_str());
-        status = kBatchGrew;
+    if (!result.HistoryProblem.empty()) {
+        // The history is not the report: a run that could not use it still wrote it whole.
+        Say("history: " + result.HistoryProblem);
+        // A Growth report without its history compared with nothing: no alert could
+        // be given. A Directory Size report stands without it.
+        if (result.HistoryNeeded) status = WorseStatus(status, kBatchIncomplete);
     }
-    if (result.UnreadableDirectories > 0 && status == kBatchOk) status = kBatchIncomplete;
+    if (!result.FileSystemChange.empty()) {
+        Say(context.Options.Growth.BaseDirectory + " is on another file system than in the scan compared with (" +
+            result.FileSystemChange + ")");
+        status = WorseStatus(status, kBatchIncomplete);
+    }
+    if (result.GrewTooMuch) {
+        Say(context.Options.Growth.BaseDirectory + " grew by more than " +
+            std::to_string(context.Options.Growth.FailAbove) + " bytes");
+        status = WorseStatus(status, kBatchGrew);
+    }
+    if (result.UnreadableDirectories > 0) status = WorseStatus(status, kBatchIncomplete);
     return true;
 }
 
@@ -97,7 +113,7 @@ int RunReports(ReportContext& context, LockedReportFile& file, const std::option
         out.WriteLine("ERROR - Unable to open the BaseDirsList file: " + run.BaseDirsList);
         if (std::error_code error = out.Close()) Complain("cannot write report file " + file.Path(), error);
         file.MarkComplete();
-        std::fprintf(stderr, "quillory: %s\n", list->Problem.c_str());
+        Say(list->Problem);
         return kBatchFailed;
     }
     if (!list) {
@@ -131,7 +147,7 @@ int RunBatch(ReportContext& context) {
 
     LockedReportFile file(run.ReportWorkFile);
     if (!file.Open()) {
-        std::fprintf(stderr, "quillory: %s\n", file.Problem().c_str());
+        Say(file.Problem());
         return kBatchFailed;
     }
     // Emptying the report file must never destroy what the run reads.
@@ -142,26 +158,42 @@ int RunBatch(ReportContext& context) {
     else if (list && list->Problem.empty() && file.IsFile(list->Stat))
         input = "the BaseDirsList file";
     if (input) {
-        std::fprintf(stderr, "quillory: cannot use report file %s: it is %s\n", file.Path().c_str(), input);
+        Say("cannot use report file " + file.Path() + ": it is " + input);
         return kBatchFailed;
     }
     if (!file.Begin()) {
-        std::fprintf(stderr, "quillory: %s\n", file.Problem().c_str());
+        Say(file.Problem());
         return kBatchFailed;
     }
+    if (!file.Notice().empty()) Say(file.Notice());
 
     run.ReportWorkFd = file.WriteFd();
+    HoldHistoryOpen(true);
     int status = RunReports(context, file, list);
+    if (const std::string problem = HoldHistoryOpen(false); !problem.empty()) {
+        Say("history: " + problem);
+        // As for a single report: a Growth run without its history has failed.
+        if (run.ReportKind == ReportKind::Growth) status = WorseStatus(status, kBatchIncomplete);
+    }
     run.ReportWorkFd = -1;
-    if (!file.Publish()) {
-        std::fprintf(stderr, "quillory: %s\n", file.Problem().c_str());
+    const LockedReportFile::Publication published = file.Publish();
+    if (published == LockedReportFile::Publication::Failed) {
+        Say(file.Problem());
         return kBatchFailed;
     }
+    if (published == LockedReportFile::Publication::WrittenAnew) {
+        Say(file.Notice());
+        status = WorseStatus(status, kBatchIncomplete);
+    }
+    const bool untouched = published == LockedReportFile::Publication::Untouched;
     if (const int sig = TerminationSignal()) {
-        std::fprintf(stderr, "quillory: stopped by %s; %s holds only the reports completed before it\n",
-                     SignalName(sig), file.Path().c_str());
+        Say(std::string("stopped by ") + SignalName(sig) +
+            (untouched ? " before a report was complete; " + file.Path() + " was left as it was"
+                       : "; " + file.Path() + " holds only the reports completed before it"));
         return 128 + sig;
     }
+    if (untouched)
+        Say("no report was complete; " + file.Path() + " was left as it was");
     return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <string>
 #include <string_view>
 
 #include "core/option_keys.h"
@@ -19,6 +20,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return line;
     }
     bool emptyPath = false;
+    int files = 0;
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
             line.ShowHelp = true;
@@ -30,11 +32,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (!arg.empty() && arg[0] == '-') {
             if (line.Error.empty()) line.Error = "unknown option: " + arg;
         } else {
-            // Everything else, "/etc/q.ini" included, is a file; the last one wins.
+            // Everything else, "/etc/q.ini" included, is a file; for the window the last one wins.
             line.SettingsFile = arg;
             emptyPath = emptyPath || arg.empty();
+            if (!arg.empty()) ++files;
         }
     }
+    // A second file (a stray word in a crontab line) would silently win over the first.
+    if (line.BatchMode && files > 1 && line.Error.empty())
+        line.Error = "-run takes one settings file, but " + std::to_string(files) + " were given";
     // An empty path (an unset variable in a crontab line) must not quietly start the
     // window where a report was asked for.
     if (line.BatchMode && line.SettingsFile.empty() && emptyPath && line.Error.empty())
@@ -117,11 +123,15 @@ std::string UsageText() {
            "\n"
            "Exit status:\n"
            "  0  every report was written\n"
-           "  1  reports were written, but some directories could not be read\n"
+           "  1  reports were written, but some directories could not be read, the\n"
+           "     report file was moved or removed meanwhile and was written anew, or a\n"
+           "     Growth report could not use its history or found another file system\n"
            "  2  the report file or the base-directory list could not be used, the\n"
-           "     settings file was refused, or the command line was wrong\n"
+           "     settings file is missing or was refused, or the command line was wrong\n"
            "  3  a Growth report found that the total grew by more than GRFailAbove\n"
-           "  128+N  stopped by signal N (SIGTERM: 143); only whole reports were kept\n";
+           "     (and nothing else failed)\n"
+           "  128+N  stopped by signal N (SIGTERM: 143); only whole reports were kept,\n"
+           "         and without one the report file was left as it was\n";
 }
 
 }  // namespace quillory

@@ -31,7 +31,9 @@ std::string ReadBatchSettings(const IniFile& ini, ReportOptions& options, RunSta
         const std::string name = key.FileKeyFor(kind);
         std::string fallback = key.FileDefaultFor(kind);
         if (key.Format == ValueFormat::Path) fallback = DefaultPath(fallback);
-        ReadSettingsValue(key, field, ini.GetString(kSection, name, fallback), now, run.ThousandsSeparator);
+        const std::string value = ini.GetString(kSection, name, fallback);
+        std::string refusal = ReadSettingsValue(key, field, value, now, run.ThousandsSeparator, name);
+        if (!refusal.empty() && problem.empty()) problem = std::move(refusal);
         // A path cut at 254 characters names another file: the run must not use it.
         if (key.Format == ValueFormat::Path && problem.empty() && ini.IsCut(kSection, name))
             problem = "the value of " + name + " is longer than 254 characters";

@@ -23,11 +23,11 @@ std::string ReadBatchSettings(const IniFile& ini, ReportOptions& options, RunSta
 
 namespace quillory {
 
-// Whether a settings file can drive a batch run. A missing file still gives every
-// default, with a warning; a file that cannot be read, is larger than 1 MiB or
-// holds NUL bytes is refused rather than read as if it were empty.
+// Whether a settings file can drive a batch run. A file that is missing, cannot be
+// read, is larger than 1 MiB or holds NUL bytes is refused rather than read as if it
+// were empty; an empty file gives every default.
 struct SettingsFileCheck {
-    enum State { Usable, Missing, Refused } State = Usable;
+    enum State { Usable, Refused } State = Usable;
     std::string Message;
     std::string Text;  // the file's text, read once through the checked descriptor
 };

@@ -14,13 +14,10 @@ SettingsFileCheck CheckSettingsFile(const std::string& path) {
     SettingsFileCheck check;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT) {
-            check.State = SettingsFileCheck::Missing;
-            check.Message = "settings file " + path + " not found; using the default options";
-        } else {
-            check.State = SettingsFileCheck::Refused;
-            check.Message = "cannot read settings file " + path + ": " + std::strerror(errno);
-        }
+        // A missing file is most often a typo in a crontab line: running the defaults
+        // instead would write a report of / that nobody asked for.
+        check.State = SettingsFileCheck::Refused;
+        check.Message = "cannot read settings file " + path + ": " + std::strerror(errno);
         return check;
     }
     struct stat st;

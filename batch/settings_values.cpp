@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "report/file_size_text.h"
+#include "report/typed_values.h"
 
 namespace quillory {
 
@@ -25,26 +26,19 @@ std::string HomeDirectory() {
     return {};
 }
 
-// atoi on one fixed-width field: leading blanks, an optional sign, then
-// digits up to the first other character; no digits gives 0.
-int FieldValue(std::string_view field) {
-    size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-    int value = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
-        value = value * 10 + (field[i] - '0');
-    return negative ? -value : value;
-}
-
-void ReadFileSize(const FieldRef& field, std::string value, const std::string& thousandsSeparator) {
-    const SizeUnit unit = TakeSizeUnit(value);
-    std::optional<FileSizeThreshold> size = FileSizeOf(BatchFileSizeDigits(value), unit, thousandsSeparator);
-    // Beyond 64 bits with its unit: the default, as for a number that is too long.
-    if (!size) size = FileSizeOf(kDefaultFileSizeDigits, SizeUnit::None, thousandsSeparator);
+// Blank is the key's own default; the Large Files size keeps the design's reading
+// of digits and separators.
+std::string ReadFileSize(const OptionKey& key, const FieldRef& field, const std::string& value,
+                         const std::string& thousandsSeparator, const std::string& name) {
+    const bool designRule = key.DesignSizeRule;
+    const bool blank = value.find_first_not_of(" \t") == std::string::npos;
+    std::optional<FileSizeThreshold> size =
+        ReadSizeText(blank ? std::string_view(key.FileDefault ? key.FileDefault : "0") : value, thousandsSeparator,
+                     designRule);
+    if (!size) return ValueRefusal(name, value, kSizeForms);
     *field.Bytes() = size->Bytes;
     field.Text() = size->Shown;
+    return {};
 }
 
 // Plain digits: the reader drops separators anyway, and these cannot be mistaken
@@ -64,8 +58,9 @@ std::string FileSizeText(const FieldRef& field) {
 
 }  // namespace
 
-void ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::string& text, int64_t now,
-                       const std::string& thousandsSeparator) {
+std::string ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::string& text, int64_t now,
+                              const std::string& thousandsSeparator, const std::string& name) {
+    const bool blank = text.find_first_not_of(" \t") == std::string::npos;
     switch (key.Format) {
     case ValueFormat::Flag: field.SetNumber(text == "Yes"); break;
     case ValueFormat::Text: field.Text() = text; break;
@@ -83,9 +78,25 @@ void ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::s
         field.SetNumber(value);
         break;
     }
-    case ValueFormat::FileSize: ReadFileSize(field, text, thousandsSeparator); break;
-    case ValueFormat::DateTime: field.SetNumber(BatchDateTime(text, now + key.NowOffset)); break;
+    case ValueFormat::FileSize: return ReadFileSize(key, field, text, thousandsSeparator, name);
+    case ValueFormat::Percent: {
+        const std::optional<int64_t> hundredths = blank ? std::optional<int64_t>(0) : ReadPercentText(text);
+        if (!hundredths) return ValueRefusal(name, text, kPercentForms);
+        field.SetNumber(*hundredths);
+        break;
     }
+    case ValueFormat::DateTime: {
+        // Blank is the key's default time; anything else must be a date-time.
+        if (!blank && !ReadDateTimeText(text)) return ValueRefusal(name, text, kDateTimeForms);
+        bool skipped = false;
+        const RepeatedHour which = key.EndOfRange ? RepeatedHour::Last : RepeatedHour::First;
+        field.SetNumber(BatchDateTime(text, now + key.NowOffset, which, &skipped));
+        if (skipped)
+            return "the value of " + name + ", " + text + " is a local time that does not exist: the clocks skip that hour";
+        break;
+    }
+    }
+    return {};
 }
 
 std::string SettingsValueText(const OptionKey& key, const FieldRef& field) {
@@ -100,6 +111,7 @@ std::string SettingsValueText(const OptionKey& key, const FieldRef& field) {
         return key.Codes[known ? static_cast<size_t>(value) : 0];
     }
     case ValueFormat::FileSize: return FileSizeText(field);
+    case ValueFormat::Percent: return PercentText(field.Number());
     case ValueFormat::DateTime: return DateTimeCode(field.Number());
     }
     return {};
@@ -132,20 +144,13 @@ std::string BatchFileSizeDigits(const std::string& value) {
     return digits;
 }
 
-int64_t BatchDateTime(const std::string& value, int64_t fallback) {
-    if (value.size() != 12) return fallback;
-    const std::string_view v(value);
-    std::tm tm{};
-    tm.tm_year = FieldValue(v.substr(0, 4)) - 1900;
-    tm.tm_mon = FieldValue(v.substr(4, 2)) - 1;
-    tm.tm_mday = FieldValue(v.substr(6, 2));
-    tm.tm_hour = FieldValue(v.substr(8, 2));
-    tm.tm_min = FieldValue(v.substr(10, 2));
-    tm.tm_sec = 0;
-    // Out-of-range fields (month 13, minute 75) are left to mktime to normalise;
-    // -1 here can be a real instant, one second before 1970, so it is kept.
-    tm.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&tm));
+int64_t BatchDateTime(const std::string& value, int64_t fallback, RepeatedHour which, bool* skipped) {
+    const std::optional<LocalMinute> local = ReadDateTimeText(value);
+    if (!local) return fallback;
+    const LocalInstant instant =
+        LocalTimeToSeconds(LocalDateTime{local->Year, local->Month, local->Day, local->Hour, local->Minute}, which);
+    if (skipped) *skipped = instant.InSkippedHour;
+    return instant.Seconds;
 }
 
 // Seconds have no place in the format: the time is written to the minute, as the

@@ -6,13 +6,16 @@
 #include <string>
 
 #include "core/option_keys.h"
+#include "platform/local_time.h"
 
 namespace quillory {
 
-// Takes text, as read from the settings file, into field. now is the time an
-// unreadable date counts from; a file size is shown with thousandsSeparator.
-void ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::string& text, int64_t now,
-                       const std::string& thousandsSeparator);
+// Takes text, as read from the settings file, into field. now is the time a blank
+// date counts from; a file size is shown with thousandsSeparator. Returns the
+// refusal of a size, percentage or date-time that cannot be read exactly, or of a
+// local time that does not exist (naming the key as name), or "".
+std::string ReadSettingsValue(const OptionKey& key, const FieldRef& field, const std::string& text, int64_t now,
+                              const std::string& thousandsSeparator, const std::string& name = {});
 // The text of field as the reader takes it back.
 std::string SettingsValueText(const OptionKey& key, const FieldRef& field);
 
@@ -26,8 +29,12 @@ std::string ExpandHome(std::string value);
 // beyond the 64-bit range. Returns the digit string. A unit (KB, MB, GB, TB) at
 // the end of the value is taken off first (TakeSizeUnit).
 std::string BatchFileSizeDigits(const std::string& value);
-// "TRDateFrom"/"TRDateTo" rule: YYYYMMDDhhmm as local time, else fallback.
-int64_t BatchDateTime(const std::string& value, int64_t fallback);
+// A date-time value (see ReadDateTimeText) as local time; fallback when it is blank
+// or not a date-time. A time in the hour repeated when the clocks go back is its
+// first or last instant, as which says; one in the hour they skip sets *skipped (and
+// counts from the hour after).
+int64_t BatchDateTime(const std::string& value, int64_t fallback, RepeatedHour which = RepeatedHour::First,
+                      bool* skipped = nullptr);
 // YYYYMMDDhhmm in local time, and its year; empty (year 0) when it has none.
 std::string DateTimeCode(int64_t seconds, int* year = nullptr);
 

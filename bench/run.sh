@@ -288,3 +288,7 @@ fi
 # tree: as many directories (30,000) and 5,000 large files.
 printf '\n'
 "$build/history_bench" --folder "$work" --runs "$runs"
+
+# What recording adds to a Directory Size run over a list of 10,000 small bases.
+printf '\n'
+python3 "$here/history_list.py" "$quillory" --runs "$runs" --folder "$work"

@@ -36,6 +36,8 @@ constexpr const char* kDirectoryReportCodes[] = {"S", "D"};
 constexpr const char* kDateTypeCodes[] = {"M", "A", "C"};
 constexpr const char* kGrowthCompareCodes[] = {"P", "B"};
 constexpr const char* kGrowthSortCodes[] = {"C", "P", "S"};
+constexpr const char* kHardLinkCodes[] = {"Once", "Each"};
+constexpr const char* kGrowthFigureCodes[] = {"T", "F"};
 
 // A Large Files size is its shown text and its bytes.
 FieldRef LargeFilesSize(ReportOptions& o, RunState&, ReportKind) {
@@ -74,6 +76,10 @@ constexpr OptionKey kKeys[] = {
      .Field = Bind<&G::RecordHistory>(), .FileDefault = "Yes", .Place = P::Advanced},
     {.FileKey = "WalkThreads", .ProfileKey = "Walk Threads", .Format = F::Number, .Field = Bind<&G::WalkThreads>(),
      .FileDefault = "0", .Place = P::Advanced},
+    {.FileKey = "CountHardLinks", .ProfileKey = "Count Hard Links", .Format = F::Code,
+     .Field = Bind<&G::CountHardLinks>(), .FileDefault = "Once", .Codes = kHardLinkCodes, .Place = P::Walk},
+    {.FileKey = "StayOnFileSystem", .ProfileKey = "Stay On File System", .Format = F::Flag,
+     .Field = Bind<&G::StayOnFileSystem>(), .FileDefault = "No", .Place = P::Walk},
     {.FileKey = "ReportType", .Format = F::Code, .Field = Bind<&RunState::ReportKind>(), .FileDefault = "FL",
      .Codes = kKindCodes},
 
@@ -138,7 +144,7 @@ constexpr OptionKey kKeys[] = {
     {.FileKey = "ReportType", .ProfileKey = "Report Type", .Kinds = kDS, .Format = F::Code,
      .Field = Bind<&D::ReportType>(), .FileDefault = "S", .Codes = kDirectoryReportCodes},
     {.FileKey = "FileSize", .ProfileKey = "File Size", .Kinds = kLF, .Format = F::FileSize,
-     .Field = {&LargeFilesSize}, .FileDefault = "5,000,000"},
+     .Field = {&LargeFilesSize}, .FileDefault = "5,000,000", .DesignSizeRule = true},
     {.FileKey = "Tmp", .ProfileKey = "Check Tmp", .Kinds = kDC, .Format = F::Flag,
      .Field = Bind<&DeletionCandidatesOptions::Tmp>(), .FileDefault = "Yes"},
     {.FileKey = "Tilde", .ProfileKey = "Check Tilde", .Kinds = kDC, .Format = F::Flag,
@@ -157,7 +163,7 @@ constexpr OptionKey kKeys[] = {
     {.FileKey = "DateFrom", .ProfileKey = "Date From", .Kinds = kTR, .Format = F::DateTime,
      .Field = Bind<&TimeRangeOptions::DateFrom>(), .NowOffset = -3600},
     {.FileKey = "DateTo", .ProfileKey = "Date To", .Kinds = kTR, .Format = F::DateTime,
-     .Field = Bind<&TimeRangeOptions::DateTo>()},
+     .Field = Bind<&TimeRangeOptions::DateTo>(), .EndOfRange = true},
     {.FileKey = "OwnerTotals", .ProfileKey = "Owner Totals", .Kinds = kDS | kGR, .Format = F::Flag,
      .Field = Bind<&C::OwnerTotals>(), .FileDefault = "No"},
     {.FileKey = "CompareWith", .ProfileKey = "Compare With", .Kinds = kGR, .Format = F::Code,
@@ -167,14 +173,18 @@ constexpr OptionKey kKeys[] = {
      .Field = Bind<&GR::CompareBefore>()},
     {.FileKey = "MinChange", .ProfileKey = "Min Change", .Kinds = kGR, .Format = F::FileSize,
      .Field = {&GrowthMinChange}, .FileDefault = "0"},
-    {.FileKey = "MinChangePercent", .ProfileKey = "Min Change Percent", .Kinds = kGR, .Format = F::Number,
-     .Field = Bind<&GR::MinChangePercent>(), .FileDefault = "0"},
+    {.FileKey = "MinChangePercent", .ProfileKey = "Min Change Percent", .Kinds = kGR, .Format = F::Percent,
+     .Field = Bind<&GR::MinChangeHundredths>(), .FileDefault = "0"},
     {.FileKey = "ShowLargeFiles", .ProfileKey = "Show Large Files", .Kinds = kGR, .Format = F::Flag,
      .Field = Bind<&GR::ShowLargeFiles>(), .FileDefault = "Yes"},
     {.FileKey = "SortBy", .ProfileKey = "Sort By", .Kinds = kGR, .Format = F::Code, .Field = Bind<&GR::SortBy>(),
      .FileDefault = "C", .Codes = kGrowthSortCodes, .Place = P::Sort},
     {.FileKey = "FailAbove", .ProfileKey = "Fail Above", .Kinds = kGR, .Format = F::FileSize,
      .Field = {&GrowthFailAbove}, .FileDefault = "0"},
+    {.FileKey = "DirectorySize", .ProfileKey = "Directory Size", .Kinds = kGR, .Format = F::Code,
+     .Field = Bind<&GR::Figure>(), .FileDefault = "T", .Codes = kGrowthFigureCodes},
+    // Another host's scans are compared with on purpose, in a settings file only.
+    {.FileKey = "CompareHost", .Kinds = kGR, .Field = Bind<&GR::CompareHost>()},
 };
 
 }  // namespace

@@ -28,8 +28,9 @@ enum class ValueFormat : uint8_t {
     Number,    // decimal digits; another text gives 0
     Path,      // as written; "~/" at its start is the home directory; a cut value stops the run
     Code,      // Codes[value]; another text gives value 0, another value Codes[0]
-    FileSize,  // digits, optionally followed by a unit (KB, MB, GB, TB)
-    DateTime,  // YYYYMMDDhhmm in local time; another text gives now plus NowOffset
+    FileSize,  // a size: digits, optionally with decimals and a unit (KB, MB, GB, TB); else refused
+    DateTime,  // a local date-time (YYYYMMDDhhmm or ISO 8601); blank gives now plus NowOffset; else refused
+    Percent,   // hundredths of a percent, typed as "12.5" or "12.5%"; else refused
 };
 
 // The profile writes a section's keys place by place, in table order within a
@@ -48,6 +49,7 @@ enum class ProfilePlace : uint8_t {
     Margins,
     DateFormat,
     Advanced,
+    Walk,  // general keys that every options dialog shows, written on its OK
 };
 
 struct OptionKey {
@@ -67,6 +69,11 @@ struct OptionKey {
     const char* OtherDefault = nullptr;
     std::span<const char* const> Codes = {};
     int32_t NowOffset = 0;
+    // A date that ends a range: a time in a repeated hour means its last instant.
+    bool EndOfRange = false;
+    // A size of digits and separators alone is read as the Large Files size always
+    // was (separators ignored; beyond 64 bits the default) rather than refused.
+    bool DesignSizeRule = false;
     ProfilePlace Place = ProfilePlace::OwnKeys;
 
     bool IsGeneral() const { return Kinds == 0; }

@@ -37,6 +37,10 @@ enum class DateType : int32_t { Modified = 0, Accessed = 1, Created = 2 };
 enum class DirectoryReportType : int32_t { Summary = 0, Detailed = 1 };
 enum class GrowthCompare : int32_t { PreviousScan = 0, LastScanBefore = 1 };
 enum class GrowthSortKey : int32_t { Change = 0, Path = 1, Size = 2 };
+// How the space of a file with several names (hard links) counts in totals.
+enum class HardLinkCount : int32_t { Once = 0, Each = 1 };
+// Which figure of a directory a Growth report shows: its subtree, or its own files.
+enum class GrowthFigure : int32_t { Subtree = 0, Direct = 1 };
 
 inline constexpr const char* kDefaultBaseDirectory = "/";
 inline constexpr const char* kDefaultFileType = "All files (*.*)";
@@ -120,13 +124,17 @@ struct GrowthOptions : CommonReportOptions {
     GrowthCompare CompareWith = GrowthCompare::PreviousScan;
     int64_t CompareBefore = 0;  // LastScanBefore: seconds since 1970
     // Directories are shown when their size changed by at least MinChangeBytes or by
-    // at least MinChangePercent; a limit of 0 is not set. MinChange is the bytes as
+    // at least MinChangeHundredths; a limit of 0 is not set. MinChange is the bytes as
     // typed ("10 GB").
     std::string MinChange;
     uint64_t MinChangeBytes = 0;
-    int32_t MinChangePercent = 0;
+    int64_t MinChangeHundredths = 0;  // of a percent: 1250 is 12.5%
     bool ShowLargeFiles = true;
     GrowthSortKey SortBy = GrowthSortKey::Change;
+    // A directory's figures: its whole subtree, or the files directly in it.
+    GrowthFigure Figure = GrowthFigure::Subtree;
+    // The host whose scans are compared with; empty: this one.
+    std::string CompareHost;
     // A batch run exits with status 3 when the total grew by more than FailAbove
     // bytes (as typed: FailAboveText); 0: never.
     std::string FailAboveText;
@@ -144,6 +152,11 @@ struct GeneralOptions {
     bool RecordHistory = true;
     // Threads reading the tree: 0 for four per core the process may use, 1 for the walk alone.
     int32_t WalkThreads = 0;
+    // A file with several names counts its space at the first name the walk meets
+    // (as du does), or at every name.
+    HardLinkCount CountHardLinks = HardLinkCount::Once;
+    // The walk does not enter other file systems mounted below the base (du -x).
+    bool StayOnFileSystem = false;
     int32_t LeftMargin = 720;
     int32_t TopMargin = 720;
     int32_t RightMargin = 720;

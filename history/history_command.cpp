@@ -92,7 +92,7 @@ HistoryCommandArguments ParseHistoryArguments(const std::vector<std::string>& ar
             parsed.File = value;
         } else if (name == "--base") {
             if (value.empty()) fail("--base needs a directory, but it is empty");
-            parsed.Base = value;
+            parsed.Base = CanonicalBase(value);
         } else if (auto days = ParseDays(value)) {
             parsed.PruneDays = days;
         } else {

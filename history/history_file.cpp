@@ -58,6 +58,21 @@ std::string CheckCompanions(const std::string& path, uid_t owner) {
     return {};
 }
 
+// The report file's rules: what another user could have put in place or may replace
+// is not used. The folder must not let others swap files in it (writable by them
+// without the sticky bit), and the file must be the caller's own.
+std::string CheckFolder(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return "The folder " + folder + " of history file " + path + " could not be examined: " + std::strerror(errno);
+    if ((info.st_mode & S_IWOTH) && !(info.st_mode & S_ISVTX))
+        return "History file " + path + " is in " + folder +
+               ", a folder every user may change without the sticky bit; it is not used.";
+    return {};
+}
+
 }  // namespace
 
 HeldHistoryFile HoldHistoryFile(const std::string& path, bool create) {
@@ -77,7 +92,12 @@ HeldHistoryFile HoldHistoryFile(const std::string& path, bool create) {
         held.Error = "History file " + path + " does not exist.";
         return held;
     }
-    held.Error = CheckCompanions(path, exists ? info.st_uid : geteuid());
+    if (exists && info.st_uid != geteuid()) {
+        held.Error = "History file " + path + " is owned by another user; it is not used.";
+        return held;
+    }
+    held.Error = CheckFolder(path);
+    if (held.Error.empty()) held.Error = CheckCompanions(path, geteuid());
     if (!held.Error.empty()) return held;
 
     int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0);
@@ -87,8 +107,9 @@ HeldHistoryFile HoldHistoryFile(const std::string& path, bool create) {
                                     : "History file " + path + " could not be opened: " + std::strerror(errno);
         return held;
     }
-    if (fstat(held.Fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        held.Error = NotRegular(path, info.st_mode);
+    if (fstat(held.Fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        held.Error = S_ISREG(info.st_mode) ? "History file " + path + " is owned by another user; it is not used."
+                                           : NotRegular(path, info.st_mode);
         close(held.Fd);
         held.Fd = -1;
         return held;

@@ -14,8 +14,9 @@ struct HeldHistoryFile {
 
 // Opens path (creating it with mode 0600 when create is set) without following a
 // symbolic link and without waiting on a FIFO, and accepts only a regular file.
-// The companion files SQLite keeps beside it (-wal, -shm, -journal) must be regular
-// files of the same owner when they are there.
+// The file and the companion files SQLite keeps beside it (-wal, -shm, -journal)
+// must be regular files of the caller's own, in a folder that others cannot change
+// (or that has the sticky bit).
 HeldHistoryFile HoldHistoryFile(const std::string& path, bool create);
 
 // Whether path names the same file as fd: SQLite opens it again by name.

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,15 +22,54 @@ std::string HomeFolder() {
     return {};
 }
 
+// "." and ".." taken out and "/" not doubled, by the text alone.
+std::string Lexical(const std::string& path) {
+    std::string absolute = path;
+    if (absolute.empty() || absolute[0] != '/') {
+        char here[PATH_MAX];
+        if (getcwd(here, sizeof here) == nullptr) return path;
+        absolute = std::string(here) + "/" + path;
+    }
+    std::string result;
+    size_t start = 0;
+    while (start <= absolute.size()) {
+        size_t end = absolute.find('/', start);
+        if (end == std::string::npos) end = absolute.size();
+        const std::string part = absolute.substr(start, end - start);
+        if (part == "..") {
+            const size_t slash = result.rfind('/');
+            result.erase(slash == std::string::npos ? 0 : slash);
+        } else if (!part.empty() && part != ".") {
+            result += "/" + part;
+        }
+        start = end + 1;
+    }
+    return result.empty() ? "/" : result;
+}
+
 }  // namespace
 
+std::string CanonicalBase(const std::string& base) {
+    if (base.empty()) return base;
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(base.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : Lexical(base);
+}
+
 std::string DefaultHistoryPath() {
+    // systemd may name several folders, separated by colons: the first is this one's.
+    if (const char* service = std::getenv("STATE_DIRECTORY"); service && service[0] == '/') {
+        std::string folder(service);
+        folder = folder.substr(0, folder.find(':'));
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        return (folder == "/" ? "" : folder) + "/history.sqlite";
+    }
     // The base-directory rules ignore a relative value.
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && state[0] == '/') return std::string(state) + "/quillory/history.sqlite";
     std::string home = HomeFolder();
-    if (home.empty()) return {};
-    if (home.back() == '/') home.pop_back();
+    while (!home.empty() && home.back() == '/') home.pop_back();
+    // Never "/.local": the root folder is nobody's home.
+    if (home.empty()) return geteuid() == 0 ? "/var/lib/quillory/history.sqlite" : std::string();
     return home + "/.local/state/quillory/history.sqlite";
 }
 

@@ -93,13 +93,17 @@ struct RecordedOwner {
 // The summary line of a scan, as listed.
 struct ScanSummary {
     int64_t Id = 0;        // given by the store
-    std::string Base;      // the base directory as scanned
+    std::string Base;      // the base directory, canonical and absolute
     std::string Host;
     int64_t Time = 0;      // seconds since 1970 UTC
     uint64_t Files = 0;
     uint64_t Size = 0;
     uint64_t Allocated = 0;
     uint64_t Threshold = kDefaultRecordingThreshold;  // of the large files recorded
+    // The file system that held the base: its type and device (the mount's source);
+    // empty in scans recorded before they were kept.
+    std::string FsType;
+    std::string Device;
 };
 
 struct RecordedScan {
@@ -107,6 +111,9 @@ struct RecordedScan {
     RecordedDirectories Directories;
     std::vector<RecordedLargeFile> LargeFiles;
     std::vector<RecordedOwner> Owners;
+    // Directories that could not be read (below the base, as directory paths are):
+    // what is in them is unknown, not gone.
+    std::vector<std::string> Unreadable;
 };
 
 }  // namespace quillory

@@ -24,11 +24,21 @@ const char kVersion1[] =
 
 bool Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// A scan carries what a comparison must match besides its base: the file system
+// that held the base (a mount point seen unmounted is another tree), and the
+// directories it could not read, whose contents are unknown rather than gone.
+const char kVersion2[] =
+    "ALTER TABLE scan ADD COLUMN fs_type BLOB NOT NULL DEFAULT x'';"
+    "ALTER TABLE scan ADD COLUMN device BLOB NOT NULL DEFAULT x'';"
+    "CREATE TABLE unreadable(scan INTEGER NOT NULL, position INTEGER NOT NULL, path BLOB NOT NULL,"
+    " PRIMARY KEY(scan, position)) WITHOUT ROWID;";
+
 bool CreateVersion1(sqlite3* db) { return Execute(db, kVersion1); }
+bool AddFileSystemAndUnreadable(sqlite3* db) { return Execute(db, kVersion2); }
 
 // Step i brings a database of version i to version i + 1; version 0 is a new file.
 // A new layout is one more function here and kHistorySchemaVersion + 1.
-bool (*const kUpgradeSteps[kHistorySchemaVersion])(sqlite3*) = {CreateVersion1};
+bool (*const kUpgradeSteps[kHistorySchemaVersion])(sqlite3*) = {CreateVersion1, AddFileSystemAndUnreadable};
 
 int ReadPragma(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;

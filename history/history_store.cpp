@@ -58,10 +58,12 @@ ScanSummary ReadSummary(const SqliteStatement& row) {
     summary.Size = row.Unsigned(5);
     summary.Allocated = row.Unsigned(6);
     summary.Threshold = row.Unsigned(7);
+    summary.FsType = row.Bytes(8);
+    summary.Device = row.Bytes(9);
     return summary;
 }
 
-#define SUMMARY_COLUMNS "id, base, host, time, files, size, allocated, threshold"
+#define SUMMARY_COLUMNS "id, base, host, time, files, size, allocated, threshold, fs_type, device"
 
 }  // namespace
 
@@ -162,6 +164,23 @@ private:
 
 }  // namespace
 
+// The statements a scan is written with, prepared once for every scan of a
+// transaction: parsing them again for each of ten thousand small scans would cost
+// more than writing them.
+struct HistoryStore::Inserts {
+    explicit Inserts(sqlite3* db)
+        : Scan(db, "INSERT INTO scan(base, host, time, files, size, allocated, threshold, fs_type, device)"
+                   " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          Directory(db, "INSERT INTO directory VALUES(?, ?, ?, ?, ?, ?, ?)"),
+          File(db, "INSERT INTO large_file VALUES(?, ?, ?, ?, ?, ?)"),
+          Owner(db, "INSERT INTO owner VALUES(?, ?, ?, ?, ?)"),
+          Unreadable(db, "INSERT INTO unreadable VALUES(?, ?, ?)") {}
+    bool Ready() const {
+        return Scan.Ready() && Directory.Ready() && File.Ready() && Owner.Ready() && Unreadable.Ready();
+    }
+    SqliteStatement Scan, Directory, File, Owner, Unreadable;
+};
+
 std::string HistoryStore::Record(const RecordedScan& scan, int64_t* id) {
     return Record(scan, RecordedRows(scan.Directories), id);
 }
@@ -170,15 +189,34 @@ std::string HistoryStore::Record(const RecordedScan& scan, const DirectoryRowSou
     if (!db_) return "The history file is not open.";
     WriteTransaction transaction(db_);
     if (!transaction.Begun()) return Failure("could not be written");
+    int64_t scanId = 0;
+    Inserts inserts(db_);
+    if (std::string problem = WriteScan(inserts, scan, directories, &scanId); !problem.empty()) return problem;
+    if (!transaction.Commit()) return Failure("could not be written");
+    if (id) *id = scanId;
+    return {};
+}
 
-    SqliteStatement insertScan(db_,
-                               "INSERT INTO scan(base, host, time, files, size, allocated, threshold)"
-                               " VALUES(?, ?, ?, ?, ?, ?, ?)");
-    SqliteStatement insertDirectory(db_, "INSERT INTO directory VALUES(?, ?, ?, ?, ?, ?, ?)");
-    SqliteStatement insertFile(db_, "INSERT INTO large_file VALUES(?, ?, ?, ?, ?, ?)");
-    SqliteStatement insertOwner(db_, "INSERT INTO owner VALUES(?, ?, ?, ?, ?)");
-    if (!insertScan.Ready() || !insertDirectory.Ready() || !insertFile.Ready() || !insertOwner.Ready())
-        return Failure("could not be written");
+std::string HistoryStore::RecordMany(const std::vector<RecordedScan>& scans) {
+    if (!db_) return "The history file is not open.";
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun()) return Failure("could not be written");
+    Inserts inserts(db_);
+    for (const RecordedScan& scan : scans)
+        if (std::string problem = WriteScan(inserts, scan, RecordedRows(scan.Directories), nullptr); !problem.empty())
+            return problem;
+    if (!transaction.Commit()) return Failure("could not be written");
+    return {};
+}
+
+std::string HistoryStore::WriteScan(Inserts& inserts, const RecordedScan& scan, const DirectoryRowSource& directories,
+                                    int64_t* id) {
+    if (!inserts.Ready()) return Failure("could not be written");
+    SqliteStatement& insertScan = inserts.Scan;
+    SqliteStatement& insertDirectory = inserts.Directory;
+    SqliteStatement& insertFile = inserts.File;
+    SqliteStatement& insertOwner = inserts.Owner;
+    SqliteStatement& insertUnreadable = inserts.Unreadable;
 
     const ScanSummary& summary = scan.Summary;
     insertScan.Bind(1, summary.Base);
@@ -188,6 +226,8 @@ std::string HistoryStore::Record(const RecordedScan& scan, const DirectoryRowSou
     insertScan.Bind(5, summary.Size);
     insertScan.Bind(6, summary.Allocated);
     insertScan.Bind(7, summary.Threshold);
+    insertScan.Bind(8, summary.FsType);
+    insertScan.Bind(9, summary.Device);
     if (!insertScan.Run()) return Failure("could not be written");
     int64_t scanId = sqlite3_last_insert_rowid(db_);
 
@@ -230,7 +270,12 @@ std::string HistoryStore::Record(const RecordedScan& scan, const DirectoryRowSou
         insertOwner.Bind(5, owner.Size);
         if (!written(insertOwner)) return Failure("could not be written");
     }
-    if (!transaction.Commit()) return Failure("could not be written");
+    for (const std::string& path : scan.Unreadable) {
+        insertUnreadable.Bind(1, scanId);
+        insertUnreadable.Bind(2, static_cast<int64_t>(rows));
+        insertUnreadable.Bind(3, path);
+        if (!written(insertUnreadable)) return Failure("could not be written");
+    }
     if (id) *id = scanId;
     return {};
 }
@@ -278,7 +323,8 @@ std::string HistoryStore::LoadScan(int64_t id, RecordedScan& scan) {
                                     " WHERE scan = ? ORDER BY position");
     SqliteStatement files(db_, "SELECT path, size, owner, modified FROM large_file WHERE scan = ? ORDER BY position");
     SqliteStatement owners(db_, "SELECT owner, files, size FROM owner WHERE scan = ? ORDER BY position");
-    if (!summary.Ready() || !directories.Ready() || !files.Ready() || !owners.Ready())
+    SqliteStatement unreadable(db_, "SELECT path FROM unreadable WHERE scan = ? ORDER BY position");
+    if (!summary.Ready() || !directories.Ready() || !files.Ready() || !owners.Ready() || !unreadable.Ready())
         return Failure("could not be read");
     summary.Bind(1, id);
     int result = summary.Step();
@@ -311,6 +357,9 @@ std::string HistoryStore::LoadScan(int64_t id, RecordedScan& scan) {
     while ((result = owners.Step()) == SQLITE_ROW)
         scan.Owners.push_back({owners.Bytes(0), owners.Unsigned(1), owners.Unsigned(2)});
     if (result != SQLITE_DONE) return Failure("could not be read");
+    unreadable.Bind(1, id);
+    while ((result = unreadable.Step()) == SQLITE_ROW) scan.Unreadable.push_back(unreadable.Bytes(0));
+    if (result != SQLITE_DONE) return Failure("could not be read");
     return {};
 }
 
@@ -323,6 +372,7 @@ std::string HistoryStore::Prune(int64_t before, const std::optional<std::string>
         "DELETE FROM directory WHERE scan IN (SELECT id FROM scan WHERE time < ?1 AND (?2 IS NULL OR base = ?2))",
         "DELETE FROM large_file WHERE scan IN (SELECT id FROM scan WHERE time < ?1 AND (?2 IS NULL OR base = ?2))",
         "DELETE FROM owner WHERE scan IN (SELECT id FROM scan WHERE time < ?1 AND (?2 IS NULL OR base = ?2))",
+        "DELETE FROM unreadable WHERE scan IN (SELECT id FROM scan WHERE time < ?1 AND (?2 IS NULL OR base = ?2))",
         "DELETE FROM scan WHERE time < ?1 AND (?2 IS NULL OR base = ?2)",
     };
     for (const char* sql : kDeletes) {

@@ -37,6 +37,8 @@ public:
     std::string Record(const RecordedScan& scan, int64_t* id = nullptr);
     // The same with the directories taken from directories, not scan.Directories.
     std::string Record(const RecordedScan& scan, const DirectoryRowSource& directories, int64_t* id = nullptr);
+    // Several scans in one transaction: all of them or none.
+    std::string RecordMany(const std::vector<RecordedScan>& scans);
 
     // The scans, oldest first; of one base directory only when base is given.
     std::string ListScans(std::vector<ScanSummary>& scans, const std::optional<std::string>& base = {});
@@ -57,6 +59,10 @@ private:
     std::string Failure(const std::string& what) const;
     std::string OpenOnce(const std::string& path, OpenMode mode, bool& busy);
     std::string Configure();
+    // Writes one scan inside the caller's transaction.
+    struct Inserts;
+    std::string WriteScan(Inserts& inserts, const RecordedScan& scan, const DirectoryRowSource& directories,
+                          int64_t* id);
 
     sqlite3* db_ = nullptr;
     std::string path_;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "history/growth_compare.h"
+#include "history/history_path.h"
 #include "history/history_store.h"
 
 namespace quillory {
@@ -81,6 +82,19 @@ std::unordered_map<std::string, uint64_t> SubtreeSizes(const RecordedDirectories
     return sizes;
 }
 
+// Whether path, or a directory below it, could not be read in scan: then its subtree's
+// size is not known.
+bool HoldsUnreadable(const RecordedScan& scan, std::string_view path) {
+    for (const std::string& u : scan.Unreadable)
+        if (path.empty() || u == path || (u.size() > path.size() && u.compare(0, path.size(), path) == 0 && u[path.size()] == '/'))
+            return true;
+    return false;
+}
+
+bool WasUnreadable(const RecordedScan& scan, const std::string& path) {
+    return std::find(scan.Unreadable.begin(), scan.Unreadable.end(), path) != scan.Unreadable.end();
+}
+
 }  // namespace
 
 ScanTree BuildScanTree(const RecordedScan& scan, const RecordedScan* earlier) {
@@ -104,6 +118,7 @@ ScanTree BuildScanTree(const RecordedScan& scan, const RecordedScan* earlier) {
         }
         node.Files = node.OwnFiles;
         node.Size = node.OwnSize;
+        node.Unknown = WasUnreadable(scan, node.Path);
     }
     for (uint32_t n : DeepestFirst(tree)) {
         if (n == 0) continue;
@@ -116,6 +131,8 @@ ScanTree BuildScanTree(const RecordedScan& scan, const RecordedScan* earlier) {
     if (earlier) {
         const std::unordered_map<std::string, uint64_t> before = SubtreeSizes(earlier->Directories);
         for (ScanTreeNode& node : result.Nodes) {
+            // Unreadable then is not new now: what it held is unknown.
+            node.EarlierUnknown = WasUnreadable(*earlier, node.Path);
             const auto found = before.find(node.Path);
             if (found == before.end()) continue;
             node.InEarlier = true;
@@ -152,11 +169,13 @@ std::string ListBaseScans(const std::string& historyPath, const std::string& bas
     HistoryStore store;
     std::string error = store.Open(historyPath, HistoryStore::OpenMode::ExistingOnly);
     if (!error.empty()) return error;
-    return store.ListScans(scans, base);
+    return store.ListScans(scans, CanonicalBase(base));
 }
 
-std::string LoadScanTree(const std::string& historyPath, const std::string& base, std::optional<int64_t> scanId,
+std::string LoadScanTree(const std::string& historyPath, const std::string& typedBase, std::optional<int64_t> scanId,
                          ScanTree& tree) {
+    // Scans are recorded under the real path of their base, whatever spelling ran them.
+    const std::string base = CanonicalBase(typedBase);
     HistoryStore store;
     std::string error = store.Open(historyPath, HistoryStore::OpenMode::ExistingOnly);
     if (!error.empty()) return error;
@@ -186,9 +205,12 @@ std::string LoadGrowthSeries(const std::string& historyPath, const std::string& 
     std::string error = store.Open(historyPath, HistoryStore::OpenMode::ExistingOnly);
     if (!error.empty()) return error;
     std::vector<ScanSummary> scans;
-    if (!(error = store.ListScans(scans, base)).empty()) return error;
+    if (!(error = store.ListScans(scans, CanonicalBase(base))).empty()) return error;
+    // One host's scans: a history shared by several hosts holds other trees of the same
+    // name. The host of the newest scan is the one drawn.
+    const std::string host = scans.empty() ? std::string() : scans.back().Host;
     for (const ScanSummary& s : scans)
-        if (s.Time >= since) series.Scans.push_back(s);
+        if (s.Time >= since && s.Host == host) series.Scans.push_back(s);
     if (series.Scans.empty()) return "";
 
     // The top-level directories only: they do not contain one another, so their
@@ -199,8 +221,11 @@ std::string LoadGrowthSeries(const std::string& historyPath, const std::string& 
         if (!(error = store.LoadScan(s.Id, scan)).empty()) return error;
         std::unordered_map<std::string, uint64_t> all = SubtreeSizes(scan.Directories);
         std::unordered_map<std::string, uint64_t> top;
+        // A directory that could not be read in full has no size in that scan: a gap
+        // in its line, never a zero.
         for (auto& [path, size] : all)
-            if (!path.empty() && path.find('/') == std::string::npos) top.emplace(path, size);
+            if (!path.empty() && path.find('/') == std::string::npos && !HoldsUnreadable(scan, path))
+                top.emplace(path, size);
         sizes.push_back(std::move(top));
     }
     std::unordered_map<std::string, int64_t> change;

@@ -22,6 +22,7 @@ struct ScanTreeNode {
     bool InEarlier = false;  // false: new since the compared scan (or nothing compared)
     uint64_t EarlierSize = 0;  // the whole subtree then
     bool Unknown = false;    // could not be read: its size is not known, never taken as 0
+    bool EarlierUnknown = false;  // could not be read in the compared scan: neither new nor changed
 };
 
 struct ScanTree {
@@ -40,7 +41,7 @@ ScanTree BuildScanTree(const RecordedScan& scan, const RecordedScan* earlier);
 // The bases with recorded scans, the one scanned last first.
 std::string ListRecordedBases(const std::string& historyPath, std::vector<std::string>& bases);
 
-// The scans of base in the history at path, oldest first.
+// The scans of base (any spelling of it) in the history at path, oldest first.
 std::string ListBaseScans(const std::string& historyPath, const std::string& base, std::vector<ScanSummary>& scans);
 
 // The scan scanId (or the newest of base when none is given) and the one of the

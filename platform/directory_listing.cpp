@@ -39,6 +39,7 @@ void FillFacts(const struct statx& sx, EntryFacts& facts) {
     facts.Uid = sx.stx_uid;
     facts.Device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     facts.Inode = sx.stx_ino;
+    facts.Links = (sx.stx_mask & STATX_NLINK) ? sx.stx_nlink : 1;
     facts.Compressed = (sx.stx_attributes_mask & STATX_ATTR_COMPRESSED) &&
                        (sx.stx_attributes & STATX_ATTR_COMPRESSED);
     facts.NoDump = (sx.stx_attributes_mask & STATX_ATTR_NODUMP) && (sx.stx_attributes & STATX_ATTR_NODUMP);

@@ -51,6 +51,7 @@ struct EntryFacts {
     uid_t Uid = 0;
     dev_t Device = 0;
     ino_t Inode = 0;
+    uint32_t Links = 1;  // names of the inode (st_nlink)
     bool Compressed = false;
     bool NoDump = false;
 };

@@ -23,6 +23,7 @@ public:
     // Closes the descriptor (and removes a named file); the file is gone after it.
     void Remove();
     const std::string& Path() const { return path_; }
+    int Descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

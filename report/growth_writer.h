@@ -16,7 +16,7 @@ public:
 
     // One line of the report: a directory, a large file or an owner.
     struct Line {
-        enum class Section { Directory, NewLargeFile, VanishedLargeFile, GrownLargeFile, Owner } Kind;
+        enum class Section { Directory, NewLargeFile, VanishedLargeFile, GrownLargeFile, Owner, Total, ShrunkLargeFile } Kind;
         const char* Presence;  // "(new)", "(gone)" or null
         bool HasOld;           // not for what appeared since
         bool HasNew;           // not for what vanished
@@ -26,6 +26,7 @@ public:
         std::optional<double> ChangePercent;
         std::optional<int64_t> FilesChange;
         const std::string* Text;  // path below the base, or owner
+        bool HasChange;           // not for a directory that one scan could not read
     };
 
 private:
@@ -44,6 +45,7 @@ private:
     std::vector<Line> lines_;
     size_t sizeWidth_ = 8;
     size_t changeWidth_ = 6;
+    size_t percentWidth_ = 8;
     size_t filesWidth_ = 12;
 };
 

@@ -1,5 +1,6 @@
 #include "report/report_pipeline.h"
 
+#include "platform/termination.h"
 #include "report/directory_size_writer.h"
 #include "report/file_report_writer.h"
 #include "report/growth_writer.h"
@@ -24,7 +25,7 @@ std::unique_ptr<ScanBase> CreateScanner(ReportContext& context) {
     return std::make_unique<FileListingScan>(context);
 }
 
-WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scanner) {
+WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scanner, std::string* recordingProblem) {
     WriteOutcome outcome;
     if (context.Kind() == ReportKind::DirectorySize) {
         outcome = DirectorySizeWriter(context, static_cast<const DirectorySizeScan&>(*scanner)).Write();
@@ -32,6 +33,10 @@ WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scan
         outcome = GrowthWriter(context, static_cast<const GrowthScan&>(*scanner)).Write();
     } else {
         outcome = FileReportWriter(context, static_cast<const FileScan&>(*scanner)).Write();
+    }
+    if (outcome.Status == WriteStatus::Written && TerminationSignal() == 0) {
+        std::string problem = scanner->RecordHistory();
+        if (recordingProblem) *recordingProblem = std::move(problem);
     }
     if (outcome.Status != WriteStatus::Declined) scanner.reset();
     return outcome;
@@ -43,8 +48,16 @@ ReportResult ProduceReport(ReportContext& context) {
     result.UnreadableDirectories = scanner->GetUnreadableDirectories();
     result.Unreadable = scanner->GetUnreadable();
     result.HistoryProblem = scanner->GetHistoryProblem();
-    if (auto* growth = dynamic_cast<const GrowthScan*>(scanner.get())) result.GrewTooMuch = growth->GrewTooMuch();
-    result.Write = WriteReport(context, scanner);
+    if (auto* growth = dynamic_cast<const GrowthScan*>(scanner.get())) {
+        result.GrewTooMuch = growth->GrewTooMuch();
+        result.HistoryNeeded = true;
+        result.FileSystemChange = growth->FileSystemChange();
+    }
+    std::string recordingProblem;
+    result.Write = WriteReport(context, scanner, &recordingProblem);
+    if (!recordingProblem.empty())
+        result.HistoryProblem = result.HistoryProblem.empty() ? recordingProblem
+                                                              : result.HistoryProblem + "; " + recordingProblem;
     return result;
 }
 

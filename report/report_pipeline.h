@@ -14,16 +14,22 @@ namespace quillory {
 // Scans with the context's options of its kind; the whole scan runs here.
 std::unique_ptr<ScanBase> CreateScanner(ReportContext& context);
 
-// Writes the report of a finished scan and then releases the scanner, unless the
-// user declined to write it (the scanner then stays with its owner).
-WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scanner);
+// Writes the report of a finished scan, records the scan in the history once the
+// report is written whole (not stopped by a signal), and then releases the scanner,
+// unless the user declined to write it (the scanner then stays with its owner).
+// recordingProblem gets why the scan could not be recorded, or "".
+WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scanner,
+                         std::string* recordingProblem = nullptr);
 
 struct ReportResult {
     WriteOutcome Write;
     uint64_t UnreadableDirectories = 0;
     std::vector<UnreadableDirectory> Unreadable;  // the first of them, with reasons
     std::string HistoryProblem;  // the history of scans could not be read or written
-    bool GrewTooMuch = false;    // Growth: the total grew by more than its limit
+    // The report depends on the history (Growth): without it the run has failed.
+    bool HistoryNeeded = false;
+    std::string FileSystemChange;  // Growth: the base is on another file system than then
+    bool GrewTooMuch = false;      // Growth: the total grew by more than its limit
 };
 
 // Scan and write the context's kind.

@@ -48,6 +48,21 @@ void ReportWriter::WriteSharedHeaderLines(ReportOutput& out, int64_t now) {
     out.WriteLine("Volume searched.. " + scan_.GetVolumeLabel());
     out.WriteLine("File system type. " + scan_.GetFileSystemName());
     out.WriteLine("Base directory... " + AbbreviatePath(style_, EscapeControls(options_.BaseDirectory), true));
+    // Said only where it changes a figure: a tree without such files reads as before.
+    if (scan_.HasHardLinks())
+        out.WriteLine(std::string("Hard links....... ") +
+                      (scan_.CountsHardLinksOnce() ? "Counted once" : "Counted at each name"));
+}
+
+void ReportWriter::WriteMountsNotEntered(ReportOutput& out) {
+    const uint64_t count = scan_.GetMountsNotEntered();
+    if (count == 0) return;
+    out.WriteLine("");
+    out.WriteLine("Other file systems not searched: " + FormatUnsignedCount(style_, count) +
+                  (count == 1 ? " mount point" : " mount points"));
+    const std::vector<std::string>& first = scan_.GetFirstMountsNotEntered();
+    for (const std::string& path : first) out.WriteLine("  " + EscapeControls(path));
+    if (count > first.size()) out.WriteLine("  (and " + FormatUnsignedCount(style_, count - first.size()) + " more)");
 }
 
 void ReportWriter::WriteTotalLine(ReportOutput& out, const std::string& number, const char* label) const {
@@ -133,6 +148,8 @@ WriteOutcome ReportWriter::Write() {
         }
     }
     WriteClosingLines(out);
+    // Tab-Delimited reports hold item lines only, for spreadsheets.
+    if (Regular()) WriteMountsNotEntered(out);
     if (context_.Options.General.ShowRunningTimes) WriteRunningTimes(out);
     if (std::error_code error = out.Close()) return {WriteStatus::Failed, error};
     return {WriteStatus::Written, {}};

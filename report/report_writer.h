@@ -68,6 +68,8 @@ protected:
 private:
     void WriteSharedHeaderLines(ReportOutput& out, int64_t now);
     void WriteRunningTimes(ReportOutput& out);
+    // The mount points a walk kept on one file system left out: a count and the first paths.
+    void WriteMountsNotEntered(ReportOutput& out);
 };
 
 // The "Sorted by" header text: "Size in descending order", "(Not sorted)".

@@ -66,7 +66,14 @@ RoundedDigits RoundHalfUp(double value, int fractionDigits) {
     for (; p != written.ptr && *p != 'e'; ++p) {
         if (*p != '.') significant += *p;
     }
-    const int exponent = p == written.ptr ? 0 : std::atoi(p + 1);
+    // The exponent is read only within the written characters: the buffer holds
+    // no terminating NUL, so a C string function would run on into the stack.
+    int exponent = 0;
+    if (p != written.ptr) {
+        const char* e = p + 1;
+        if (e != written.ptr && *e == '+') ++e;
+        std::from_chars(e, written.ptr, exponent);
+    }
     result.pointPosition = exponent + 1;
 
     const int keep = result.pointPosition + fractionDigits;

@@ -72,26 +72,35 @@ DirectorySizeScan::DirectorySizeScan(ReportContext& context)
     if (collector_) {
         recorded_ = collector_->Finish(context.Run.ComputerName, context.Control.Now());
         collector_.reset();
-        // A walk stopped by Esc saw only part of the tree: it must not become the
-        // scan that a Growth report compares with.
-        if (general.RecordHistory && !outcome_.Cancelled) {
-            if (rowsFromItems_) {
-                const ItemRows rows(*this);
-                historyProblem_ = RecordInHistory(general, recorded_, &rows);
-            } else {
-                historyProblem_ = RecordInHistory(general, recorded_);
-            }
+        if (general.RecordHistory) {
+            notRecorded_ =
+                PrepareForHistory(recorded_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_);
+            recordable_ = notRecorded_.empty();
         }
-        allocated_.clear();
-        std::sort(recorded_.Owners.begin(), recorded_.Owners.end(),
-                  [](const RecordedOwner& a, const RecordedOwner& b) {
-                      return a.Size != b.Size ? a.Size > b.Size : a.Owner < b.Owner;
-                  });
+        if (!recordable_) allocated_.clear();
+        ownersBySize_ = recorded_.Owners;
+        std::sort(ownersBySize_.begin(), ownersBySize_.end(), [](const RecordedOwner& a, const RecordedOwner& b) {
+            return a.Size != b.Size ? a.Size > b.Size : a.Owner < b.Owner;
+        });
     }
     ComputeWidths();
     RecordSortStart();
     if (items_.size() > 1 && options_.SortBy == DirectorySortKey::Name) SortByPath();
     RecordSortEnd();
+}
+
+std::string DirectorySizeScan::RecordHistory() {
+    if (!recordable_) return {};
+    recordable_ = false;
+    std::string problem;
+    if (rowsFromItems_) {
+        const ItemRows rows(*this);
+        problem = RecordInHistory(context_.Options.General, recorded_, &rows);
+    } else {
+        problem = RecordInHistory(context_.Options.General, recorded_);
+    }
+    allocated_.clear();
+    return problem;
 }
 
 uint32_t DirectorySizeScan::InternOwner(std::string owner) {
@@ -131,6 +140,8 @@ void DirectorySizeScan::OnDirectoryEnd(const WalkDirectory&) {
 void DirectorySizeScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     EntryFacts facts;
     if (FactsOf(dir, entry, kNeedBasics, facts) != 0) return;
+    // A later name of a file counted once is a file of its directory that takes no space.
+    if (!CountsSpace(facts)) facts.Size = facts.AllocatedSize = 0;
     if (collector_) collector_->AddFile(dir.Text, entry.Name, facts);
     if (rowsFromItems_) allocated_[itemStack_.back()] += facts.AllocatedSize;
     uint64_t compressed = facts.Compressed ? facts.AllocatedSize : facts.Size;

@@ -46,8 +46,9 @@ public:
 
     int64_t GetItemCount() const { return static_cast<int64_t>(items_.size()); }
     uint64_t GetTotalFiles() const { return totalFiles_; }
-    // Files and size per owner, by name; empty unless owner totals were asked for.
-    const std::vector<RecordedOwner>& GetOwnerTotals() const { return recorded_.Owners; }
+    // Files and size per owner, largest first; empty unless owner totals were asked for.
+    const std::vector<RecordedOwner>& GetOwnerTotals() const { return ownersBySize_; }
+    std::string RecordHistory() override;
     // Items in report order.
     const DirectoryItem& Item(int64_t i) const { return items_[Record(i)]; }
     uint32_t GetItemDepth(int64_t i) const { return Item(i).Depth(); }
@@ -93,6 +94,9 @@ private:
     // owner totals are shown.
     std::unique_ptr<HistoryCollector> collector_;
     RecordedScan recorded_;
+    std::vector<RecordedOwner> ownersBySize_;
+    bool recordable_ = false;
+    std::string notRecorded_;  // why the scan is not recorded, though recording is on
     // A detailed scan records its directories from its own records: per item the
     // allocated size of its files, kNotWalked for a directory not entered (which the
     // history leaves out). Empty otherwise.

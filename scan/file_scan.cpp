@@ -167,8 +167,11 @@ void FileScan::AddItem(const WalkDirectory& dir, const WalkEntry& entry, const E
     if (facts.Compressed) compressedSizes_[nameOffset] = compressed;
     maxSize_ = std::max(maxSize_, facts.Size);
     maxCompressedSize_ = std::max(maxCompressedSize_, compressed);
-    totalSize_ += facts.Size;
-    totalCompressedSize_ += compressed;
+    // Every name is listed with its size; the totals take a file's space once when asked.
+    if (CountsSpace(facts)) {
+        totalSize_ += facts.Size;
+        totalCompressedSize_ += compressed;
+    }
     if (isDirectory)
         ++directoriesListed_;
     else

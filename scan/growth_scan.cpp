@@ -10,12 +10,17 @@ namespace {
 GrowthCompareOptions CompareOptionsOf(const GrowthOptions& o) {
     GrowthCompareOptions compare;
     if (o.MinChangeBytes > 0) compare.Filter.MinChangeBytes = o.MinChangeBytes;
-    if (o.MinChangePercent > 0) compare.Filter.MinChangePercent = static_cast<uint64_t>(o.MinChangePercent);
+    if (o.MinChangeHundredths > 0) compare.Filter.MinChangeHundredths = static_cast<uint64_t>(o.MinChangeHundredths);
     compare.Filter.Combine = GrowthFilter::Mode::Either;
     compare.Sort = o.SortBy == GrowthSortKey::Path   ? GrowthSort::Path
                    : o.SortBy == GrowthSortKey::Size ? GrowthSort::Size
                                                      : GrowthSort::Change;
+    compare.Subtree = o.Figure == GrowthFigure::Subtree;
     return compare;
+}
+
+std::string FileSystemText(const ScanSummary& scan) {
+    return (scan.FsType.empty() ? std::string("unknown") : scan.FsType) + " on " + scan.Device;
 }
 
 }  // namespace
@@ -24,28 +29,48 @@ GrowthScan::GrowthScan(ReportContext& context)
     : ScanBase(context, context.Options.Growth.BaseDirectory, false),
       options_(context.Options.Growth),
       collector_(options_.BaseDirectory, kDefaultRecordingThreshold) {
+    // The earlier scan first: a history that cannot be used is known before the walk,
+    // and the walk watches the files that were large then.
+    const GeneralOptions& general = context.Options.General;
+    const int64_t started = context.Control.Now();
+    const int64_t before = options_.CompareWith == GrowthCompare::LastScanBefore ? options_.CompareBefore : started;
+    const std::string& host = options_.CompareHost.empty() ? context.Run.ComputerName : options_.CompareHost;
+    std::optional<RecordedScan> earlier;
+    historyProblem_ = FindEarlierScan(general, CanonicalBase(options_.BaseDirectory), host, before,
+                                      general.RecordHistory, earlier);
+    if (!historyProblem_.empty()) earlier.reset();
+    if (earlier) collector_.Watch(earlier->LargeFiles);
+
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);
-    const int64_t now = context.Control.Now();
-    const RecordedScan current = collector_.Finish(context.Run.ComputerName, now);
+    current_ = collector_.Finish(context.Run.ComputerName, context.Control.Now());
+    notRecorded_ = PrepareForHistory(current_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_);
+    recordable_ = general.RecordHistory && notRecorded_.empty();
+    if (!general.RecordHistory) notRecorded_.clear();
 
     RecordSortStart();
-    const GeneralOptions& general = context.Options.General;
-    const int64_t before = options_.CompareWith == GrowthCompare::LastScanBefore ? options_.CompareBefore : now;
-    std::optional<RecordedScan> earlier;
-    historyProblem_ = FindEarlierScan(general, current.Summary.Base, before, earlier);
-    if (earlier) earlier_ = earlier->Summary;
-    result_ = CompareGrowth(earlier ? &*earlier : nullptr, current, CompareOptionsOf(options_));
+    if (earlier) {
+        earlier_ = earlier->Summary;
+        // Scans recorded before file systems were kept match any.
+        const ScanSummary& then = earlier->Summary;
+        if (!then.FsType.empty() && (then.FsType != current_.Summary.FsType || then.Device != current_.Summary.Device))
+            fileSystemChange_ = "then " + FileSystemText(then) + ", now " + FileSystemText(current_.Summary);
+    }
+    result_ = CompareGrowth(earlier ? &*earlier : nullptr, current_, CompareOptionsOf(options_));
     if (!options_.ShowLargeFiles) {
         result_.NewLargeFiles.clear();
         result_.VanishedLargeFiles.clear();
         result_.GrownLargeFiles.clear();
+        result_.ShrunkLargeFiles.clear();
     }
-    // A walk stopped by Esc saw only part of the tree: it must not become the scan
-    // that the next report compares with.
-    if (general.RecordHistory && !outcome_.Cancelled && historyProblem_.empty())
-        historyProblem_ = RecordInHistory(general, current);
     RecordSortEnd();
+}
+
+std::string GrowthScan::RecordHistory() {
+    if (!WillRecord()) return {};
+    std::string problem = RecordInHistory(context_.Options.General, current_);
+    recordable_ = false;
+    return problem;
 }
 
 void GrowthScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {

@@ -1,5 +1,6 @@
-// The Growth report's scan: the base walked as Directory Size walks it, the result
-// kept in the history, and compared with an earlier scan of the same base.
+// The Growth report's scan: the base walked as Directory Size walks it, compared with
+// an earlier scan of the same base, and kept in the history once its report is
+// written whole.
 #pragma once
 
 #include <optional>
@@ -19,9 +20,22 @@ public:
     const GrowthResult& Result() const { return result_; }
     // The scan compared with; empty for the first scan of the base.
     const std::optional<ScanSummary>& Earlier() const { return earlier_; }
+    // This scan's summary: canonical base, host, file system.
+    const ScanSummary& Current() const { return current_.Summary; }
     uint64_t GetTotalFiles() const { return totalFiles_; }
     // The total grew by more than GrowthOptions.FailAbove.
     bool GrewTooMuch() const;
+    // The history could be read (and written, when recording): an earlier scan was
+    // looked for. Without it the report compares with nothing, and says why.
+    bool HistoryUsable() const { return historyProblem_.empty(); }
+    // Why this scan will not be recorded ("" when it will be, or recording is off).
+    const std::string& NotRecordedBecause() const { return notRecorded_; }
+    bool WillRecord() const { return recordable_ && HistoryUsable(); }
+    // The base is on another file system than in the scan compared with: an unmounted
+    // mount point, or a replaced one. Describes both; empty when they match.
+    const std::string& FileSystemChange() const { return fileSystemChange_; }
+
+    std::string RecordHistory() override;
 
 private:
     void OnDirectoryStart(const WalkDirectory& dir) override { collector_.EnterDirectory(dir.Text); }
@@ -32,9 +46,13 @@ private:
 
     const GrowthOptions& options_;
     HistoryCollector collector_;
+    RecordedScan current_;
     GrowthResult result_;
     std::optional<ScanSummary> earlier_;
     uint64_t totalFiles_ = 0;
+    bool recordable_ = false;
+    std::string notRecorded_;
+    std::string fileSystemChange_;
 };
 
 }  // namespace quillory

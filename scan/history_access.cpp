@@ -1,43 +1,216 @@
 #include "scan/history_access.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
 
 #include "history/history_path.h"
 #include "history/history_store.h"
 
 namespace quillory {
 
+namespace {
+
+// The history held open between scans of one run (see HoldHistoryOpen).
+struct OpenHistory {
+    std::string Path;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    std::unique_ptr<HistoryStore> Store;
+};
+
+bool FileAt(const std::string& path, dev_t& device, ino_t& inode) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
+OpenHistory& Kept() {
+    static OpenHistory kept;
+    return kept;
+}
+
+bool& Holding() {
+    static bool holding = false;
+    return holding;
+}
+
+// Small scans of a held history wait here to be written together: one transaction
+// for many bases instead of one each, while a write lock is never kept across a walk.
+// Bounded so that a killed run or a power cut loses at most the last second's scans.
+constexpr size_t kPendingRows = 50000;
+constexpr auto kPendingAge = std::chrono::seconds(1);
+
+struct PendingScans {
+    std::string Path;
+    std::vector<RecordedScan> Scans;
+    size_t Rows = 0;
+    std::chrono::steady_clock::time_point Since;
+};
+
+PendingScans& Pending() {
+    static PendingScans pending;
+    return pending;
+}
+
+size_t RowsOf(const RecordedScan& scan, size_t directories) {
+    return 1 + directories + scan.LargeFiles.size() + scan.Owners.size() + scan.Unreadable.size();
+}
+
+std::string StoreFor(const std::string& path, HistoryStore::OpenMode mode, HistoryStore*& store);
+
+std::string FlushPending() {
+    PendingScans& pending = Pending();
+    if (pending.Scans.empty()) return {};
+    HistoryStore* store = nullptr;
+    std::string problem = StoreFor(pending.Path, HistoryStore::OpenMode::CreateIfMissing, store);
+    if (problem.empty()) problem = store->RecordMany(pending.Scans);
+    pending.Scans.clear();
+    pending.Rows = 0;
+    return problem;
+}
+
+// A copy of the scan with its directories taken from directories.
+RecordedScan WithDirectories(const RecordedScan& scan, const DirectoryRowSource* directories) {
+    RecordedScan copy;
+    copy.Summary = scan.Summary;
+    copy.LargeFiles = scan.LargeFiles;
+    copy.Owners = scan.Owners;
+    copy.Unreadable = scan.Unreadable;
+    if (!directories) {
+        copy.Directories = scan.Directories;
+        return copy;
+    }
+    for (size_t i = 0; i < directories->RowCount(); ++i) {
+        std::string_view name;
+        const RecordedDirectories::Row row = directories->RowAt(i, name);
+        const uint32_t at = copy.Directories.Add(row.Parent, name);
+        RecordedDirectories::Row& added = copy.Directories[at - 1];
+        added.Files = row.Files;
+        added.Size = row.Size;
+        added.Allocated = row.Allocated;
+    }
+    return copy;
+}
+
+// Closes the history after one use unless a run holds it open.
+struct ReleaseAfterUse {
+    ~ReleaseAfterUse() {
+        if (!Holding()) Kept() = {};
+    }
+};
+
+std::string StoreFor(const std::string& path, HistoryStore::OpenMode mode, HistoryStore*& store) {
+    OpenHistory& kept = Kept();
+    store = nullptr;
+    dev_t device = 0;
+    ino_t inode = 0;
+    // The file kept open must still be the one of that name.
+    if (kept.Store && kept.Path == path && FileAt(path, device, inode) && device == kept.Device &&
+        inode == kept.Inode) {
+        store = kept.Store.get();
+        return {};
+    }
+    kept = {};
+    auto opened = std::make_unique<HistoryStore>();
+    if (std::string problem = opened->Open(path, mode); !problem.empty()) return problem;
+    if (!FileAt(path, kept.Device, kept.Inode)) return "History file " + path + " vanished while it was opened.";
+    kept.Path = path;
+    kept.Store = std::move(opened);
+    store = kept.Store.get();
+    return {};
+}
+
+}  // namespace
+
 std::string HistoryPathOf(const GeneralOptions& general) {
     return general.HistoryFile.empty() ? DefaultHistoryPath() : general.HistoryFile;
+}
+
+std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase,
+                              const std::string& fsType, const std::string& device) {
+    scan.Summary.Base = CanonicalBase(walkBase);
+    scan.Summary.FsType = fsType;
+    scan.Summary.Device = device;
+    struct stat st {};
+    if (scan.Summary.Device.empty() && stat(walkBase.c_str(), &st) == 0)
+        scan.Summary.Device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    if (outcome.Cancelled) return "the scan was stopped before its end";
+    if (outcome.BaseUnreadable) return "the base directory could not be read";
+    if (outcome.Unreadable.size() < outcome.UnreadableDirectories)
+        return "too many directories could not be read to name them all";
+    scan.Unreadable.clear();
+    for (const UnreadableDirectory& dir : outcome.Unreadable) {
+        std::string_view relative(dir.Path);
+        if (relative.compare(0, walkBase.size(), walkBase) == 0) relative.remove_prefix(walkBase.size());
+        while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+        scan.Unreadable.emplace_back(relative);
+    }
+    return {};
 }
 
 std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan,
                             const DirectoryRowSource* directories) {
     const std::string path = HistoryPathOf(general);
     if (path.empty()) return "no history file: neither HistoryFile nor a home directory is set";
-    HistoryStore store;
-    std::string problem = store.Open(path);
-    if (problem.empty()) problem = directories ? store.Record(scan, *directories) : store.Record(scan);
-    return problem;
+    ReleaseAfterUse release;
+    PendingScans& pending = Pending();
+    if (!pending.Scans.empty() && pending.Path != path) {
+        if (std::string problem = FlushPending(); !problem.empty()) return problem;
+    }
+    const size_t rows = RowsOf(scan, directories ? directories->RowCount() : scan.Directories.size());
+    HistoryStore* store = nullptr;
+    // Opened now, so that a history that cannot be used is known with this scan.
+    std::string problem = StoreFor(path, HistoryStore::OpenMode::CreateIfMissing, store);
+    if (!problem.empty()) return problem;
+    if (Holding() && rows < kPendingRows) {
+        if (pending.Scans.empty()) pending.Since = std::chrono::steady_clock::now();
+        pending.Path = path;
+        pending.Scans.push_back(WithDirectories(scan, directories));
+        pending.Rows += rows;
+        if (pending.Rows < kPendingRows && std::chrono::steady_clock::now() - pending.Since < kPendingAge) return {};
+        return FlushPending();
+    }
+    if (std::string flushed = FlushPending(); !flushed.empty()) return flushed;
+    return directories ? store->Record(scan, *directories) : store->Record(scan);
 }
 
-std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, int64_t before,
-                            std::optional<RecordedScan>& found) {
+std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
+                            int64_t before, bool create, std::optional<RecordedScan>& found) {
     found.reset();
     const std::string path = HistoryPathOf(general);
+    if (path.empty()) return create ? "no history file: neither HistoryFile nor a home directory is set" : "";
     struct stat st;
-    // No history yet is no error: this is the first scan.
-    if (path.empty() || lstat(path.c_str(), &st) != 0) return {};
-    HistoryStore store;
-    if (std::string problem = store.Open(path, HistoryStore::OpenMode::ExistingOnly); !problem.empty())
+    // No history yet is no error when nothing is to be recorded: this is the first scan.
+    // Scans waiting to be written may be of this very base.
+    if (std::string problem = FlushPending(); !problem.empty()) return problem;
+    if (!create && lstat(path.c_str(), &st) != 0) return {};
+    ReleaseAfterUse release;
+    HistoryStore* store = nullptr;
+    if (std::string problem = StoreFor(path, create ? HistoryStore::OpenMode::CreateIfMissing
+                                                    : HistoryStore::OpenMode::ExistingOnly, store);
+        !problem.empty())
         return problem;
     std::optional<ScanSummary> summary;
-    if (std::string problem = store.PreviousScan(base, "", before, -1, summary); !problem.empty()) return problem;
+    if (std::string problem = store->PreviousScan(base, host, before, -1, summary); !problem.empty()) return problem;
     if (!summary) return {};
     RecordedScan scan;
-    if (std::string problem = store.LoadScan(summary->Id, scan); !problem.empty()) return problem;
+    if (std::string problem = store->LoadScan(summary->Id, scan); !problem.empty()) return problem;
     found = std::move(scan);
     return {};
+}
+
+std::string HoldHistoryOpen(bool hold) {
+    std::string problem = hold ? std::string() : FlushPending();
+    Holding() = hold;
+    if (!hold) Kept() = {};
+    return problem;
 }
 
 }  // namespace quillory

@@ -1,26 +1,46 @@
-// The scanners' way into the history of scans: where it is, recording a scan, and
-// finding the scan a Growth report compares with.
+// The scanners' way into the history of scans: where it is, what a scan carries
+// into it, recording a scan, and finding the scan a Growth report compares with.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "core/report_options.h"
+#include "history/history_path.h"
 #include "history/history_records.h"
+#include "scan/tree_walk.h"
 
 namespace quillory {
 
 // GeneralOptions.HistoryFile, or the default place when it is empty.
 std::string HistoryPathOf(const GeneralOptions& general);
 
+// Completes a scan from its walk: canonical base, the file system that holds it and
+// the directories that could not be read. Returns why the scan must not become
+// history (the base was not read, or not all of it can be told apart from gone), or "".
+// fsType and device are those of the volume that holds the base.
+std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase,
+                              const std::string& fsType, const std::string& device);
+
 // Records scan (its directories from directories when given); returns why it could
 // not be, or "".
 std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan,
                             const DirectoryRowSource* directories = nullptr);
 
-// The scan of base that a Growth report compares with, loaded whole: the latest
-// before `before`. found stays empty when there is none (or no history yet).
-std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, int64_t before,
-                            std::optional<RecordedScan>& found);
+// The scan of base by host that a Growth report compares with, loaded whole: the
+// latest at or before `before`. found stays empty when there is none. With create
+// the history is made when missing (the scan will be recorded in it), so that a
+// history that cannot be used is known before the report says anything.
+std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
+                            int64_t before, bool create, std::optional<RecordedScan>& found);
+
+// A run of many reports keeps the history open from one scan to the next (a list of
+// ten thousand bases records ten thousand scans: opening, checking and closing the
+// file for each, where the last close checkpoints and syncs it, costs far more than
+// the scans' own writes), and writes small scans a second's worth at a time in one
+// transaction: a killed run or a power cut loses at most that second's scans, never
+// the file. Off, each use opens and closes it, after writing what waited; returns
+// why that could not be written, or "".
+std::string HoldHistoryOpen(bool hold);
 
 }  // namespace quillory

@@ -51,13 +51,27 @@ void HistoryCollector::AddFile(const std::string& directoryText, std::string_vie
     OwnerTotal& owner = owners_[facts.Uid];
     ++owner.Files;
     owner.Size += facts.Size;
-    if (facts.Size < threshold_) return;
-    RecordedLargeFile& file = largeFiles_.emplace_back();
+    if (facts.Size < threshold_ && (watchedNames_.empty() || !watchedNames_.count(std::string(name)))) return;
     std::string_view dirPath = BelowBase(directoryText);
-    file.Path = dirPath.empty() ? std::string(name) : JoinPath(std::string(dirPath), name);
+    std::string path = dirPath.empty() ? std::string(name) : JoinPath(std::string(dirPath), name);
+    if (facts.Size < threshold_ && !watched_.count(path)) return;
+    RecordedLargeFile& file = largeFiles_.emplace_back();
+    file.Path = std::move(path);
     file.Size = facts.Size;
-    file.Owner = names_.UserName(facts.Uid);
+    file.Owner = Names().UserName(facts.Uid);
     file.Modified = FileTimeSeconds(facts.DateModified);
+}
+
+OwnerLookup& HistoryCollector::Names() {
+    static OwnerLookup names(false);
+    return names;
+}
+
+void HistoryCollector::Watch(const std::vector<RecordedLargeFile>& files) {
+    for (const RecordedLargeFile& file : files) {
+        watched_.insert(file.Path);
+        watchedNames_.insert(file.Path.substr(file.Path.rfind('/') + 1));
+    }
 }
 
 RecordedScan HistoryCollector::Finish(const std::string& host, int64_t time) {
@@ -72,7 +86,7 @@ RecordedScan HistoryCollector::Finish(const std::string& host, int64_t time) {
     scan.Directories = std::move(directories_);
     scan.LargeFiles = std::move(largeFiles_);
     for (const auto& [uid, total] : owners_)
-        scan.Owners.push_back(RecordedOwner{names_.UserName(uid), total.Files, total.Size});
+        scan.Owners.push_back(RecordedOwner{Names().UserName(uid), total.Files, total.Size});
     // Two accounts may share a name; their lines are one owner's.
     std::sort(scan.Owners.begin(), scan.Owners.end(),
               [](const RecordedOwner& a, const RecordedOwner& b) { return a.Owner < b.Owner; });

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "history/history_records.h"
@@ -28,6 +29,11 @@ public:
     void EnterDirectory(const std::string& directoryText);
     void LeaveDirectory();
     void AddFile(const std::string& directoryText, std::string_view name, const EntryFacts& facts);
+
+    // Files that were large in an earlier scan (paths below the base): found below
+    // the threshold now, they are kept among the large files all the same, so that a
+    // comparison can tell "shrank below" from gone. The history leaves them out.
+    void Watch(const std::vector<RecordedLargeFile>& files);
 
     // The scan, summed up, with host and time as given. Leaves the collector empty.
     RecordedScan Finish(const std::string& host, int64_t time);
@@ -50,7 +56,12 @@ private:
     std::vector<uint32_t> open_;  // position in directories_ per level being walked (0: not kept)
     std::vector<RecordedLargeFile> largeFiles_;
     std::unordered_map<uid_t, OwnerTotal> owners_;
-    OwnerLookup names_{false};
+    // Watched paths, and their last names for a quick test of every file.
+    std::unordered_set<std::string> watched_;
+    std::unordered_set<std::string> watchedNames_;
+    // One process's names, shared by its scans (one walk at a time): a list of ten
+    // thousand bases would otherwise read the account database ten thousand times.
+    static OwnerLookup& Names();
 };
 
 }  // namespace quillory

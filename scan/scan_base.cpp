@@ -7,13 +7,17 @@
 namespace quillory {
 
 ScanBase::ScanBase(ReportContext& context, const std::string& baseDirectory, bool outputOwner)
-    : context_(context), mounts_(MountTable::Load()), owners_(context.Options.General.ExtendedOwnerProcessing) {
+    : context_(context),
+      mounts_(MountTable::Load()),
+      links_(context.Options.General.CountHardLinks),
+      owners_(context.Options.General.ExtendedOwnerProcessing) {
     ScanStatistics& stats = context.Statistics;
     stats = ScanStatistics{};
     context.Control.EntriesSeen.store(0);
 
     VolumeFacts volume = QueryVolume(baseDirectory);
     fileSystemName_ = volume.FsType;
+    volumeSource_ = volume.Source;
     volumeLabel_ = volume.Label.empty() ? "(no volume label)" : volume.Label;
     isVolumeRoot_ = IsMountPoint(baseDirectory);
     stats.VolumeComputerName = volume.IsNetwork ? ServerOfMountSource(volume.Source) : context.Run.ComputerName;

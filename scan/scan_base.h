@@ -10,6 +10,7 @@
 #include "core/report_context.h"
 #include "platform/owners.h"
 #include "platform/volumes.h"
+#include "scan/hard_links.h"
 #include "scan/tree_walk.h"
 
 namespace quillory {
@@ -27,9 +28,19 @@ public:
     bool WasCancelled() const { return outcome_.Cancelled; }
     uint64_t GetUnreadableDirectories() const { return outcome_.UnreadableDirectories; }
     const std::vector<UnreadableDirectory>& GetUnreadable() const { return outcome_.Unreadable; }
+    // Mount points below the base that a walk kept on one file system did not enter.
+    uint64_t GetMountsNotEntered() const { return outcome_.MountsNotEntered; }
+    const std::vector<std::string>& GetFirstMountsNotEntered() const { return outcome_.FirstMountsNotEntered; }
+    // Whether the files counted include any with several names, and how they counted.
+    bool HasHardLinks() const { return links_.Seen(); }
+    bool CountsHardLinksOnce() const { return links_.Once(); }
     // Why the history of scans could not be read or written; empty when it could
     // or was not used.
     const std::string& GetHistoryProblem() const { return historyProblem_; }
+    // Records the scan in the history: called only once its report was written
+    // whole, so that a report never seen never uses up the growth it found. Returns
+    // why it could not be, or "".
+    virtual std::string RecordHistory() { return {}; }
 
     // (size - compressed) / size in percent; 0 for an empty size.
     static double CompressionRatio(uint64_t size, uint64_t compressed);
@@ -43,6 +54,10 @@ protected:
     std::string OwnerOf(int dirFd, const char* name, uid_t uid);
     bool OwnersWanted() const { return ownersWanted_; }
 
+    // Whether a file's size counts in space totals (a later name of a file with
+    // several names does not, when they count once).
+    bool CountsSpace(const EntryFacts& facts) { return links_.Counts(facts); }
+
     // Characters of a number in the report's thousands grouping.
     size_t NumberWidth(uint64_t value) const;
 
@@ -54,6 +69,7 @@ protected:
     MountTable mounts_;
     std::string volumeLabel_;
     std::string fileSystemName_;
+    std::string volumeSource_;  // the mount's source: the device, or the server's share
     bool isVolumeRoot_ = false;
     uint64_t totalSize_ = 0;
     uint64_t totalCompressedSize_ = 0;
@@ -61,6 +77,7 @@ protected:
     std::string historyProblem_;
 
 private:
+    HardLinks links_;
     bool ownersWanted_ = false;
     OwnerLookup owners_;
 };

@@ -505,7 +505,8 @@ public:
     // helpers: the threads that may read ahead; with alone, they join only once the
     // walk is seen waiting.
     Walk(TreeWalkClient& client, const MountTable& mounts, ReportContext& context, unsigned helpers, bool alone)
-        : client_(client), mounts_(mounts), context_(context), budget_(DescriptorBudget()), helperCount_(helpers),
+        : client_(client), mounts_(mounts), context_(context),
+          stayOnFileSystem_(context.Options.General.StayOnFileSystem), budget_(DescriptorBudget()), helperCount_(helpers),
           joinAfterRuns_(gJoinAfterRuns.load()) {
         if (helpers > 0 && !alone) StartHelpers();
     }
@@ -523,6 +524,7 @@ public:
         }
         const MountEntry* mount = mounts_.Find(st.st_dev, base);
         baseInPseudo_ = mount && IsPseudoFsType(mount->FsType);
+        baseDevice_ = st.st_dev;
         auto stream = NewStream(fd, st, 0);
         levels_.push_back({fd, st.st_dev, st.st_ino, {}, stream.get()});
         onPath_.insert({st.st_dev, st.st_ino});
@@ -663,9 +665,21 @@ private:
     }
 
     bool MayEnter(const struct stat& st, dev_t parentDevice) const {
-        if (st.st_dev == parentDevice || baseInPseudo_) return true;
+        return !LeavesFileSystem(st) && !IsPseudoMount(st, parentDevice);
+    }
+    bool IsPseudoMount(const struct stat& st, dev_t parentDevice) const {
+        if (st.st_dev == parentDevice || baseInPseudo_) return false;
         const MountEntry* mount = mounts_.FindByDevice(st.st_dev);
-        return !(mount && IsPseudoFsType(mount->FsType));
+        return mount && IsPseudoFsType(mount->FsType);
+    }
+    bool LeavesFileSystem(const struct stat& st) const { return stayOnFileSystem_ && st.st_dev != baseDevice_; }
+
+    // Only what the choice kept out is named: pseudo file systems never count.
+    void NoteNotEntered(const struct stat& st, dev_t parentDevice, const std::string& path) {
+        if (!LeavesFileSystem(st) || IsPseudoMount(st, parentDevice)) return;
+        ++outcome_.MountsNotEntered;
+        if (outcome_.FirstMountsNotEntered.size() < kMountsNotEnteredKept)
+            outcome_.FirstMountsNotEntered.push_back(path);
     }
 
     // Walks the deepest level, run by run, and closes its descriptor at the end.
@@ -770,6 +784,7 @@ private:
             return;
         }
         if (!MayEnter(st, parent.Device)) {
+            NoteNotEntered(st, parent.Device, JoinPath(parentText, name));
             close(fd);
             return;
         }
@@ -877,6 +892,8 @@ private:
     const MountTable& mounts_;
     ReportContext& context_;
     bool baseInPseudo_ = false;
+    const bool stayOnFileSystem_;
+    dev_t baseDevice_ = 0;
     std::vector<Level> levels_;
     std::set<std::pair<dev_t, ino_t>> onPath_;
     size_t budget_;

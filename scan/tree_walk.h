@@ -81,7 +81,14 @@ struct WalkOutcome {
     uint64_t UnreadableDirectories = 0;
     // The first of them, with the reason, for the batch run's messages.
     std::vector<UnreadableDirectory> Unreadable;
+    // With StayOnFileSystem: the mount points below the base left out, and the first
+    // few of them by path.
+    uint64_t MountsNotEntered = 0;
+    std::vector<std::string> FirstMountsNotEntered;
 };
+
+// Mount points not entered that a walk keeps by path.
+inline constexpr size_t kMountsNotEnteredKept = 5;
 
 // At most this many directory descriptors are open at once, however deep the tree;
 // fewer when the descriptor limit leaves less room.
@@ -90,7 +97,8 @@ inline constexpr size_t kMaxOpenLevels = 1024;
 // Walks baseDirectory. Counts every entry but "." and ".." in the context's
 // statistics and progress, and stops early when its control block is cancelled.
 // Symbolic links are never followed; pseudo file systems (per mounts) are not entered
-// unless the base lies in one; a directory already on the current path (reached again
+// unless the base lies in one, nor, with the options' StayOnFileSystem, any file
+// system but the base's; a directory already on the current path (reached again
 // through a bind mount) is not entered twice.
 WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, const MountTable& mounts,
                      ReportContext& context);

@@ -6,9 +6,12 @@ set -euo pipefail
 packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core poppler-utils
           librsvg2-bin desktop-file-utils man-db dpkg-dev locales libsqlite3-dev
           xvfb openbox  # these two for make screenshots
+          lintian  # the package test
+          valgrind tzdata  # memcheck runs of the report tests; Europe/Berlin for the daylight-saving runs
           qt6-charts-dev  # the Growth Chart window
           libqt6opengl6-dev  # without it Qt Charts does not configure
-          qt6-svg-dev)  # its SVG export
+          qt6-svg-dev  # its SVG export
+)
 
 # Reports are tested in a locale whose decimal separator is a comma as well.
 test_locale() {

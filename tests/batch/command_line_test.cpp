@@ -29,8 +29,10 @@ TEST(CommandLine, Arguments) {
         {{"daily.ini", "-run"}, true, "daily.ini", false, false, ""},
         {{"-run", "/etc/quillory/daily.ini"}, true, "/etc/quillory/daily.ini", false, false, ""},
         {{"/run", "/run/user/1000/q.ini"}, true, "/run/user/1000/q.ini", false, false, ""},
-        // The last file wins.
-        {{"-run", "a.ini", "b.ini"}, true, "b.ini", false, false, ""},
+        // One settings file only; without the switch the last file wins.
+        {{"-run", "a.ini", "b.ini"}, true, "b.ini", false, false, "-run takes one settings file, but 2 were given"},
+        {{"a.ini", "-run", "extra"}, true, "extra", false, false, "-run takes one settings file, but 2 were given"},
+        {{"a.txt", "b.txt"}, false, "b.txt", false, false, ""},
         // The switch alone starts the interactive program.
         {{"-run"}, false, "", false, false, ""},
         {{"/run"}, false, "", false, false, ""},

@@ -14,6 +14,8 @@
 #include "core/globals.h"
 #include "core/clock.h"
 #include "platform/ini_file.h"
+#include "report/typed_values.h"
+#include "support/temp_tree.h"
 
 namespace quillory {
 namespace {
@@ -22,7 +24,7 @@ constexpr int64_t kNow = 1623745800;  // 2021-06-15 08:30 UTC
 
 IniFile Settings(const std::string& lines) { return IniFile::Parse("[Options]\n" + lines); }
 
-void ReadSettings(const std::string& lines) { ReadBatchSettings(Settings(lines), Options(), quillory::Run()); }
+std::string ReadSettings(const std::string& lines) { return ReadBatchSettings(Settings(lines), Options(), quillory::Run()); }
 
 void FixClock() {
     SetClockForTesting([] { return kNow; });
@@ -461,29 +463,37 @@ TEST(BatchSettings, LargeFilesSizeRule) {
         {"007", 7, "7"},
         {"000", 0, "0"},
         {"0", 0, "0"},
-        {"abc", 5000000, "5,000,000"},
+        {"abc", 0, nullptr},  // refused, as below
         {"", 5000000, "5,000,000"},
         {nullptr, 5000000, "5,000,000"},
         {"12,345,678,901", 12345678901, "12,345,678,901"},
         {"1234567890", 1234567890, "1,234,567,890"},
         {"18446744073709551615", 18446744073709551615ULL, "18,446,744,073,709,551,615"},
         {"18446744073709551616", 5000000, "5,000,000"},
-        {"-300", 300, "300"},
+        {"-300", 0, nullptr},
         {"999,999,999", 999999999, "999,999,999"},
         {"000123456789", 123456789, "123,456,789"},  // zeros go before the length check
         {"10 MB", 10ULL << 20, "10 MB"},
         {"4gb", 4ULL << 30, "4 GB"},
         {"1,536 KB", 1536ULL << 10, "1,536 KB"},
         {"2 TB", 2ULL << 40, "2 TB"},
-        {"16777216 TB", 5000000, "5,000,000"},
-        {"10 PB", 10, "10"},
-        {"1e6", 16, "16"},
+        {"16777216 TB", 0, nullptr},
+        {"10 PB", 0, nullptr},
+        {"1e6", 0, nullptr},
+        {"0.5 MB", 524288, "0.5 MB"},
+        {"10 GiB", 10ULL << 30, "10 GB"},
+        {"1.5g", 1610612736, "1.5 GB"},
     };
     for (const auto& c : cases) {
         ResetProcessState();
-        ReadSettings(std::string("ReportType=LF\n") +
-                     (c.value ? std::string("LFFileSize=") + c.value : ""));
+        const std::string problem = ReadSettings(std::string("ReportType=LF\n") +
+                                                 (c.value ? std::string("LFFileSize=") + c.value : ""));
         const std::string label = c.value ? c.value : "(missing)";
+        if (!c.shown) {
+            EXPECT_EQ(problem, std::string("LFFileSize value \"") + c.value + "\" is refused: use " + kSizeForms + ".");
+            continue;
+        }
+        EXPECT_EQ(problem, "") << label;
         EXPECT_EQ(Options().LargeFiles.FileSizeBytes, c.bytes) << label;
         EXPECT_EQ(Options().LargeFiles.FileSize, c.shown) << label;
     }
@@ -521,13 +531,17 @@ TEST(BatchSettings, DateTimeRule) {
         {"196001010000", -315619200},       // before 1970
         {"210001010000", 4102444800},       // after 2038
         {"197001010000", 0},
-        {"200013010000", 978307200},        // month 13 rolls into the next year
-        {"200001010075", 946689300},        // minute 75 is 01:15
-        {"200003000000", 951782400},        // day 0 is the last day of February
-        {"2000-1010000", 941414400},        // month "-1": sign accepted
-        {"2000ab010000", 944006400},        // month without digits counts as 0
-        {" 20001010000", -55855785600},     // year " 200": leading blank accepted
-        {"2000-12-31", kFallback},          // ten characters
+        {"2000-12-31 23:59", 978307140},    // ISO 8601, with a blank or a T
+        {"2000-12-31T23:59", 978307140},
+        {"200002291200", 951825600},        // a leap day
+        {"200013010000", kFallback},        // no month 13, no rolling over
+        {"200001010075", kFallback},
+        {"200003000000", kFallback},
+        {"200102290000", kFallback},        // 2001 has no 29 February
+        {"2000-1010000", kFallback},
+        {"2000ab010000", kFallback},
+        {" 20001010000", kFallback},
+        {"2000-12-31", kFallback},          // a date alone
         {"20001231235", kFallback},
         {"2000123123590", kFallback},
         {"", kFallback},
@@ -550,7 +564,7 @@ TEST(BatchSettings, TimeRangeDates) {
         int64_t to;
     } cases[] = {
         {"TRDateFrom=200012312359\nTRDateTo=200101010000", 978307140, 978307200},
-        {"TRDateFrom=2000-12-31", kNow - 3600, kNow},
+        {"TRDateFrom=2000-12-31 23:59", 978307140, kNow},
         {"TRDateFrom=\nTRDateTo=", kNow - 3600, kNow},
         {"", kNow - 3600, kNow},
         // A reversed range is taken as it is.
@@ -562,6 +576,61 @@ TEST(BatchSettings, TimeRangeDates) {
         ReadSettings(std::string("ReportType=TR\n") + c.lines);
         EXPECT_EQ(Options().TimeRange.DateFrom, c.from) << c.lines;
         EXPECT_EQ(Options().TimeRange.DateTo, c.to) << c.lines;
+    }
+}
+
+// A value is read exactly or the run stops, naming the key, the value and the forms.
+TEST(BatchSettings, StrictValuesAreReadOrRefused) {
+    FixClock();
+    const struct {
+        const char* line;
+        uint64_t failAbove;      // GRFailAbove, bytes
+        int64_t hundredths;      // GRMinChangePercent
+        int64_t before;          // GRCompareBefore
+        const char* forms;       // refused: the forms named; else null
+    } cases[] = {
+        {"GRFailAbove=10 GiB", 10ULL << 30, 0, kNow, nullptr},
+        {"GRFailAbove=10GB", 10ULL << 30, 0, kNow, nullptr},
+        {"GRFailAbove=10 g", 10ULL << 30, 0, kNow, nullptr},
+        {"GRFailAbove=0.5 MB", 524288, 0, kNow, nullptr},
+        {"GRFailAbove=1,536 kib", 1536ULL << 10, 0, kNow, nullptr},
+        {"GRFailAbove=2 TB", 2ULL << 40, 0, kNow, nullptr},
+        {"GRFailAbove=1,000,000", 1000000, 0, kNow, nullptr},
+        {"GRFailAbove=", 0, 0, kNow, nullptr},
+        {"GRFailAbove=abc", 0, 0, kNow, kSizeForms},
+        {"GRFailAbove=1e9", 0, 0, kNow, kSizeForms},
+        {"GRFailAbove=0.5", 0, 0, kNow, kSizeForms},  // half a byte
+        {"GRFailAbove=10 PB", 0, 0, kNow, kSizeForms},
+        {"GRFailAbove=16777216 TB", 0, 0, kNow, kSizeForms},
+        {"GRFailAbove=1,00,000", 0, 0, kNow, kSizeForms},
+        {"GRMinChangePercent=12.5", 0, 1250, kNow, nullptr},
+        {"GRMinChangePercent=50%", 0, 5000, kNow, nullptr},
+        {"GRMinChangePercent=0.25 %", 0, 25, kNow, nullptr},
+        {"GRMinChangePercent=12.50", 0, 1250, kNow, nullptr},
+        {"GRMinChangePercent=12.505", 0, 0, kNow, kPercentForms},
+        {"GRMinChangePercent=-5", 0, 0, kNow, kPercentForms},
+        {"GRMinChangePercent=half", 0, 0, kNow, kPercentForms},
+        {"GRCompareBefore=2026-12-15 23:03", 0, 0, testing::UtcTime(2026, 12, 15, 23, 3), nullptr},
+        {"GRCompareBefore=2026-12-15T23:03", 0, 0, testing::UtcTime(2026, 12, 15, 23, 3), nullptr},
+        {"GRCompareBefore=202612152303", 0, 0, testing::UtcTime(2026, 12, 15, 23, 3), nullptr},
+        {"GRCompareBefore=2026-02-30 10:00", 0, 0, kNow, kDateTimeForms},
+        {"GRCompareBefore=yesterday", 0, 0, kNow, kDateTimeForms},
+    };
+    for (const auto& c : cases) {
+        ResetProcessState();
+        FixClock();
+        const std::string line = c.line;
+        const std::string problem = ReadSettings("ReportType=GR\n" + line);
+        if (c.forms) {
+            const size_t equals = line.find('=');
+            EXPECT_EQ(problem, line.substr(0, equals) + " value \"" + line.substr(equals + 1) + "\" is refused: use " +
+                                   c.forms + ".");
+            continue;
+        }
+        EXPECT_EQ(problem, "") << line;
+        EXPECT_EQ(Options().Growth.FailAbove, c.failAbove) << line;
+        EXPECT_EQ(Options().Growth.MinChangeHundredths, c.hundredths) << line;
+        EXPECT_EQ(Options().Growth.CompareBefore, c.before) << line;
     }
 }
 

@@ -83,7 +83,8 @@ std::vector<std::string> Differences(ReportKind kind, const ReportOptions& a, co
         const GrowthOptions& x = a.Growth;
         const GrowthOptions& y = b.Growth;
         field(x.CompareWith == y.CompareWith && x.CompareBefore == y.CompareBefore, "CompareWith/Before");
-        field(x.MinChangeBytes == y.MinChangeBytes && x.MinChangePercent == y.MinChangePercent, "MinChange");
+        field(x.MinChangeBytes == y.MinChangeBytes && x.MinChangeHundredths == y.MinChangeHundredths, "MinChange");
+        field(x.Figure == y.Figure && x.CompareHost == y.CompareHost, "DirectorySize/CompareHost");
         field(x.ShowLargeFiles == y.ShowLargeFiles, "ShowLargeFiles");
         field(x.SortBy == y.SortBy, "GrowthSortBy");
         field(x.FailAbove == y.FailAbove, "FailAbove");
@@ -97,6 +98,7 @@ std::vector<std::string> Differences(ReportKind kind, const ReportOptions& a, co
     field(g.ShowRunningTimes == h.ShowRunningTimes, "ShowRunningTimes");
     field(g.DontGroupByDirectory == h.DontGroupByDirectory, "DontGroupByDirectory");
     field(g.HistoryFile == h.HistoryFile && g.RecordHistory == h.RecordHistory, "History");
+    field(g.CountHardLinks == h.CountHardLinks && g.StayOnFileSystem == h.StayOnFileSystem, "Walk");
     return out;
 }
 
@@ -309,7 +311,8 @@ TEST(BatchSettingsWriter, TimeRangeDatesAreWrittenToTheMinuteInLocalTime) {
 TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
     const std::set<std::string> general = {"ReportFile", "BaseDirsList", "DateFormat", "ExtendedOwnerProcessing",
                                            "ShowRunningTimes", "DontGroupByDirectory", "HistoryFile",
-                                           "RecordHistory", "WalkThreads", "ReportType"};
+                                           "RecordHistory", "WalkThreads", "CountHardLinks",
+                                           "StayOnFileSystem", "ReportType"};
     const std::set<std::string> common = {"BaseDirectory", "Notes", "ReportFormat", "OutputName",
                                           "OutputDateModified", "OutputSize", "OutputDateCreated",
                                           "OutputDateAccessed", "OutputCompressedSize", "OutputCompressionRatio",
@@ -325,7 +328,7 @@ TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
         {ReportKind::DeletionCandidates, {"Tmp", "Tilde", "Gid", "Fts", "Bak", "Zip"}},
         {ReportKind::TimeRange, {"ShowHidden", "ShowSystem", "ShowDirectories", "DateType", "DateFrom", "DateTo"}},
         {ReportKind::Growth, {"CompareWith", "CompareBefore", "MinChange", "MinChangePercent", "ShowLargeFiles",
-                              "OwnerTotals", "SortBy", "FailAbove"}},
+                              "OwnerTotals", "SortBy", "FailAbove", "DirectorySize", "CompareHost"}},
     };
     // Growth's lines are changes, not files: of the columns it has only these.
     const std::set<std::string> growthCommon = {"BaseDirectory", "Notes", "ReportFormat", "OutputComputerName",
@@ -346,9 +349,9 @@ TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
         }
         EXPECT_EQ(keys, expected) << BatchCode(c.kind);
         // The general keys come first, in the order the reader takes them.
-        ASSERT_GE(order.size(), 10u);
+        ASSERT_GE(order.size(), 12u);
         EXPECT_EQ(order[0], "ReportFile");
-        EXPECT_EQ(order[9], "ReportType");
+        EXPECT_EQ(order[11], "ReportType");
     }
 }
 

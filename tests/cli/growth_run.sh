@@ -42,7 +42,7 @@ ln -s /etc/passwd "$work/planted.sqlite"
 printf 'HistoryFile=%s\n' "$work/planted.sqlite" >> "$work/gr.ini"
 before=$(md5sum < /etc/passwd)
 "$quillory" -run "$work/gr.ini" 2> "$work/stderr"; status=$?
-check "a planted history link leaves the report written" test "$status" -eq 0
+check "a planted history link leaves the report written, and the run failed" test "$status" -eq 1 -a -s "$work/out.txt"
 check "and is named on stderr" grep -q "quillory: history:" "$work/stderr"
 check "and its target is untouched" test "$(md5sum < /etc/passwd)" = "$before"
 finish

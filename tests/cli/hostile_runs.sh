@@ -163,7 +163,9 @@ kill -KILL "$pid"; wait "$pid" 2> /dev/null
 check "after SIGKILL the previous report file is whole" grep -qx "yesterday's whole report" "$work/sig.txt"
 check "and nothing is left beside it" test "$(ls -A "$work" | grep -c quillory-)" -eq 0
 
-# The report file renamed during a run: each run's reports stay in its own file.
+# The report file renamed during a run while another run writes a report under the
+# name: the first run's reports go to the name anew when it ends, and the moved file
+# keeps what it held.
 head -30 "$work/big.lst" > "$work/thirty.lst"
 settings "$work/a.ini" "ReportFile=$work/ren.txt" "FLBaseDirectory=$work/big" "FLIncludeSubdirectories=Yes" \
     "BaseDirsList=$work/thirty.lst"
@@ -174,8 +176,9 @@ sleep 0.5
 mv "$work/ren.txt" "$work/ren-moved.txt"
 run "$work/b.ini"
 wait "$pid"; status_a=$?
-check "both runs succeed" test "$status" -eq 0 -a "$status_a" -eq 0
-check "the first run's reports follow its file" test "$(stat -c %s "$work/ren-moved.txt")" -eq $((30 * one_report))
-check "the second run's report is on the name" test "$(grep -c "Quillory File Listing" "$work/ren.txt")" -eq 1
+check "the second run succeeds" test "$status" -eq 0
+check "the first run says it wrote the name anew, with status 1" test "$status_a" -eq 1
+check "the moved file keeps what it held" test "$(stat -c %s "$work/ren-moved.txt")" -eq 0
+check "the first run's reports are on the name" test "$(stat -c %s "$work/ren.txt")" -eq $((30 * one_report))
 
 finish

@@ -20,7 +20,7 @@ for size in 16 22 24 32 48 64 128 256; do
     png=$prefix/share/icons/hicolor/${size}x${size}/apps/quillory.png
     check "the ${size}x${size} icon is a PNG of that size" test "$(png_size "$png" 2> /dev/null)" = "${size}x${size}"
 done
-check "the man page is installed" test -f "$prefix/share/man/man1/quillory.1"
+check "the man page is installed, compressed" test -f "$prefix/share/man/man1/quillory.1.gz"
 check "the README is in the data directory beside bin/" cmp -s "$source_dir/README.md" "$prefix/bin/../share/quillory/README.md"
 
 desktop=$prefix/share/applications/quillory.desktop
@@ -28,12 +28,12 @@ check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$
 check "the desktop entry starts quillory" grep -qx 'Exec=quillory %f' "$desktop"
 check "the desktop entry names the installed icon" grep -qx 'Icon=quillory' "$desktop"
 
-man_page=$prefix/share/man/man1/quillory.1
+man_page=$prefix/share/man/man1/quillory.1.gz
 MANWIDTH=80 man --warnings -l "$man_page" > "$work/man.txt" 2> "$work/man.err"
 check "man -l renders the page" test $? -eq 0 -a -s "$work/man.txt"
 check "man -l gives no warnings" test ! -s "$work/man.err"
 [ -s "$work/man.err" ] && cat "$work/man.err"
-groff -ww -man -z "$man_page" 2> "$work/groff.err"
+zcat "$man_page" | groff -ww -man -z 2> "$work/groff.err"
 check "groff -ww finds nothing to warn about" test ! -s "$work/groff.err"
 [ -s "$work/groff.err" ] && cat "$work/groff.err"
 for section in SYNOPSIS MODES OPTIONS "SETTINGS FILE" "EXIT STATUS" FILES EXAMPLES; do
@@ -46,9 +46,10 @@ for key in ReportFile BaseDirsList DateFormat ExtendedOwnerProcessing ShowRunnin
            IncludeSubdirectories OutputName OutputFileCount OutputDateModified OutputSize OutputAttributes \
            OutputDateCreated OutputDateAccessed OutputCompressedSize OutputCompressionRatio OutputOwner \
            OutputComputerName OutputPercentages OutputSequenceNo SortBy SortOrder FLFileType DSReportType \
-           LFFileSize DCTmp DCTilde DCGid DCFts DCBak DCZip TRDateType TRDateFrom TRDateTo; do
+           LFFileSize DCTmp DCTilde DCGid DCFts DCBak DCZip TRDateType TRDateFrom TRDateTo CountHardLinks \
+           StayOnFileSystem; do
     # Hyphenation may split a long key at the end of a line; the source holds it whole.
-    grep -qw "$key" "$man_page" || { echo "FAILED - the man page documents $key"; failures=$((failures + 1)); }
+    zgrep -qw "$key" "$man_page" || { echo "FAILED - the man page documents $key"; failures=$((failures + 1)); }
 done
 
 installed=$prefix/bin/quillory

@@ -49,7 +49,8 @@ fi
 
 # Settings files that are missing, or not text.
 "$quillory" -run "$work/missing.ini" 2> "$work/err" > /dev/null; status=$?
-check "a missing settings file warns" grep -q "not found; using the default options" "$work/err"
+check "a missing settings file is refused" test "$status" -eq 2
+check "naming it" grep -q "cannot read settings file $work/missing.ini: No such file or directory" "$work/err"
 printf '[Options]\nReportFile=%s\0\n' "$work/x.txt" > "$work/nul.ini"
 "$quillory" -run "$work/nul.ini" 2> "$work/err"; status=$?
 check "a settings file with NUL bytes is refused" test "$status" -ne 0 -a ! -e "$work/x.txt"

@@ -18,6 +18,7 @@
 #include "core/option_keys.h"
 #include "core/report_kinds.h"
 #include "platform/ini_file.h"
+#include "report/typed_values.h"
 #include "support/gui_support.h"
 #include "ui/dialogs/batch_file_export.h"
 #include "ui/dialogs/report_options_dlgs.h"
@@ -128,7 +129,7 @@ void Tune(ReportKind kind, COptionsDlgBase* dialog) {
         Check(growth->CompareWithGroup()->button(static_cast<int>(GrowthCompare::LastScanBefore)));
         growth->BeforeEdit()->setDateTime(Utc(2026, 9, 1, 6, 30).toLocalTime());
         growth->MinChangeCombo()->setEditText(QStringLiteral("2 KB"));
-        growth->MinPercentBox()->setValue(15);
+        growth->MinPercentEdit()->setText(QStringLiteral("12.5"));
         Check(growth->LargeFilesBox(), false);
         Check(growth->OwnerTotalsBox());
         Check(dialog->OutputBox(OutputField::SequenceNo));
@@ -237,7 +238,7 @@ void BatchFileTest::batchRunGivesTheReportOfOk() {
         const IniFile ini = IniFile::Load(settings.toStdString());
         const std::pair<const char*, const char*> keys[] = {
             {"GRCompareWith", "B"},   {"GRCompareBefore", "202609010630"}, {"GRMinChange", "2 KB"},
-            {"GRMinChangePercent", "15"}, {"GRShowLargeFiles", "No"},     {"GROwnerTotals", "Yes"},
+            {"GRMinChangePercent", "12.5"}, {"GRShowLargeFiles", "No"},     {"GROwnerTotals", "Yes"},
             {"GRSortBy", "S"},        {"GROutputSequenceNo", "Yes"},         {"RecordHistory", "No"},
         };
         for (const auto& [key, value] : keys)
@@ -303,7 +304,8 @@ void BatchFileTest::refusedOptionsAreNotSaved_data() {
     QTest::newRow("no output field") << QStringLiteral("outputs")
                                      << QStringLiteral("You must select at least one Output Field for the report.");
     QTest::newRow("bad file size") << QStringLiteral("size")
-                                   << QStringLiteral("File Size can contain only numbers and thousands separators.");
+                                   << QStringLiteral("File Size value \"12 PB\" is refused: use ") +
+                                          QString::fromLatin1(kSizeForms) + QStringLiteral(".");
     QTest::newRow("line break in the base directory") << QStringLiteral("newline") << QStringLiteral("line break");
 }
 

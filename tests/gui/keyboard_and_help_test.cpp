@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWhatsThis>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "core/globals.h"
@@ -120,6 +123,11 @@ private slots:
     void whatsThisClickShowsThePopup_data();
     void whatsThisClickShowsThePopup();
     void helpOverAModalDialogBelongsToIt();
+    void keysCloseTheHelpWindow_data();
+    void keysCloseTheHelpWindow();
+    void ctrlQQuitsLikeExit();
+    void dialogsHaveNoMinimiseOrMaximise_data() { AddDialogRows(); }
+    void dialogsHaveNoMinimiseOrMaximise();
 };
 
 void KeyboardAndHelpTest::cleanup() {
@@ -133,22 +141,35 @@ void KeyboardAndHelpTest::mnemonicsAreUniquePerDialog() {
     std::unique_ptr<QDialog> dialog = dialogs.Open(static_cast<DialogName>(name));
     const QList<QWidget*> controls = MnemonicControls(dialog.get());
     QVERIFY(controls.size() >= 4);
+    // Every control that has a letter or digit gets a key of its own; it shares one
+    // only when every letter and digit of its text is taken (the key then moves
+    // between the controls that share it).
     QSet<QChar> used;
+    QList<QWidget*> sharing;
     for (QWidget* control : controls) {
-        const QChar key = MnemonicOf(ShownText(control));
-        if (!key.isNull()) {
-            QVERIFY2(!used.contains(key), qPrintable(QStringLiteral("'%1' twice, in %2").arg(key).arg(ShownText(control))));
+        const QString text = ShownText(control);
+        const QChar key = MnemonicOf(text);
+        const bool reachable =
+            std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; });
+        QVERIFY2(!key.isNull() || !reachable, qPrintable(QStringLiteral("%1 has no key").arg(text)));
+        if (key.isNull()) continue;
+        if (used.contains(key)) {
+            sharing << control;
+        } else {
             used.insert(key);
         }
     }
-    // A control goes without only when every letter and digit of its text is taken.
-    for (QWidget* control : controls) {
+    for (QWidget* control : sharing) {
         const QString text = ShownText(control);
-        if (!MnemonicOf(text).isNull()) continue;
         for (QChar c : text) {
             if (c.isLetterOrNumber() && c.unicode() < 128)
                 QVERIFY2(used.contains(c.toLower()), qPrintable(QStringLiteral("%1 could have '%2'").arg(text).arg(c)));
         }
+    }
+    // The same key for the same command in every dialog.
+    for (QWidget* control : controls) {
+        if (ShownText(control).remove(QLatin1Char('&')) == QLatin1String("Save as Batch File..."))
+            QCOMPARE(ShownText(control), QStringLiteral("Save as &Batch File..."));
     }
     // Alt+letter reaches the control.
     dialog->show();
@@ -285,6 +306,52 @@ void KeyboardAndHelpTest::helpOverAModalDialogBelongsToIt() {
     QTRY_VERIFY(help->parentWidget() == nullptr);
     QVERIFY(help->isVisible());
     help->close();
+}
+
+void KeyboardAndHelpTest::keysCloseTheHelpWindow_data() { closeKeysCloseTheActiveReportWithItsQuestion_data(); }
+
+void KeyboardAndHelpTest::keysCloseTheHelpWindow() {
+    QFETCH(QKeySequence, keys);
+    if (keys == QKeySequence(Qt::CTRL | Qt::Key_F4)) keys = QKeySequence(Qt::Key_Escape);
+    ShowHelpContents();
+    QPointer<HelpWindow> help = HelpWindow::Instance();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : help.data();
+    QTest::keySequence(target, keys);
+    QTRY_VERIFY(!help || !help->isVisible());
+}
+
+void KeyboardAndHelpTest::ctrlQQuitsLikeExit() {
+    guitest::CleanState state;
+    guitest::Program program(state);
+    QVERIFY(program.started);
+    CMainFrame* frame = program.Frame();
+    CQuilloryView* view = frame->CreateReportView(ReportKind::FileListing);
+    frame->AddView(view);
+    view->insertPlainText(QStringLiteral("edited"));
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    QSignalSpy closed(frame, &CMainFrame::Closed);
+    guitest::ModalAnswerer answerer(guitest::ModalAnswerer::Press(QMessageBox::No));
+    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : frame,
+                       QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(answerer.Seen(), QStringList{QStringLiteral("Save changes to Report1?")});
+    QCOMPARE(closed.size(), 1);
+}
+
+void KeyboardAndHelpTest::dialogsHaveNoMinimiseOrMaximise() {
+    QFETCH(int, name);
+    Dialogs dialogs;
+    std::unique_ptr<QDialog> dialog = dialogs.Open(static_cast<DialogName>(name));
+    const bool contextHelp = dialog->windowFlags().testFlag(Qt::WindowContextHelpButtonHint);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(flags.testFlag(Qt::WindowContextHelpButtonHint), contextHelp);
 }
 
 QTEST_MAIN(KeyboardAndHelpTest)

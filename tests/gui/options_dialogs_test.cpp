@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/globals.h"
+#include "report/typed_values.h"
 #include "support/gui_support.h"
 #include "ui/dialogs/directory_tree_ctrl.h"
 #include "ui/dialogs/edit_file_types_dlg.h"
@@ -128,6 +129,7 @@ private slots:
     void profileKeysInOrderOnOkAndNoneOnCancel_data();
     void profileKeysInOrderOnOkAndNoneOnCancel();
     void okStoresWhatTheControlsShow();
+    void walkChoicesAreGeneralInEveryDialog();
     void fileTypeComboFollowsFileType();
     void fileTypeChoiceIsFileTypeAtOnce();
     void customizeRefillsTheFileTypes();
@@ -139,6 +141,8 @@ private slots:
     void growthOptionsGoThroughTheProfile();
     void growthMinChangeMessages_data();
     void growthMinChangeMessages();
+    void growthPercentMessages_data();
+    void growthPercentMessages();
     void timeRangePickerFormat_data();
     void timeRangePickerFormat();
     void timeRangeDateOrder_data();
@@ -172,7 +176,8 @@ void OptionsDialogsTest::everyDialogHasItsControls_data() {
     QTest::newRow("Time Range") << 4 << "Time Range Report Options" << report << 11 << 8
                                 << QStringList{"Hidden Files", "System Files", "Directories", "Include"};
     QTest::newRow("Growth") << 5 << "Growth Report Options" << report << 2 << 3
-                            << QStringList{"New and vanished large files", "Owner totals"};
+                            << QStringList{"New and vanished large files", "Owner totals",
+                                           "Only the files directly in each directory"};
 }
 
 void OptionsDialogsTest::everyDialogHasItsControls() {
@@ -196,12 +201,14 @@ void OptionsDialogsTest::everyDialogHasItsControls() {
     QCOMPARE(dialog->FormatGroup()->button(1)->text().remove(QLatin1Char('&')), QStringLiteral("Tab-Delimited"));
     QCOMPARE(dialog->NetworkButton()->text().remove(QLatin1Char('&')), QStringLiteral("Network..."));
     QVERIFY(dialog->OkButton()->isDefault());
-    QVERIFY(dialog->PathBox()->isReadOnly());
+    QVERIFY(!dialog->PathBox()->isReadOnly());
     QStringList others;
     const QList<QCheckBox*> outputBoxes = OutputBoxes(*dialog);
     for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
         if (!outputBoxes.contains(box)) others << box->text().remove(QLatin1Char('&'));
     }
+    // Every dialog has the walk's two general choices.
+    shown << "Stay on this file system" << "Count hard links once";
     others.sort();
     shown.sort();
     QCOMPARE(others, shown);
@@ -502,7 +509,8 @@ void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel_data() {
                             << QStringList{"Report Format",  "Output Computer",    "Output Seq Number",
                                            "Sort By",        "Owner Totals",       "Compare With",
                                            "Compare Before", "Min Change",         "Min Change Percent",
-                                           "Show Large Files", "Fail Above",       "Current Directory"};
+                                           "Show Large Files", "Fail Above",       "Directory Size",
+                                           "Current Directory"};
 }
 
 void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel() {
@@ -526,6 +534,7 @@ void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel() {
     const QString section = QString::fromLatin1(ProfileSection(k)) + QLatin1Char('/');
     QStringList expected;
     for (const QString& key : keys) expected << section + key;
+    expected << "General/Count Hard Links" << "General/Stay On File System";
     QCOMPARE(written, expected);
     QCOMPARE(fixture.profile->value(section + "Current Directory").toString(), fixture.root + "/alpha");
     // Pressed again, the same keys again, changed or not.
@@ -533,6 +542,42 @@ void OptionsDialogsTest::profileKeysInOrderOnOkAndNoneOnCancel() {
     auto again = fixture.Open(k);
     QVERIFY(PressOk(*again).isEmpty());
     QCOMPARE(written, expected);
+}
+
+// One file system and hard links once: general choices that every kind's dialog
+// shows as they stand and stores on OK, for every kind alike.
+void OptionsDialogsTest::walkChoicesAreGeneralInEveryDialog() {
+    Fixture fixture;
+    GeneralOptions& general = Options().General;
+    QVERIFY(!general.StayOnFileSystem && general.CountHardLinks == HardLinkCount::Once);
+    bool stay = false;
+    for (ReportKind kind : kKinds) {
+        auto dialog = fixture.Open(kind);
+        QCOMPARE(dialog->StayOnFileSystemBox()->isChecked(), stay);
+        QCOMPARE(dialog->HardLinksOnceBox()->isChecked(), !stay);
+        stay = !stay;
+        dialog->StayOnFileSystemBox()->setChecked(stay);
+        dialog->HardLinksOnceBox()->setChecked(!stay);
+        QVERIFY(PressOk(*dialog).isEmpty());
+        QCOMPARE(general.StayOnFileSystem, stay);
+        QCOMPARE(general.CountHardLinks, stay ? HardLinkCount::Each : HardLinkCount::Once);
+    }
+    if (!stay) {
+        auto dialog = fixture.Open(ReportKind::LargeFiles);
+        dialog->StayOnFileSystemBox()->setChecked(true);
+        dialog->HardLinksOnceBox()->setChecked(false);
+        QVERIFY(PressOk(*dialog).isEmpty());
+        stay = true;
+    }
+    // Cancel keeps them; the profile brings them back.
+    auto cancelled = fixture.Open(ReportKind::DirectorySize);
+    cancelled->StayOnFileSystemBox()->setChecked(!stay);
+    cancelled->reject();
+    QCOMPARE(general.StayOnFileSystem, stay);
+    general = GeneralOptions{};
+    LoadProfile(*fixture.profile);
+    QCOMPARE(general.StayOnFileSystem, stay);
+    QCOMPARE(general.CountHardLinks, stay ? HardLinkCount::Each : HardLinkCount::Once);
 }
 
 void OptionsDialogsTest::okStoresWhatTheControlsShow() {
@@ -652,11 +697,14 @@ void OptionsDialogsTest::fileSizeText_data() {
     QTest::addColumn<qulonglong>("bytes");
     QTest::addColumn<QString>("shown");
     const int ok = FileSizeCheck::Accepted;
-    const int range = FileSizeCheck::OutOfRange;
-    const int invalid = FileSizeCheck::InvalidCharacter;
+    // One reader for the dialog and the settings file: what it cannot read exactly
+    // is refused, in the same words.
+    const int range = FileSizeCheck::Refused;
+    const int invalid = FileSizeCheck::Refused;
     QTest::newRow("grouped") << "5,000,000" << "," << ok << qulonglong(5000000) << "5,000,000";
     QTest::newRow("blanks") << "5 000 000" << "," << ok << qulonglong(5000000) << "5,000,000";
-    QTest::newRow("full stops with a comma locale") << "5.000.000" << "," << invalid << qulonglong(0) << "";
+    // Digits and separators alone are read as the Large Files size always was.
+    QTest::newRow("full stops with a comma locale") << "5.000.000" << "," << ok << qulonglong(5000000) << "5,000,000";
     QTest::newRow("full stops with a full-stop locale") << "5.000.000" << "." << ok << qulonglong(5000000) << "5.000.000";
     QTest::newRow("zero") << "0" << "," << ok << qulonglong(0) << "0";
     QTest::newRow("zeros") << "000" << "," << ok << qulonglong(0) << "0";
@@ -677,8 +725,11 @@ void OptionsDialogsTest::fileSizeText_data() {
     QTest::newRow("unknown unit") << "5 PB" << "," << invalid << qulonglong(0) << "";
     QTest::newRow("empty") << "" << "," << range << qulonglong(0) << "";
     QTest::newRow("blanks and separators only") << " ,, , " << "," << range << qulonglong(0) << "";
+    QTest::newRow("decimals before a unit") << "1.5 GB" << "," << ok << qulonglong(1610612736) << "1.5 GB";
+    QTest::newRow("binary unit") << "10 GiB" << "," << ok << qulonglong(10ULL << 30) << "10 GB";
+    QTest::newRow("one letter") << "512k" << "," << ok << qulonglong(512ULL << 10) << "512 KB";
     QTest::newRow("minus") << "-5" << "," << invalid << qulonglong(0) << "";
-    QTest::newRow("tab") << "\t5" << "," << invalid << qulonglong(0) << "";
+    QTest::newRow("tab") << "\t5" << "," << ok << qulonglong(5) << "5";  // blanks around are trimmed
     QTest::newRow("exponent") << "5e6" << "," << invalid << qulonglong(0) << "";
     QTest::newRow("list item") << "75000000" << "," << ok << qulonglong(75000000) << "75,000,000";
     QTest::newRow("apostrophe locale") << "1\u2019000" << "\u2019" << ok << qulonglong(1000) << "1\u2019000";
@@ -701,10 +752,10 @@ void OptionsDialogsTest::fileSizeText() {
 void OptionsDialogsTest::largeFilesSizeMessages_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("letters") << "abc" << "File Size can contain only numbers and thousands separators.";
-    QTest::newRow("empty") << "" << "File Size must contain a number in the range 0 to 18446744073709551615.";
-    QTest::newRow("too large") << "18,446,744,073,709,551,616"
-                               << "File Size must contain a number in the range 0 to 18446744073709551615.";
+    const QString forms = QString::fromLatin1(kSizeForms);
+    QTest::newRow("letters") << "abc" << "File Size value \"abc\" is refused: use " + forms + ".";
+    QTest::newRow("empty") << "" << "File Size value \"\" is refused: use " + forms + ".";
+    QTest::newRow("exponent") << "1e9" << "File Size value \"1e9\" is refused: use " + forms + ".";
 }
 
 void OptionsDialogsTest::largeFilesSizeMessages() {
@@ -737,14 +788,16 @@ void OptionsDialogsTest::growthOptionsGoThroughTheProfile() {
         QCOMPARE(dialog.CompareWithGroup()->checkedId(), static_cast<int>(GrowthCompare::PreviousScan));
         QVERIFY(!dialog.BeforeEdit()->isEnabled());
         QCOMPARE(dialog.MinChangeCombo()->currentText(), QStringLiteral("0"));
-        QCOMPARE(dialog.MinPercentBox()->value(), 0);
+        QCOMPARE(dialog.MinPercentEdit()->text(), QStringLiteral("0"));
+        QVERIFY(!dialog.DirectOnlyBox()->isChecked());
         QVERIFY(dialog.LargeFilesBox()->isChecked() && !dialog.OwnerTotalsBox()->isChecked());
         QCOMPARE(dialog.SortByGroup()->checkedId(), static_cast<int>(GrowthSortKey::Change));
         dialog.CompareWithGroup()->button(static_cast<int>(GrowthCompare::LastScanBefore))->click();
         QVERIFY(dialog.BeforeEdit()->isEnabled());
         dialog.BeforeEdit()->setDateTime(before);
         dialog.MinChangeCombo()->setEditText(QStringLiteral("10gb"));
-        dialog.MinPercentBox()->setValue(25);
+        dialog.MinPercentEdit()->setText(QStringLiteral("12.5%"));
+        dialog.DirectOnlyBox()->setChecked(true);
         dialog.LargeFilesBox()->setChecked(false);
         dialog.OwnerTotalsBox()->setChecked(true);
         dialog.SortByGroup()->button(static_cast<int>(GrowthSortKey::Path))->setChecked(true);
@@ -759,7 +812,8 @@ void OptionsDialogsTest::growthOptionsGoThroughTheProfile() {
     QCOMPARE(expected.CompareBefore, before.toSecsSinceEpoch());
     QCOMPARE(expected.MinChange, std::string("10 GB"));
     QCOMPARE(expected.MinChangeBytes, 10ULL << 30);
-    QCOMPARE(expected.MinChangePercent, 25);
+    QCOMPARE(expected.MinChangeHundredths, 1250);
+    QCOMPARE(expected.Figure, GrowthFigure::Direct);
     QVERIFY(!expected.ShowLargeFiles && expected.OwnerTotals && expected.OutputComputerName);
     QCOMPARE(expected.SortBy, GrowthSortKey::Path);
     QCOMPARE(expected.ReportFormat, ReportFormat::TabDelimited);
@@ -772,7 +826,8 @@ void OptionsDialogsTest::growthOptionsGoThroughTheProfile() {
     QCOMPARE(loaded.CompareBefore, expected.CompareBefore);
     QCOMPARE(loaded.MinChange, expected.MinChange);
     QCOMPARE(loaded.MinChangeBytes, expected.MinChangeBytes);
-    QCOMPARE(loaded.MinChangePercent, expected.MinChangePercent);
+    QCOMPARE(loaded.MinChangeHundredths, expected.MinChangeHundredths);
+    QCOMPARE(loaded.Figure, expected.Figure);
     QCOMPARE(loaded.ShowLargeFiles, expected.ShowLargeFiles);
     QCOMPARE(loaded.OwnerTotals, expected.OwnerTotals);
     QCOMPARE(loaded.SortBy, expected.SortBy);
@@ -782,7 +837,8 @@ void OptionsDialogsTest::growthOptionsGoThroughTheProfile() {
     QCOMPARE(again.CompareWithGroup()->checkedId(), static_cast<int>(GrowthCompare::LastScanBefore));
     QCOMPARE(again.BeforeEdit()->dateTime(), before);
     QCOMPARE(again.MinChangeCombo()->currentText(), QStringLiteral("10 GB"));
-    QCOMPARE(again.MinPercentBox()->value(), 25);
+    QCOMPARE(again.MinPercentEdit()->text(), QStringLiteral("12.5"));
+    QVERIFY(again.DirectOnlyBox()->isChecked());
     QVERIFY(!again.LargeFilesBox()->isChecked() && again.OwnerTotalsBox()->isChecked());
     QCOMPARE(again.SortByGroup()->checkedId(), static_cast<int>(GrowthSortKey::Path));
     QCOMPARE(SelectedTreePath(again), fixture.root + "/alpha");
@@ -812,10 +868,12 @@ void OptionsDialogsTest::growthOptionsGoThroughTheProfile() {
 void OptionsDialogsTest::growthMinChangeMessages_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("letters") << "ten" << "Minimum change can contain only numbers and thousands separators.";
-    QTest::newRow("negative") << "-5" << "Minimum change can contain only numbers and thousands separators.";
-    QTest::newRow("too large") << "16777216 TB"
-                               << "Minimum change must contain a number in the range 0 to 18446744073709551615.";
+    const QString forms = QString::fromLatin1(kSizeForms);
+    QTest::newRow("letters") << "ten" << "Minimum change value \"ten\" is refused: use " + forms + ".";
+    QTest::newRow("negative") << "-5" << "Minimum change value \"-5\" is refused: use " + forms + ".";
+    QTest::newRow("too large") << "16777216 TB" << "Minimum change value \"16777216 TB\" is refused: use " + forms + ".";
+    QTest::newRow("half a byte") << "0.5" << "Minimum change value \"0.5\" is refused: use " + forms + ".";
+    QTest::newRow("decimals before a unit") << "0.5 MB" << "";
     QTest::newRow("blanks: no limit") << "  " << "";
     QTest::newRow("grouped") << "1,500,000" << "";
 }
@@ -830,6 +888,27 @@ void OptionsDialogsTest::growthMinChangeMessages() {
     QCOMPARE(PressOk(dialog), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(dialog.result() == QDialog::Accepted, message.isEmpty());
     QCOMPARE(fixture.profile->allKeys().isEmpty(), !message.isEmpty());
+}
+
+void OptionsDialogsTest::growthPercentMessages_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString forms = QString::fromLatin1(kPercentForms);
+    QTest::newRow("decimals") << "12.5" << "";
+    QTest::newRow("with %") << "50 %" << "";
+    QTest::newRow("empty: no limit") << "" << "";
+    QTest::newRow("three decimals") << "12.345" << "Minimum change percent value \"12.345\" is refused: use " + forms + ".";
+    QTest::newRow("comma") << "12,5" << "Minimum change percent value \"12,5\" is refused: use " + forms + ".";
+}
+
+void OptionsDialogsTest::growthPercentMessages() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Fixture fixture;
+    CGrowthDlg dialog(*fixture.profile);
+    dialog.MinPercentEdit()->setText(text);
+    QCOMPARE(PressOk(dialog), message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(dialog.result() == QDialog::Accepted, message.isEmpty());
 }
 
 void OptionsDialogsTest::searchForCheckComesAfterTheOutputCheck() {

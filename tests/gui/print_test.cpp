@@ -7,12 +7,11 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -24,6 +23,7 @@
 #include "ui/shell/page_setup.h"
 #include "ui/shell/print_commands.h"
 #include "ui/shell/quillory_app.h"
+#include "ui/shell/report_preview.h"
 #include "ui/shell/report_printer.h"
 #include "ui/shell/report_view.h"
 
@@ -124,6 +124,7 @@ private slots:
     void pageSetupShowsAndStoresMargins();
     void pageSetupCancelChangesNothing();
     void fileMenuPrintsAndPreviewsTheActiveReport();
+    void aReportStillLoadingIsNotPrinted();
 };
 
 void PrintTest::initTestCase() {
@@ -495,14 +496,21 @@ void PrintTest::fileMenuPrintsAndPreviewsTheActiveReport() {
 
     int previewPages = 0;
     bool previewPageSetupShown = true;
+    QString pageShownAfterNext;
     {
         ModalAnswerer answerer([&](QWidget* modal) {
-            if (auto* widget = modal->findChild<QPrintPreviewWidget*>()) {
-                widget->updatePreview();
-                previewPages = widget->pageCount();
+            if (auto* dialog = qobject_cast<ReportPreview*>(modal)) {
+                QSignalSpy finished(dialog, &ReportPreview::LayoutFinished);
+                if (dialog->LayingOut()) finished.wait(10000);
+                previewPages = dialog->PageCount();
+                // Page Down is a key of the preview's window: it must have the keyboard.
+                dialog->activateWindow();
+                if (QTest::qWaitForWindowActive(dialog)) QTest::keyClick(dialog, Qt::Key_PageDown);
+                pageShownAfterNext = QString::number(dialog->CurrentPage());
+                // Margins are set in File > Page Setup only.
                 previewPageSetupShown = false;
                 for (QAction* action : modal->findChildren<QAction*>()) {
-                    if (action->text() == QStringLiteral("Page setup") && action->isVisible())
+                    if (action->text().contains(QStringLiteral("setup"), Qt::CaseInsensitive) && action->isVisible())
                         previewPageSetupShown = true;
                 }
             }
@@ -512,6 +520,7 @@ void PrintTest::fileMenuPrintsAndPreviewsTheActiveReport() {
         QCOMPARE(answerer.Seen().size(), 1);
     }
     QCOMPARE(previewPages, 2);
+    QCOMPARE(pageShownAfterNext, QStringLiteral("2"));
     QVERIFY(!previewPageSetupShown);
 
     const QString file = state.Path(QStringLiteral("Report1.pdf"));
@@ -527,6 +536,25 @@ void PrintTest::fileMenuPrintsAndPreviewsTheActiveReport() {
     QCOMPARE(answerer.Seen().size(), 1);
     QCOMPARE(PdfPages(file), 2);
     QCOMPARE(printer.docName(), QStringLiteral("Report1"));
+}
+
+// The lines of a report still coming into its window would change under the job.
+void PrintTest::aReportStillLoadingIsNotPrinted() {
+    guitest::CleanState state;
+    Program program(state);
+    QVERIFY(program.started);
+    CMainFrame* frame = program.Frame();
+    CQuilloryView* view = frame->CreateReportView(ReportKind::FileListing);
+    frame->AddView(view);
+    view->LoadReportText(NumberedLines(20000).toUtf8());
+    QVERIFY(view->IsLoading());
+    ModalAnswerer answerer(ModalAnswerer::Press(QMessageBox::Ok));
+    program.app.Printing().Preview(view, frame);
+    QVERIFY(!program.app.Printing().Print(view, frame));
+    const QString told = QStringLiteral("Report1 is still being loaded. Print it when it is complete.");
+    QCOMPARE(answerer.Seen(), (QStringList{told, told}));
+    QSignalSpy loaded(view, &CQuilloryView::LoadFinished);
+    QVERIFY(!view->IsLoading() || loaded.wait(30000));
 }
 
 QTEST_MAIN(PrintTest)

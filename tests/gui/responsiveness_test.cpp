@@ -1,6 +1,11 @@
 // The window thread is never held up while a large report is written and loaded:
 // a timer that should tick every few milliseconds measures the longest gap.
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -9,6 +14,8 @@
 #include "core/globals.h"
 #include "support/gui_support.h"
 #include "ui/shell/main_frame.h"
+#include "ui/shell/print_commands.h"
+#include "ui/shell/report_preview.h"
 #include "ui/shell/report_view.h"
 
 using namespace quillory;
@@ -44,6 +51,33 @@ int ItemCount() {
     return wanted > 0 ? wanted : 300000;
 }
 
+// QUILLORY_STALL_LINES sets the length of the printed report the same way.
+int LineCount() {
+    const int wanted = qEnvironmentVariableIntValue("QUILLORY_STALL_LINES");
+    return wanted > 0 ? wanted : 200000;
+}
+
+// A report window holding count lines of a file listing.
+CQuilloryView* LargeReportWindow(CMainFrame* frame, int count) {
+    CQuilloryView* view = frame->CreateReportView(ReportKind::FileListing);
+    frame->AddView(view);
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("/srv/data/projects/archive/file%1.dat   12/14/2026  10:05a   %2  -a--")
+                     .arg(i, 6, 10, QLatin1Char('0'))
+                     .arg(i * 37 % 1000000, 9);
+    view->setPlainText(lines.join(QLatin1Char('\n')));
+    return view;
+}
+
+void PrintStall(const char* what, int lines, qint64 ms) {
+    std::printf("longest stall while %s of %d lines: %lld ms\n", what, lines, static_cast<long long>(ms));
+}
+
+// Measured stalls must stay under this; a frozen window shows seconds.
+constexpr qint64 kStallLimitMs = 100;
+
 }  // namespace
 
 class ResponsivenessTest : public QObject {
@@ -51,6 +85,9 @@ class ResponsivenessTest : public QObject {
 
 private slots:
     void largeReportLeavesTheEventLoopFree();
+    void largePreviewLaysOutInTheBackground();
+    void largePrintJobRunsBetweenEvents();
+    void largeSaveRunsBetweenEvents();
 };
 
 void ResponsivenessTest::largeReportLeavesTheEventLoopFree() {
@@ -83,6 +120,143 @@ void ResponsivenessTest::largeReportLeavesTheEventLoopFree() {
                 static_cast<long long>(longest));
     // Generous against a loaded machine; a blocked window thread takes seconds.
     QVERIFY2(longest < 2000, qPrintable(QStringLiteral("the window was blocked %1 ms").arg(longest)));
+}
+
+void ResponsivenessTest::largePreviewLaysOutInTheBackground() {
+    guitest::CleanState state;
+    guitest::Program program(state);
+    QVERIFY(program.started);
+    const int lines = LineCount();
+    CQuilloryView* view = LargeReportWindow(program.Frame(), lines);
+    QPrinter& printer = program.app.Printing().Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageOrientation(QPageLayout::Portrait);
+
+    StallMeter meter;
+    qint64 opening = -1;
+    qint64 turning = -1;
+    int portraitPages = 0;
+    int landscapePages = 0;
+    int pageShown = 0;
+    bool escapeStopped = false;
+    bool stayedOpen = false;
+    guitest::ModalAnswerer answerer([&](QWidget* modal) {
+        auto* preview = qobject_cast<ReportPreview*>(modal);
+        if (!preview) {
+            modal->close();
+            return;
+        }
+        // Pages already laid out can be looked at while the rest is laid out.
+        for (int i = 0; i < 500 && preview->PageCount() < 2; ++i) QTest::qWait(10);
+        preview->ShowPage(2);
+        pageShown = preview->CurrentPage();
+        QSignalSpy finished(preview, &ReportPreview::LayoutFinished);
+        if (preview->LayingOut() && !finished.wait(300000)) return;
+        // The meter sees the last slice at its next tick.
+        QTest::qWait(20);
+        opening = meter.LongestMs();
+        portraitPages = preview->PageCount();
+
+        meter.Start();
+        preview->SetOrientation(QPageLayout::Landscape);
+        if (!finished.wait(300000)) return;
+        QTest::qWait(20);
+        turning = meter.LongestMs();
+        landscapePages = preview->PageCount();
+
+        // Esc stops a layout under way and leaves the preview open on what it has.
+        preview->SetOrientation(QPageLayout::Portrait);
+        QTest::qWait(50);
+        QTest::keyClick(preview, Qt::Key_Escape);
+        escapeStopped = preview->Stopped() && !preview->LayingOut() && preview->PageCount() < portraitPages;
+        stayedOpen = preview->isVisible();
+        // A second Esc closes it.
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    meter.Start();
+    program.app.Printing().Preview(view, program.Frame());
+    QCOMPARE(answerer.Seen().size(), 1);
+    PrintStall("a preview opened", lines, opening);
+    PrintStall("a preview turned to landscape", lines, turning);
+    QVERIFY(opening >= 0 && turning >= 0);
+    QCOMPARE(pageShown, 2);
+    QVERIFY(portraitPages > 1000);
+    // Landscape paper holds fewer lines to a page.
+    QVERIFY(landscapePages > portraitPages);
+    QVERIFY(escapeStopped);
+    QVERIFY(stayedOpen);
+    QVERIFY2(opening <= kStallLimitMs, qPrintable(QStringLiteral("opening stalled %1 ms").arg(opening)));
+    QVERIFY2(turning <= kStallLimitMs, qPrintable(QStringLiteral("turning stalled %1 ms").arg(turning)));
+    printer.setPageOrientation(QPageLayout::Portrait);
+}
+
+void ResponsivenessTest::largePrintJobRunsBetweenEvents() {
+    guitest::CleanState state;
+    guitest::Program program(state);
+    QVERIFY(program.started);
+    // Printing draws every page: a tenth of the preview's report shows the same.
+    const int lines = std::max(LineCount() / 10, 1000);
+    CQuilloryView* view = LargeReportWindow(program.Frame(), lines);
+    QPrinter& printer = program.app.Printing().Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = state.Path(QStringLiteral("large.pdf"));
+    printer.setOutputFileName(file);
+
+    StallMeter meter;
+    bool progressShown = false;
+    qint64 longest = -1;
+    {
+        guitest::ModalAnswerer answerer([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+                meter.Start();
+                dialog->accept();
+            } else if (qobject_cast<QProgressDialog*>(modal)) {
+                progressShown = true;
+            } else {
+                modal->close();
+            }
+        });
+        QVERIFY(program.app.Printing().Print(view, program.Frame()));
+        QTest::qWait(20);
+        longest = meter.LongestMs();
+        PrintStall("a report was printed", lines, longest);
+        QVERIFY(progressShown);
+        QVERIFY(QFileInfo(file).size() > 0);
+        QVERIFY2(longest <= kStallLimitMs, qPrintable(QStringLiteral("printing stalled %1 ms").arg(longest)));
+    }
+
+    // Cancel on the progress dialog stops the job: no half file is called printed.
+    const QString stopped = state.Path(QStringLiteral("stopped.pdf"));
+    printer.setOutputFileName(stopped);
+    guitest::ModalAnswerer canceller([](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+            dialog->accept();
+        } else if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+            if (auto* cancel = progress->findChild<QPushButton*>()) cancel->click();
+        } else {
+            modal->close();
+        }
+    });
+    QVERIFY(!program.app.Printing().Print(view, program.Frame()));
+    QCOMPARE(canceller.Seen().size(), 2);
+}
+
+void ResponsivenessTest::largeSaveRunsBetweenEvents() {
+    guitest::CleanState state;
+    guitest::Program program(state);
+    QVERIFY(program.started);
+    const int lines = LineCount();
+    CQuilloryView* view = LargeReportWindow(program.Frame(), lines);
+    const QString file = state.Path(QStringLiteral("large.txt"));
+    StallMeter meter;
+    meter.Start();
+    QVERIFY(view->SaveFile(file));
+    QTest::qWait(20);
+    const qint64 longest = meter.LongestMs();
+    PrintStall("a report was saved", lines, longest);
+    QCOMPARE(guitest::ReadAll(file), ReportBytesFromText(view->toPlainText()));
+    QVERIFY(!view->document()->isModified());
+    QVERIFY2(longest <= kStallLimitMs, qPrintable(QStringLiteral("saving stalled %1 ms").arg(longest)));
 }
 
 QTEST_MAIN(ResponsivenessTest)

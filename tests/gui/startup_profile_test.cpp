@@ -143,7 +143,8 @@ void StartupProfileTest::kindKeysWrittenOnConfirmation_data() {
     QTest::newRow("Growth") << static_cast<int>(ReportKind::Growth)
                             << Sorted({"Report Format", "Output Computer", "Output Seq Number", "Sort By",
                                        "Current Directory", "Owner Totals", "Compare With", "Compare Before",
-                                       "Min Change", "Min Change Percent", "Show Large Files", "Fail Above"});
+                                       "Min Change", "Min Change Percent", "Show Large Files", "Fail Above",
+                                       "Directory Size"});
 }
 
 void StartupProfileTest::kindKeysWrittenOnConfirmation() {
@@ -237,6 +238,7 @@ void StartupProfileTest::everyTableKeyComesBackFromTheProfile() {
                     WriteMarginsProfile(*profile);
                     WriteDateFormatProfile(*profile);
                     WriteAdvancedProfile(*profile);
+                    WriteWalkProfile(*profile);
                 } else if (key.Place == ProfilePlace::TypesEditor) {
                     WriteFiletypesProfile(*profile);
                 } else {

@@ -26,6 +26,9 @@ TEST(HistoryStore, RecordsAndReloadsAWholeScanByteForByte) {
     directories.push_back({"caf\xe9/\x01odd name", 7, UINT64_MAX, 1});  // not UTF-8; the largest size
     scan.Directories = RecordedDirectories::FromPaths(directories);
     scan.Owners.push_back({"DOMAIN\\user", 1, 2});
+    scan.Summary.FsType = "ext4";
+    scan.Summary.Device = "/dev/mapper/vg-data";
+    scan.Unreadable = {"d1", "caf\xe9/locked"};
 
     HistoryStore store;
     ASSERT_EQ(store.Open(path), "");
@@ -62,9 +65,12 @@ TEST(HistoryStore, RecordsAndReloadsAWholeScanByteForByte) {
     EXPECT_EQ(loaded.LargeFiles[0].Modified, 1765000000 - 60);
     ASSERT_EQ(loaded.Owners.size(), 2u);
     EXPECT_EQ(loaded.Owners[1].Owner, "DOMAIN\\user");
+    EXPECT_EQ(loaded.Summary.FsType, "ext4");
+    EXPECT_EQ(loaded.Summary.Device, "/dev/mapper/vg-data");
+    EXPECT_EQ(loaded.Unreadable, scan.Unreadable);
 
     EXPECT_EQ(QueryText(path, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "1");
+    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "2");
     EXPECT_EQ(store.LoadScan(id + 1, loaded), "History file " + path + " has no scan " + std::to_string(id + 1) + ".");
 }
 
@@ -126,7 +132,7 @@ TEST(HistoryStore, PrunesOldScansWithTheirRows) {
     ASSERT_EQ(store.ListScans(scans), "");
     ASSERT_EQ(scans.size(), 1u);
     EXPECT_EQ(scans[0].Id, kept);
-    for (const char* table : {"directory", "large_file", "owner"})
+    for (const char* table : {"directory", "large_file", "owner", "unreadable"})
         EXPECT_EQ(QueryText(path, std::string("SELECT count(*) FROM ") + table + " WHERE scan <> " +
                                       std::to_string(kept)),
                   "0")
@@ -141,7 +147,7 @@ TEST(HistoryStore, RefusesANewerLayoutAndAnotherProgramsDatabase) {
     store.Close();
     ASSERT_EQ(QueryText(newer, "PRAGMA user_version=7"), "<no row>");
     EXPECT_EQ(store.Open(newer), "History file " + newer +
-                                     " was written by a newer version of Quillory (schema 7; this version reads up to 1).");
+                                     " was written by a newer version of Quillory (schema 7; this version reads up to 2).");
     EXPECT_FALSE(store.IsOpen());
     EXPECT_EQ(QueryText(newer, "PRAGMA user_version"), "7");
 
@@ -174,26 +180,119 @@ TEST(HistoryStore, RefusesPlantedFilesInASharedFolder) {
     EXPECT_NE(access(companion.c_str(), F_OK), 0);
 }
 
+TEST(HistoryStore, UpgradesAVersionOneFileKeepingItsScans) {
+    TempTree tree;
+    const std::string path = tree.Path("old.sqlite");
+    // The first layout, as the first release wrote it.
+    for (const char* sql : {
+             "CREATE TABLE scan(id INTEGER PRIMARY KEY, base BLOB NOT NULL, host BLOB NOT NULL,"
+             " time INTEGER NOT NULL, files INTEGER NOT NULL, size INTEGER NOT NULL,"
+             " allocated INTEGER NOT NULL, threshold INTEGER NOT NULL)",
+             "CREATE TABLE directory(scan INTEGER NOT NULL, position INTEGER NOT NULL, parent INTEGER,"
+             " name BLOB NOT NULL, files INTEGER NOT NULL, size INTEGER NOT NULL,"
+             " allocated INTEGER NOT NULL, PRIMARY KEY(scan, position)) WITHOUT ROWID",
+             "CREATE TABLE large_file(scan INTEGER NOT NULL, position INTEGER NOT NULL, path BLOB NOT NULL,"
+             " size INTEGER NOT NULL, owner BLOB NOT NULL, modified INTEGER NOT NULL,"
+             " PRIMARY KEY(scan, position)) WITHOUT ROWID",
+             "CREATE TABLE owner(scan INTEGER NOT NULL, position INTEGER NOT NULL, owner BLOB NOT NULL,"
+             " files INTEGER NOT NULL, size INTEGER NOT NULL, PRIMARY KEY(scan, position)) WITHOUT ROWID",
+             "INSERT INTO scan VALUES(1, CAST('/srv' AS BLOB), CAST('vm' AS BLOB), 1000, 2, 20, 4096, 100000000)",
+             "INSERT INTO directory VALUES(1, 1, NULL, x'', 2, 20, 4096)",
+             "PRAGMA user_version=1",
+             "PRAGMA application_id=1364543820",
+         })
+        ASSERT_EQ(QueryText(path, sql), "<no row>") << sql;
+    HistoryStore store;
+    ASSERT_EQ(store.Open(path), "");
+    RecordedScan loaded;
+    ASSERT_EQ(store.LoadScan(1, loaded), "");
+    EXPECT_EQ(loaded.Summary.Base, "/srv");
+    EXPECT_EQ(loaded.Summary.Size, 20u);
+    EXPECT_EQ(loaded.Summary.FsType, "");
+    EXPECT_TRUE(loaded.Unreadable.empty());
+    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "2");
+}
+
+// The report file's rules, for a file that would receive root's scans.
+TEST(HistoryStore, RefusesWhatAnotherUserOwnsOrMayReplace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+    TempTree tree;
+    const uid_t other = 65534;
+    HistoryStore store;
+    // Another user's file, as pre-created 0666 in a shared folder.
+    const std::string theirs = tree.Path("theirs.sqlite");
+    tree.File("theirs.sqlite", 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+    ASSERT_EQ(chown(theirs.c_str(), other, other), 0);
+    EXPECT_EQ(store.Open(theirs), "History file " + theirs + " is owned by another user; it is not used.");
+    // Our own file with another user's write-ahead log beside it.
+    const std::string ours = tree.Path("ours.sqlite");
+    ASSERT_EQ(store.Open(ours), "");
+    store.Close();
+    tree.File("ours.sqlite-wal", 0);
+    ASSERT_EQ(chown((ours + "-wal").c_str(), other, other), 0);
+    EXPECT_EQ(store.Open(ours), "History file " + ours + " has a companion " + ours +
+                                    "-wal owned by another user; it is not used.");
+    // A folder every user may change, without the sticky bit.
+    tree.Dir("open");
+    ASSERT_EQ(chmod(tree.Path("open").c_str(), 0777), 0);
+    const std::string open = tree.Path("open/h.sqlite");
+    EXPECT_EQ(store.Open(open), "History file " + open + " is in " + tree.Path("open") +
+                                    ", a folder every user may change without the sticky bit; it is not used.");
+    EXPECT_NE(access(open.c_str(), F_OK), 0);
+    // With the sticky bit (as /tmp), one's own file is used.
+    ASSERT_EQ(chmod(tree.Path("open").c_str(), 01777), 0);
+    EXPECT_EQ(store.Open(open), "");
+}
+
 TEST(HistoryPath, FollowsTheBaseDirectoryRules) {
     struct Case {
+        const char* service;
         const char* state;
         const char* home;
         std::string expected;
     } cases[] = {
-        {"/var/state", "/home/ann", "/var/state/quillory/history.sqlite"},
-        {nullptr, "/home/ann/", "/home/ann/.local/state/quillory/history.sqlite"},
-        {"relative/state", "/home/ann", "/home/ann/.local/state/quillory/history.sqlite"},
+        {nullptr, "/var/state", "/home/ann", "/var/state/quillory/history.sqlite"},
+        {nullptr, nullptr, "/home/ann/", "/home/ann/.local/state/quillory/history.sqlite"},
+        {nullptr, "relative/state", "/home/ann", "/home/ann/.local/state/quillory/history.sqlite"},
+        // systemd's StateDirectory= comes first; of several folders, the first.
+        {"/var/lib/quillory", "/var/state", "/home/ann", "/var/lib/quillory/history.sqlite"},
+        {"/var/lib/a:/var/lib/b", nullptr, "/home/ann", "/var/lib/a/history.sqlite"},
+        {"relative", nullptr, "/home/ann", "/home/ann/.local/state/quillory/history.sqlite"},
     };
     const char* savedState = std::getenv("XDG_STATE_HOME");
     const char* savedHome = std::getenv("HOME");
     std::string state = savedState ? savedState : "", home = savedHome ? savedHome : "";
     for (const Case& test : cases) {
+        if (test.service) setenv("STATE_DIRECTORY", test.service, 1); else unsetenv("STATE_DIRECTORY");
         if (test.state) setenv("XDG_STATE_HOME", test.state, 1); else unsetenv("XDG_STATE_HOME");
         setenv("HOME", test.home, 1);
         EXPECT_EQ(DefaultHistoryPath(), test.expected);
     }
+    // Root whose home is "/" (a cron job's, often) never writes into "/.local".
+    unsetenv("STATE_DIRECTORY");
+    unsetenv("XDG_STATE_HOME");
+    setenv("HOME", "/", 1);
+    if (geteuid() == 0) EXPECT_EQ(DefaultHistoryPath(), "/var/lib/quillory/history.sqlite");
+    else EXPECT_EQ(DefaultHistoryPath().find("/.local"), DefaultHistoryPath().find("/home"));
     if (savedState) setenv("XDG_STATE_HOME", state.c_str(), 1); else unsetenv("XDG_STATE_HOME");
     if (savedHome) setenv("HOME", home.c_str(), 1); else unsetenv("HOME");
+}
+
+TEST(HistoryPath, CanonicalBaseIsOneSpellingPerTree) {
+    TempTree tree;
+    tree.Dir("srv/data");
+    tree.Dir("srv/x");
+    tree.Symlink("link", tree.Path("srv/data"));
+    const std::string data = CanonicalBase(tree.Path("srv/data"));
+    for (const std::string& spelling : {tree.Path("srv/data/"), tree.Path("srv//data"), tree.Path("srv/x/../data"),
+                                        tree.Path("link"), tree.Path("srv/./data/.")})
+        EXPECT_EQ(CanonicalBase(spelling), data) << spelling;
+    EXPECT_EQ(data.find("//"), std::string::npos);
+    EXPECT_NE(data.back(), '/');
+    // A base that is not there is made absolute by its text alone.
+    EXPECT_EQ(CanonicalBase("/nowhere//a/../b/"), "/nowhere/b");
+    EXPECT_EQ(CanonicalBase("/"), "/");
 }
 
 }  // namespace

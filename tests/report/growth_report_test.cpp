@@ -4,12 +4,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
 #include "core/clock.h"
 #include "core/globals.h"
 #include "history/history_store.h"
+#include "platform/termination.h"
+#include "report/report_pipeline.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -74,27 +78,28 @@ TEST_F(GrowthReport, RegularAfterADayOfChanges) {
     auto expected = Header({
         "Compared with.... Scan of Monday, December 14, 2026  10:05 on PC1",
         "Directories...... Every one that changed",
-        "Large files...... Shown",
+        "Sizes............ Whole subtree of each directory",
+        "Large files...... Shown (100,000,000 bytes or more)",
         "Sorted by........ Change in descending order",
         "",
         "   OLD SIZE     NEW SIZE        CHANGE  CHANGE %  FILES CHANGE  PATH",
         "-----------  -----------  ------------  --------  ------------  --------------------",
         "",
         "Directories that changed",
-        "      1,000        5,000        +4,000  +400.00%            +1  grow",
-        "                     300          +300     (new)            +1  new",
-        "        700                       -700    (gone)            -1  gone",
-        "      8,000        5,000        -3,000   -37.50%            -1  shrink",
-        "350,000,010  280,000,010   -70,000,000   -20.00%             0  .",
+        "      1,000        5,000        +4,000  +400.00%            +1  /grow",
+        "                     300          +300     (new)            +1  /new",
+        "        700                       -700    (gone)            -1  /gone",
+        "      8,000        5,000        -3,000   -37.50%            -1  /shrink",
+        "350,009,710  280,010,310   -69,999,400   -20.00%             0  /",
         "",
         "New large files",
-        "             120,000,000  +120,000,000     (new)                big3",
+        "             120,000,000  +120,000,000     (new)                /big3",
         "",
         "Vanished large files",
-        "200,000,000               -200,000,000    (gone)                big2",
+        "200,000,000               -200,000,000    (gone)                /big2",
         "",
         "Large files that grew",
-        "150,000,000  160,000,000   +10,000,000    +6.67%                big1",
+        "150,000,000  160,000,000   +10,000,000    +6.67%                /big1",
         "",
         "Owners",
         "350,009,710  280,010,300   -69,999,410   -20.00%            -1  root",
@@ -116,14 +121,16 @@ TEST_F(GrowthReport, TabDelimitedNamesThePartOfEachLine) {
     Options().Growth.SortBy = GrowthSortKey::Path;
     const std::vector<std::string> actual = ReportADayLater(harness);
     // The title line went out with the first report of the work file.
-    ExpectLines({"nightly\tDirectory\t350,000,010\t280,000,010\t-70,000,000\t-20.00%\t0\t",
-                 "nightly\tDirectory\t700\t\t-700\t(gone)\t-1\tgone",
-                 "nightly\tDirectory\t1,000\t5,000\t+4,000\t+400.00%\t+1\tgrow",
-                 "nightly\tDirectory\t\t300\t+300\t(new)\t+1\tnew",
-                 "nightly\tDirectory\t8,000\t5,000\t-3,000\t-37.50%\t-1\tshrink",
-                 "nightly\tNew large file\t\t120,000,000\t+120,000,000\t(new)\t\tbig3",
-                 "nightly\tVanished large file\t200,000,000\t\t-200,000,000\t(gone)\t\tbig2",
-                 "nightly\tGrown large file\t150,000,000\t160,000,000\t+10,000,000\t +6.67%\t\tbig1"},
+    ExpectLines({"nightly\tDirectory\t350,009,710\t280,010,310\t-69,999,400\t-20.00%\t0\t/",
+                 "nightly\tDirectory\t700\t\t-700\t(gone)\t-1\t/gone",
+                 "nightly\tDirectory\t1,000\t5,000\t+4,000\t+400.00%\t+1\t/grow",
+                 "nightly\tDirectory\t\t300\t+300\t(new)\t+1\t/new",
+                 "nightly\tDirectory\t8,000\t5,000\t-3,000\t-37.50%\t-1\t/shrink",
+                 "nightly\tNew large file\t\t120,000,000\t+120,000,000\t(new)\t\t/big3",
+                 "nightly\tVanished large file\t200,000,000\t\t-200,000,000\t(gone)\t\t/big2",
+                 "nightly\tGrown large file\t150,000,000\t160,000,000\t+10,000,000\t +6.67%\t\t/big1",
+                 // A spreadsheet has the totals too, as a line of their own.
+                 "nightly\tTotal\t350,009,710\t280,010,310\t-69,999,400\t-20.00%\t0\t"},
                 actual);
 }
 
@@ -131,22 +138,23 @@ TEST_F(GrowthReport, LimitsLeaveOutSmallChanges) {
     ReportHarness harness;
     Options().Growth.MinChange = "3 KB";
     Options().Growth.MinChangeBytes = 3072;
-    Options().Growth.MinChangePercent = 300;
+    Options().Growth.MinChangeHundredths = 30000;
     Options().Growth.ShowLargeFiles = false;
     const std::vector<std::string> actual = ReportADayLater(harness);
-    const std::vector<std::string> lines(actual.begin() + 8, actual.begin() + 13);
+    const std::vector<std::string> lines(actual.begin() + 8, actual.begin() + 14);
     ExpectLines({"Directories...... Changed by at least 3 KB or 300%",
+                 "Sizes............ Whole subtree of each directory",
                  "Large files...... Not shown",
                  "Sorted by........ Change in descending order",
                  "",
                  "   OLD SIZE     NEW SIZE       CHANGE  CHANGE %  FILES CHANGE  PATH"},
                 lines);
     // Grown by 400 %; gone and new pass the percent limit; shrunk by 3,000 bytes only.
-    const std::vector<std::string> directories(actual.begin() + 16, actual.end() - 6);
-    ExpectLines({"      1,000        5,000       +4,000  +400.00%            +1  grow",
-                 "                     300         +300     (new)            +1  new",
-                 "        700                      -700    (gone)            -1  gone",
-                 "350,000,010  280,000,010  -70,000,000   -20.00%             0  ."},
+    const std::vector<std::string> directories(actual.begin() + 17, actual.end() - 6);
+    ExpectLines({"      1,000        5,000       +4,000  +400.00%            +1  /grow",
+                 "                     300         +300     (new)            +1  /new",
+                 "        700                      -700    (gone)            -1  /gone",
+                 "350,009,710  280,010,310  -69,999,400   -20.00%             0  /"},
                 directories);
 }
 
@@ -154,7 +162,9 @@ TEST_F(GrowthReport, TheFirstScanSaysSoAndIsRecorded) {
     ReportHarness harness;
     ExpectLines(Concat(SharedHeader("Quillory Growth Report", base),
                        {"Compared with.... (no earlier scan)", "Directories...... Every one that changed",
-                        "Large files...... Shown", "Sorted by........ Change in descending order", "",
+                        "Sizes............ Whole subtree of each directory",
+                        "Large files...... Shown (100,000,000 bytes or more)",
+                        "Sorted by........ Change in descending order", "",
                         "OLD SIZE  NEW SIZE  CHANGE  CHANGE %  FILES CHANGE  PATH",
                         "--------  --------  ------  --------  ------------  --------------------", "",
                         "No earlier scan of this base directory is in the history; this scan was recorded."}),
@@ -165,8 +175,10 @@ TEST_F(GrowthReport, TheFirstScanSaysSoAndIsRecorded) {
     EXPECT_EQ(second[7], "Compared with.... Scan of Monday, December 14, 2026  10:05 on PC1");
     ExpectLines({"", "*****************************************************",
                  "* Found no changes that met your selection criteria *",
-                 "*****************************************************"},
-                std::vector<std::string>(second.end() - 4, second.end()));
+                 "*****************************************************", "",
+                 "               350,009,710 TOTAL SIZE THEN", "               350,009,710 TOTAL SIZE NOW",
+                 "                         0 TOTAL CHANGE", "                         0 FILES CHANGE"},
+                std::vector<std::string>(second.end() - 9, second.end()));
 }
 
 TEST_F(GrowthReport, AHistoryOfANewerLayoutIsNamedAndNotTouched) {
@@ -175,9 +187,56 @@ TEST_F(GrowthReport, AHistoryOfANewerLayoutIsNamedAndNotTouched) {
     const std::string command = "sqlite3 '" + Options().General.HistoryFile + "' 'PRAGMA user_version=7'";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "the sqlite3 program is not installed";
     const std::vector<std::string> report = harness.Produce(ReportKind::Growth);
-    EXPECT_EQ(report[7], "Compared with.... (no earlier scan)");
-    EXPECT_NE(report[11].find("History.......... History file"), std::string::npos) << report[11];
-    EXPECT_NE(report[11].find("newer version of Quillory (schema 7; this version reads up to 1)"), std::string::npos);
+    // Not "(no earlier scan)": the history could not be read, and the report says why.
+    EXPECT_EQ(report[7], "Compared with.... (the history could not be used)");
+    EXPECT_NE(report[12].find("History.......... Could not be used: History file"), std::string::npos) << report[12];
+    EXPECT_NE(report[12].find("newer version of Quillory (schema 7; this version reads up to 2)"), std::string::npos);
+    EXPECT_EQ(report.back(),
+              "The history of scans could not be used: nothing was compared, and this scan was not recorded.");
+}
+
+// A large file that is smaller now is listed as shrunk, and one no longer large as
+// "shrank below" with its size now: neither is gone.
+TEST_F(GrowthReport, LargeFilesThatShrankAreNotGone) {
+    ReportHarness harness;
+    Options().Growth.SortBy = GrowthSortKey::Path;
+    harness.Produce(ReportKind::Growth);
+    tree.File("Base/big1", 50000000).File("Base/big2", 180000000);
+    SetClockForTesting([] { return FixedNow() + 86400; });
+    const std::vector<std::string> actual = harness.Produce(ReportKind::Growth);
+    ExpectLines({"Directories that changed",
+                 "350,009,710  230,009,710  -120,000,000       -34.28%             0  /",
+                 "",
+                 "Large files that shrank",
+                 "150,000,000   50,000,000  -100,000,000  shrank below                /big1",
+                 "200,000,000  180,000,000   -20,000,000       -10.00%                /big2"},
+                std::vector<std::string>(actual.begin() + 16, actual.begin() + 22));
+}
+
+// Only whole scans become history: a run stopped by a signal records nothing, and
+// the next report compares with the scan before it.
+TEST_F(GrowthReport, ARunStoppedBeforeItsReportWasWholeRecordsNothing) {
+    ReportHarness harness;
+    harness.Produce(ReportKind::Growth);
+    tree.File("Base/grow/g2", 4000);
+    SetClockForTesting([] { return FixedNow() + 3600; });
+    SetTerminationSignal(SIGTERM);
+    quillory::Run().ReportKind = ReportKind::Growth;
+    const ReportResult stopped = ProduceReport(ProcessContext());
+    SetTerminationSignal(0);
+    EXPECT_NE(stopped.Write.Status, WriteStatus::Written);
+    HistoryStore store;
+    ASSERT_EQ(store.Open(Options().General.HistoryFile, HistoryStore::OpenMode::ExistingOnly), "");
+    std::vector<ScanSummary> scans;
+    ASSERT_EQ(store.ListScans(scans), "");
+    ASSERT_EQ(scans.size(), 1u);
+    store.Close();
+    // So the growth it found is still news to the next run.
+    SetClockForTesting([] { return FixedNow() + 7200; });
+    const std::vector<std::string> next = harness.Produce(ReportKind::Growth);
+    auto has = [&next](const std::string& line) { return std::find(next.begin(), next.end(), line) != next.end(); };
+    EXPECT_TRUE(has("Compared with.... Scan of Monday, December 14, 2026  10:05 on PC1"));
+    EXPECT_TRUE(has("                    +4,000 TOTAL CHANGE"));
 }
 
 TEST(DirectorySizeOwners, ClosingBlockInBothForms) {

@@ -2,6 +2,7 @@
 // same reports, byte for byte, for every kind, sorted and not.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "core/globals.h"
@@ -43,6 +44,15 @@ void MakeTree(TempTree& tree) {
             tree.File(name, random() % 5000000, 1600000000 + random() % 200000000);
     }
     tree.Symlink("root/link-to-dir", "d1").Symlink("root/loop", ".");
+    // Second and third names of files in other directories: which name carries the
+    // space is the first the walk meets, whatever the threads reading ahead.
+    for (int i = 0; i < 400; ++i) {
+        std::string linked = dirs[random() % dirs.size()] + "/" + std::to_string(i % 3000) + "-again" + names[i % 7];
+        if (std::filesystem::exists(tree.Path(linked))) continue;
+        std::string existing = "root/flat/entry-" + std::to_string(1 + (i * 7) % 2499) + names[(1 + (i * 7) % 2499) % 7];
+        if ((1 + (i * 7) % 2499) % 3 == 0 || (1 + (i * 7) % 2499) % 250 == 0) continue;
+        tree.HardLink(linked, existing);
+    }
 }
 
 TEST(ReadAhead, ReportsEqualTheOneThreadWalk) {

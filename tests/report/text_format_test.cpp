@@ -182,6 +182,42 @@ TEST(Percent, DecimalPercentUsesTheDecimalSeparator) {
     EXPECT_EQ(FormatDecimalPercent(CurrentStyle(), 0.05), "   ,05%");
 }
 
+// Leaves a deep run of stack filled with digits, so that a formatter reading past
+// what it wrote into a stack buffer would find numbers there, not zeros.
+[[gnu::noinline]] void FillStackWithDigits() {
+    volatile char stack[64 * 1024];
+    for (size_t i = 0; i < sizeof stack; ++i) stack[i] = static_cast<char>('1' + i % 9);
+    (void)stack[sizeof stack - 1];
+}
+
+TEST(Percent, EveryFormatterReadsOnlyWhatItWrote) {
+    struct Case {
+        double percent;
+        const char* whole;
+        const char* decimal;
+    };
+    // Exponents of both signs and of one and two digits, on either side of the point.
+    const std::vector<Case> cases = {
+        {1.7193, " 2%", "  1.72%"},     {0.0123, " 0%", "   .01%"},   {0.0051, " 0%", "   .01%"},
+        {12.5, "13%", " 12.50%"},       {99.995, "100%", "100.00%"},  {171.93, "172%", "171.93%"},
+        {1e-9, " 0%", "   .00%"},       {12345.678, "12346%", "12345.68%"},
+        {1e15, "1000000000000000%", "1000000000000000.00%"},
+    };
+    for (const char* point : {".", ","}) {
+        quillory::Run().DecimalSeparator = point;
+        for (const Case& c : cases) {
+            FillStackWithDigits();
+            EXPECT_EQ(FormatWholePercent(c.percent), c.whole) << c.percent;
+            FillStackWithDigits();
+            std::string decimal = c.decimal;
+            decimal.replace(decimal.find('.'), 1, point);
+            EXPECT_EQ(FormatDecimalPercent(CurrentStyle(), c.percent), decimal) << c.percent << " " << point;
+            FillStackWithDigits();
+            EXPECT_EQ(FormatWholePercent(ScanBase::CompressionRatio(10000, 4096)), "59%");
+        }
+    }
+}
+
 TEST(Percent, CompressionRatioClaimsOnlyRealSavings) {
     struct Case {
         uint64_t size, allocated;

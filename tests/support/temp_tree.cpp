@@ -51,6 +51,12 @@ TempTree& TempTree::Symlink(const std::string& relative, const std::string& targ
     return *this;
 }
 
+TempTree& TempTree::HardLink(const std::string& relative, const std::string& existing) {
+    fs::create_directories(fs::path(Path(relative)).parent_path());
+    fs::create_hard_link(Path(existing), Path(relative));
+    return *this;
+}
+
 TempTree& TempTree::Times(const std::string& relative, int64_t mtime, int64_t atime) {
     struct timespec times[2] = {{static_cast<time_t>(atime), 0}, {static_cast<time_t>(mtime), 0}};
     if (utimensat(AT_FDCWD, Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)

@@ -25,6 +25,8 @@ public:
     // A file of exactly size bytes (sparse), modified at mtime (seconds since 1970).
     TempTree& File(const std::string& relative, uint64_t size, int64_t mtime = 1765000000, mode_t mode = 0644);
     TempTree& Symlink(const std::string& relative, const std::string& target);
+    // Another name (hard link) of the file existing, made with its parents.
+    TempTree& HardLink(const std::string& relative, const std::string& existing);
     TempTree& Times(const std::string& relative, int64_t mtime, int64_t atime);
 
 private:

@@ -92,6 +92,12 @@ qsizetype FreePosition(const QString& plain, const QSet<QChar>& used) {
     for (qsizetype i = 0; i < plain.size(); ++i) {
         if (usable(i) && (i == 0 || plain[i - 1] != QLatin1Char('&'))) return i;
     }
+    // Every letter taken: the first word's letter is shared. The key then moves
+    // between the controls that share it, so each can still be reached.
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (plain[i].isLetterOrNumber() && plain[i].unicode() < 128 && (i == 0 || plain[i - 1] != QLatin1Char('&')))
+            return i;
+    }
     return -1;
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/dialog_keyboard.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/settings_store.h"
@@ -48,7 +49,7 @@ bool FileTypeTextLess(const QString& a, const QString& b) {
     return folded != 0 ? folded < 0 : a < b;
 }
 
-CEditFileTypesDlg::CEditFileTypesDlg(QSettings& profile, QWidget* parent) : QDialog(parent), profile_(profile) {
+CEditFileTypesDlg::CEditFileTypesDlg(QSettings& profile, QWidget* parent) : QDialog(parent, DialogFrame()), profile_(profile) {
     setObjectName(QStringLiteral("EditFileTypesDlg"));
     setWindowTitle(QStringLiteral("Edit File Types"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);

@@ -6,11 +6,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSpinBox>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "core/clock.h"
 #include "core/globals.h"
+#include "report/typed_values.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
 namespace quillory::ui {
@@ -69,13 +70,12 @@ CGrowthDlg::CGrowthDlg(QSettings& profile, QWidget* parent)
     showGrid->addWidget(byBytes, 1, 0);
     showGrid->addWidget(minChange_, 1, 1);
     showGrid->addWidget(new QLabel(QStringLiteral("bytes")), 1, 2);
-    minPercent_ = new QSpinBox;
-    minPercent_->setObjectName(QStringLiteral("MinPercentBox"));
-    minPercent_->setRange(0, 1000000);
-    minPercent_->setValue(o.MinChangePercent);
+    minPercent_ = new QLineEdit(QString::fromStdString(PercentText(o.MinChangeHundredths)));
+    minPercent_->setObjectName(QStringLiteral("MinPercentEdit"));
     minPercent_->setAlignment(Qt::AlignRight);
     minPercent_->setWhatsThis(tr("Also lists a directory when its total changed by at least this percentage of its "
-                                 "earlier total; 0 sets no limit. With both limits set, either one is enough."));
+                                 "earlier total, as in 12.5; 0 or empty sets no limit. With both limits set, either "
+                                 "one is enough."));
     auto* byPercent = new QLabel(QStringLiteral("or by at least:"));
     byPercent->setBuddy(minPercent_);
     showGrid->addWidget(byPercent, 2, 0);
@@ -88,8 +88,12 @@ CGrowthDlg::CGrowthDlg(QSettings& profile, QWidget* parent)
                             tr("Adds, after the directories, the files and space of each owner and how much each "
                                "owner's space changed."));
     ownerTotals_->setChecked(o.OwnerTotals);
+    directOnly_ = AddCheck(QStringLiteral("Only the files directly in each directory"),
+                           tr("Compares each directory by the files directly in it, not by its whole subtree."));
+    directOnly_->setChecked(o.Figure == GrowthFigure::Direct);
     showGrid->addWidget(largeFiles_, 3, 0, 1, 3);
     showGrid->addWidget(ownerTotals_, 4, 0, 1, 3);
+    showGrid->addWidget(directOnly_, 5, 0, 1, 3);
     showGrid->setColumnStretch(1, 1);
 
     auto* sortBox = new QGroupBox(QStringLiteral("Sort By"));
@@ -117,9 +121,16 @@ CGrowthDlg::CGrowthDlg(QSettings& profile, QWidget* parent)
 
 bool CGrowthDlg::CheckFurther() {
     const QString typed = minChange_->currentText().trimmed();
-    checked_ = CheckFileSizeText(typed.isEmpty() ? QStringLiteral("0") : typed);
-    const QString refusal = FileSizeRefusal(checked_, QStringLiteral("Minimum change"));
-    if (refusal.isEmpty()) return true;
+    checked_ = CheckFileSizeText(typed.isEmpty() ? QStringLiteral("0") : typed, false);
+    QString refusal = FileSizeRefusal(checked_, QStringLiteral("Minimum change"));
+    const QString percent = minPercent_->text().trimmed();
+    const std::optional<int64_t> hundredths = percent.isEmpty() ? 0 : ReadPercentText(percent.toStdString());
+    if (refusal.isEmpty() && !hundredths)
+        refusal = QString::fromStdString(ValueRefusal("Minimum change percent", percent.toStdString(), kPercentForms));
+    if (refusal.isEmpty()) {
+        percentHundredths_ = *hundredths;
+        return true;
+    }
     Refuse(refusal);
     return false;
 }
@@ -136,7 +147,8 @@ void CGrowthDlg::StoreOptions(ReportOptions& into) {
     }
     o.MinChange = checked_.Text.toStdString();
     o.MinChangeBytes = checked_.Bytes;
-    o.MinChangePercent = minPercent_->value();
+    o.MinChangeHundredths = percentHundredths_;
+    o.Figure = directOnly_->isChecked() ? GrowthFigure::Direct : GrowthFigure::Subtree;
     o.ShowLargeFiles = largeFiles_->isChecked();
     o.OwnerTotals = ownerTotals_->isChecked();
     if (sortByGroup_->checkedId() >= 0) o.SortBy = static_cast<GrowthSortKey>(sortByGroup_->checkedId());

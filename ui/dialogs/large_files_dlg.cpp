@@ -29,7 +29,7 @@ CLargeFilesDlg::CLargeFilesDlg(QSettings& profile, QWidget* parent)
                                "blanks and thousands separators may be typed between the digits, and a unit "
                                "after them: KB, MB, GB or TB (1024 bytes, 1024 KB...), as in 4 GB."));
     sizeColumn->addWidget(fileSize_);
-    sizeColumn->addWidget(new QLabel(QStringLiteral("Only files larger than this will be listed.")));
+    sizeColumn->addWidget(new QLabel(QStringLiteral("Only files equal to or larger than this will be listed.")));
     SetOptionsLayout(options, sizeBox);
     Initialise();
 }

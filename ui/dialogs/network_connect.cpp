@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "ui/dialogs/dialog_frame.h"
+
 namespace quillory::ui {
 
 namespace {
@@ -27,7 +29,7 @@ constexpr const char* kCaption = "gio mount";
 
 void SetGioProgram(const QString& program) { GioOverride() = program; }
 
-CNetworkConnectDlg::CNetworkConnectDlg(QWidget* parent) : QDialog(parent) {
+CNetworkConnectDlg::CNetworkConnectDlg(QWidget* parent) : QDialog(parent, DialogFrame()) {
     setObjectName(QStringLiteral("NetworkConnectDlg"));
     setWindowTitle(tr("Connect to Network Location"));
     address_ = new QLineEdit;

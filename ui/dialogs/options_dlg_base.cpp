@@ -1,6 +1,10 @@
 #include "ui/dialogs/options_dlg_base.h"
 
 #include <QButtonGroup>
+#include <QCompleter>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -18,6 +22,7 @@
 
 #include "core/globals.h"
 #include "ui/dialogs/batch_file_export.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/dialog_keyboard.h"
 #include "ui/dialogs/directory_tree_ctrl.h"
 #include "ui/dialogs/network_connect.h"
@@ -157,7 +162,7 @@ QString CompactPath(const QString& path, const std::function<bool(const QString&
 
 COptionsDlgBase::COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* parent, const QString& caption,
                                  const QString& prompt)
-    : QDialog(parent), profile_(profile), kind_(kind), common_(Options().Common(kind)) {
+    : QDialog(parent, DialogFrame()), profile_(profile), kind_(kind), common_(Options().Common(kind)) {
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
 
@@ -167,10 +172,20 @@ COptionsDlgBase::COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* p
                            "top level holds /, your home directory and the removable, CD/DVD, network and "
                            "RAM volumes."));
     pathBox_ = new QLineEdit;
-    pathBox_->setReadOnly(true);
     pathBox_->setObjectName(QStringLiteral("PathBox"));
-    pathBox_->setWhatsThis(tr("The directory the report starts from."));
+    pathBox_->setAccessibleName(tr("Base directory"));
+    pathBox_->setWhatsThis(tr("The directory the report starts from. Choose it in the tree or type its full path "
+                              "here (names are completed as you type); the tree follows a typed path when you "
+                              "press Return or leave the box."));
     pathBox_->installEventFilter(this);
+    auto* directories = new QFileSystemModel(pathBox_);
+    directories->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    directories->setRootPath(QString());
+    auto* completer = new QCompleter(directories, pathBox_);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    pathBox_->setCompleter(completer);
+    connect(pathBox_, &QLineEdit::textEdited, this, [this] { pathEdited_ = true; });
+    connect(pathBox_, &QLineEdit::editingFinished, this, &COptionsDlgBase::FollowTypedPath);
     networkButton_ = new QPushButton(QStringLiteral("Network..."));
     networkButton_->setAutoDefault(false);
     networkButton_->setWhatsThis(
@@ -190,7 +205,7 @@ COptionsDlgBase::COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* p
     cancelButton_->setWhatsThis(tr("Closes the dialog without creating a report."));
     connect(buttons, &QDialogButtonBox::accepted, this, &COptionsDlgBase::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    saveBatchButton_ = buttons->addButton(QStringLiteral("Save as Batch File..."), QDialogButtonBox::ActionRole);
+    saveBatchButton_ = buttons->addButton(QStringLiteral("Save as &Batch File..."), QDialogButtonBox::ActionRole);
     saveBatchButton_->setAutoDefault(false);
     saveBatchButton_->setWhatsThis(
         tr("Saves these options as a settings file, without making a report. \"quillory -run FILE\" then writes "
@@ -210,6 +225,7 @@ COptionsDlgBase::COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* p
     networkRow->addStretch();
     networkRow->addWidget(networkButton_);
     treeColumn_->addLayout(networkRow);
+    treeColumn_->addWidget(MakeDiskUsageGroup());
     frame_->addLayout(treeColumn_, 0, 0);
 
     auto* layout = new QVBoxLayout(this);
@@ -384,6 +400,30 @@ QGroupBox* COptionsDlgBase::MakeSortOrderGroup() {
     return box;
 }
 
+QGroupBox* COptionsDlgBase::MakeDiskUsageGroup() {
+    auto* box = new QGroupBox(QStringLiteral("Disk Usage"));
+    auto* column = new QVBoxLayout(box);
+    const GeneralOptions& general = Options().General;
+    stayOnFileSystemBox_ = AddCheck(QStringLiteral("Stay on this file system"),
+                                    tr("Does not enter other disks, network shares or RAM disks mounted below the "
+                                       "chosen directory (as du -x). The report ends with the mount points left "
+                                       "out."));
+    stayOnFileSystemBox_->setChecked(general.StayOnFileSystem);
+    hardLinksOnceBox_ = AddCheck(QStringLiteral("Count hard links once"),
+                                 tr("A file with several names (hard links, as in snapshot backups) counts its "
+                                    "space once, at the first name found, as du does. Unchecked, every name "
+                                    "counts. Every name is still listed."));
+    hardLinksOnceBox_->setChecked(general.CountHardLinks == HardLinkCount::Once);
+    column->addWidget(stayOnFileSystemBox_);
+    column->addWidget(hardLinksOnceBox_);
+    return box;
+}
+
+void COptionsDlgBase::StoreWalkOptions(GeneralOptions& general) const {
+    general.StayOnFileSystem = stayOnFileSystemBox_->isChecked();
+    general.CountHardLinks = hardLinksOnceBox_->isChecked() ? HardLinkCount::Once : HardLinkCount::Each;
+}
+
 void COptionsDlgBase::SetOptionsLayout(QGridLayout* options, QWidget* belowTree) {
     frame_->addLayout(options, 0, 1);
     // Under the path box, so that Tab goes from the tree and its path to it.
@@ -405,13 +445,68 @@ void COptionsDlgBase::OnTreeSelectionChanged(QTreeWidgetItem* current) {
         return;
     }
     const std::string path = tree_->GetTreeItemPath(current);
+    pathEdited_ = false;
     // Set at once, not on OK: a cancelled dialog still leaves the choice behind.
     common_.BaseDirectory = path;
     fullPath_ = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
     ShowPath();
 }
 
+// "~" stands for the home directory, as in a shell; "." and ".." parts and a
+// closing "/" are dropped. Empty for a path that is not absolute.
+QString COptionsDlgBase::TypedPath() const {
+    QString typed = pathBox_->text().trimmed();
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/"))) typed.replace(0, 1, QDir::homePath());
+    if (!QDir::isAbsolutePath(typed)) return {};
+    return QDir::cleanPath(typed);
+}
+
+void COptionsDlgBase::FollowTypedPath() {
+    if (!pathEdited_) return;
+    const QString path = TypedPath();
+    if (path.isEmpty() || !QFileInfo(path).isDir()) return;
+    // The tree selects it and shows the path back (compacted when it is long).
+    if (tree_->SelectPath(path.toStdString(), true)) pathEdited_ = false;
+}
+
+bool COptionsDlgBase::CheckTypedPath() {
+    if (!pathEdited_) return true;
+    const QString typed = pathBox_->text().trimmed();
+    const QString path = TypedPath();
+    QString problem;
+    if (typed.isEmpty()) {
+        problem = tr("Type the full path of the directory to report on, or choose it in the tree.");
+    } else if (path.isEmpty()) {
+        problem = tr("\"%1\" is not a full path.\n\nType a path that starts with /, or choose the directory in "
+                     "the tree.")
+                      .arg(typed);
+    } else if (const QFileInfo info(path); !info.exists()) {
+        problem = tr("The directory \"%1\" does not exist.\n\nType the path of an existing directory, or choose "
+                     "it in the tree.")
+                      .arg(path);
+    } else if (!info.isDir()) {
+        problem = tr("\"%1\" is not a directory.\n\nType the path of a directory, or choose it in the tree.").arg(path);
+    }
+    if (!problem.isEmpty()) {
+        Refuse(problem);
+        pathBox_->setFocus();
+        pathBox_->selectAll();
+        return false;
+    }
+    FollowTypedPath();
+    // A directory the tree does not list (it may sit below one the tree cannot
+    // open) is still the one the user typed.
+    if (pathEdited_) {
+        common_.BaseDirectory = path.toStdString();
+        fullPath_ = path;
+        pathEdited_ = false;
+    }
+    return true;
+}
+
 void COptionsDlgBase::ShowPath() {
+    // What the user is typing stays as typed.
+    if (pathEdited_) return;
     const QFontMetrics metrics(pathBox_->font());
     const int width = TextWidth(pathBox_);
     pathBox_->setText(
@@ -422,6 +517,12 @@ void COptionsDlgBase::ShowPath() {
 
 bool COptionsDlgBase::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pathBox_ && event->type() == QEvent::Resize) ShowPath();
+    // The whole path to edit, not its compacted form.
+    if (watched == pathBox_ && event->type() == QEvent::FocusIn && !pathEdited_ && pathBox_->text() != fullPath_) {
+        pathBox_->setText(fullPath_);
+        pathBox_->selectAll();
+    }
+    if (watched == pathBox_ && event->type() == QEvent::FocusOut && !pathEdited_) ShowPath();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -475,6 +576,7 @@ void COptionsDlgBase::StoreCommonOptions(CommonReportOptions& o) const {
 }
 
 bool COptionsDlgBase::CheckOptions() {
+    if (!CheckTypedPath()) return false;
     bool anyOutput = false;
     for (const auto& [field, check] : outputs_) anyOutput |= check->isChecked();
     if (!anyOutput && NeedsOutputField()) {
@@ -489,13 +591,16 @@ void COptionsDlgBase::OnSaveAsBatchFile() {
     // A copy of the live options takes the dialog's choices: only OK changes them.
     ReportOptions chosen = Options();
     StoreOptions(chosen);
+    StoreWalkOptions(chosen.General);
     SaveAsBatchFile(this, kind_, chosen);
 }
 
 void COptionsDlgBase::accept() {
     if (!CheckOptions()) return;
     StoreOptions(Options());
+    StoreWalkOptions(Options().General);
     WriteKindProfile(profile_, kind_);
+    WriteWalkProfile(profile_);
     QDialog::accept();
 }
 

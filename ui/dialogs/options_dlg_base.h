@@ -68,6 +68,9 @@ public:
     QCheckBox* SystemBox() const { return systemBox_; }
     QCheckBox* DirectoriesBox() const { return directoriesBox_; }
     QCheckBox* SubdirectoriesBox() const { return subdirectoriesBox_; }
+    // General choices of the walk, the same in every kind's dialog.
+    QCheckBox* StayOnFileSystemBox() const { return stayOnFileSystemBox_; }
+    QCheckBox* HardLinksOnceBox() const { return hardLinksOnceBox_; }
 
     // OK: the output-field check, the kind's own checks, then the options are
     // stored in Options() and the kind's profile keys written.
@@ -122,6 +125,11 @@ protected:
 private:
     void OnTreeSelectionChanged(QTreeWidgetItem* current);
     void ShowPath();
+    // A path typed into the path box: the tree follows it when it names a directory
+    // it can show; OK refuses one that is not an existing directory.
+    QString TypedPath() const;
+    void FollowTypedPath();
+    bool CheckTypedPath();
     void ApplySortRadioRule();
     void OnNetwork();
     // The checks of OK, with their messages; false keeps the dialog as it is.
@@ -129,6 +137,8 @@ private:
     // Writes what OK would store as a settings file; the options stay unchanged.
     void OnSaveAsBatchFile();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QGroupBox* MakeDiskUsageGroup();
+    void StoreWalkOptions(GeneralOptions& general) const;
     void ShowControlHelp();
 
     ReportKind kind_;
@@ -136,6 +146,8 @@ private:
     CDirectoryTreeCtrl* tree_;
     QLineEdit* pathBox_;
     QString fullPath_;
+    // The path box holds what the user typed, not the tree's choice.
+    bool pathEdited_ = false;
     QPushButton* networkButton_;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
@@ -149,6 +161,8 @@ private:
     QCheckBox* systemBox_ = nullptr;
     QCheckBox* directoriesBox_ = nullptr;
     QCheckBox* subdirectoriesBox_ = nullptr;
+    QCheckBox* stayOnFileSystemBox_ = nullptr;
+    QCheckBox* hardLinksOnceBox_ = nullptr;
     bool fileSortRule_ = false;
 };
 

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QDateTimeEdit;
+class QLineEdit;
 class QSpinBox;
 
 namespace quillory::ui {
@@ -128,7 +129,8 @@ public:
     QButtonGroup* CompareWithGroup() const { return compareWith_; }  // ids: GrowthCompare
     QDateTimeEdit* BeforeEdit() const { return before_; }
     QComboBox* MinChangeCombo() const { return minChange_; }
-    QSpinBox* MinPercentBox() const { return minPercent_; }
+    QLineEdit* MinPercentEdit() const { return minPercent_; }
+    QCheckBox* DirectOnlyBox() const { return directOnly_; }
     QCheckBox* LargeFilesBox() const { return largeFiles_; }
     QCheckBox* OwnerTotalsBox() const { return ownerTotals_; }
 
@@ -141,7 +143,9 @@ private:
     QButtonGroup* compareWith_;
     QDateTimeEdit* before_;
     QComboBox* minChange_;
-    QSpinBox* minPercent_;
+    QLineEdit* minPercent_;
+    QCheckBox* directOnly_;
+    int64_t percentHundredths_ = 0;
     QCheckBox* largeFiles_;
     QCheckBox* ownerTotals_;
     FileSizeCheck checked_;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/dialog_keyboard.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/settings_store.h"
@@ -63,7 +64,7 @@ void CheckIndex(QButtonGroup* group, int index) {
 
 }  // namespace
 
-CFontSizeDlg::CFontSizeDlg(QSettings& profile, QWidget* parent) : QDialog(parent), profile_(profile) {
+CFontSizeDlg::CFontSizeDlg(QSettings& profile, QWidget* parent) : QDialog(parent, DialogFrame()), profile_(profile) {
     setObjectName(QStringLiteral("FontSizeDlg"));
     QVBoxLayout* layout =
         Frame(this, QStringLiteral("Font Size"), QStringLiteral("Select the font size to use for new reports..."),
@@ -90,7 +91,7 @@ void CFontSizeDlg::accept() {
     QDialog::accept();
 }
 
-CDateFormatDlg::CDateFormatDlg(QSettings& profile, QWidget* parent) : QDialog(parent), profile_(profile) {
+CDateFormatDlg::CDateFormatDlg(QSettings& profile, QWidget* parent) : QDialog(parent, DialogFrame()), profile_(profile) {
     setObjectName(QStringLiteral("DateFormatDlg"));
     QVBoxLayout* layout = Frame(this, QStringLiteral("Date Format"),
                                 QStringLiteral("Select the date format to use for new reports..."), kHelpDateFormat);
@@ -112,7 +113,7 @@ void CDateFormatDlg::accept() {
     QDialog::accept();
 }
 
-CAdvancedOptionsDlg::CAdvancedOptionsDlg(QSettings& profile, QWidget* parent) : QDialog(parent), profile_(profile) {
+CAdvancedOptionsDlg::CAdvancedOptionsDlg(QSettings& profile, QWidget* parent) : QDialog(parent, DialogFrame()), profile_(profile) {
     setObjectName(QStringLiteral("AdvancedOptionsDlg"));
     QVBoxLayout* layout = Frame(this, QStringLiteral("Advanced Options"), QString(), kHelpAdvancedOptions);
     extendedOwner_ = new QCheckBox(QStringLiteral("Use extended Owner processing"));

@@ -53,8 +53,8 @@ QColor MapPalette::Mix(const QColor& to, double amount) const {
 }
 
 QColor MapPalette::ForGrowth(const ScanTreeNode& node, bool compared, bool* hatched) const {
-    *hatched = node.Unknown;
-    if (node.Unknown) return unknown_;
+    *hatched = node.Unknown || (compared && node.EarlierUnknown);
+    if (*hatched) return unknown_;
     if (!compared) return Mix(text_, 0.08);
     if (!node.InEarlier) return Saturated(kNewHue, base_);
     if (node.Size == node.EarlierSize) return Mix(text_, 0.08);

@@ -323,6 +323,9 @@ QString SpaceMapView::Describe(uint32_t n, bool own) const {
     html += QStringLiteral("<br>") + tr("Files: %1").arg(locale.toString(static_cast<qulonglong>(node.Files)));
     if (!tree_->Earlier) {
         html += QStringLiteral("<br>") + tr("Change: no earlier scan to compare with");
+    } else if (node.EarlierUnknown) {
+        html += QStringLiteral("<br>") + tr("Change: unknown, it could not be read in the scan of %1")
+                                            .arg(locale.toString(QDateTime::fromSecsSinceEpoch(tree_->Earlier->Time), QLocale::ShortFormat));
     } else if (!node.InEarlier) {
         html += QStringLiteral("<br>") + tr("Change: new since %1").arg(locale.toString(QDateTime::fromSecsSinceEpoch(tree_->Earlier->Time), QLocale::ShortFormat));
     } else {

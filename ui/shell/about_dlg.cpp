@@ -6,12 +6,13 @@
 #include <QLineEdit>
 
 #include "core/globals.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/pictures.h"
 
 namespace quillory::ui {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, DialogFrame()) {
     setObjectName(QStringLiteral("AboutDlg"));
     setWindowTitle(QStringLiteral("About Quillory"));
     const RunState& run = Run();

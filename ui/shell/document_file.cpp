@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -68,7 +69,12 @@ bool ReadDocumentFile(QWidget* parent, const QString& path, bool askIfLarge, QBy
                         "Open it anyway?")
                 .arg(shown)
                 .arg(size / (1024 * 1024));
-        if (QMessageBox::question(parent, QStringLiteral("Quillory"), question) != QMessageBox::Yes) return false;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Quillory"), question,
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        // The theme's pictures or none, never the style's coloured balls.
+        box.button(QMessageBox::Yes)->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
+        box.button(QMessageBox::No)->setIcon(QIcon::fromTheme(QStringLiteral("dialog-cancel")));
+        if (box.exec() != QMessageBox::Yes) return false;
     }
     std::error_code error;
     try {

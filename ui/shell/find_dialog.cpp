@@ -8,13 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/shell/help_window.h"
 
 namespace quillory::ui {
 
-FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
+FindDialog::FindDialog(QWidget* parent) : QDialog(parent, DialogFrame()) {
     setWindowTitle(tr("Find"));
     setObjectName(QStringLiteral("FindDialog"));
     what_ = new QLineEdit;
@@ -22,6 +24,10 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
     label->setBuddy(what_);
     wholeWord_ = new QCheckBox(tr("Match &whole word only"));
     matchCase_ = new QCheckBox(tr("Match &case"));
+    // On, as in the editors users know: a search from the middle of a report still
+    // finds what stands above.
+    wrapAround_ = new QCheckBox(tr("Wr&ap around"));
+    wrapAround_->setChecked(true);
     up_ = new QRadioButton(tr("&Up"));
     auto* down = new QRadioButton(tr("&Down"));
     down->setChecked(true);
@@ -45,11 +51,16 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(wholeWord_, 1, 0, 1, 2);
     grid->addWidget(cancel, 1, 3);
     grid->addWidget(matchCase_, 2, 0, 1, 2);
+    grid->addWidget(wrapAround_, 3, 0, 1, 2);
     grid->addWidget(direction, 1, 2, 2, 1);
+    // Ctrl+F in the dialog does what it does in the report: back to the text to find.
+    auto* findAgain = new QShortcut(QKeySequence::Find, this);
+    connect(findAgain, &QShortcut::activated, this, &FindDialog::FocusWhat);
 
     what_->setWhatsThis(tr("The text to look for in the active report."));
     wholeWord_->setWhatsThis(tr("Finds the text only where it stands as a whole word."));
     matchCase_->setWhatsThis(tr("Finds the text only with the same capital and small letters."));
+    wrapAround_->setWhatsThis(tr("Goes on from the other end of the report when the search reaches its end."));
     direction->setWhatsThis(tr("Searches towards the end (Down) or the start (Up) of the report."));
     findNext->setWhatsThis(tr("Finds the next place of the text and selects it."));
     cancel->setWhatsThis(tr("Closes this dialog."));
@@ -60,6 +71,13 @@ QString FindDialog::Text() const { return what_->text(); }
 
 void FindDialog::SetText(const QString& text) {
     what_->setText(text);
+    what_->selectAll();
+}
+
+bool FindDialog::WrapAround() const { return wrapAround_->isChecked(); }
+
+void FindDialog::FocusWhat() {
+    what_->setFocus(Qt::ShortcutFocusReason);
     what_->selectAll();
 }
 

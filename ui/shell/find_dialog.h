@@ -19,6 +19,10 @@ public:
     QString Text() const;
     void SetText(const QString& text);
     QTextDocument::FindFlags Flags() const;
+    // Whether a search that reaches the end goes on from the other end.
+    bool WrapAround() const;
+    // The keyboard goes to "Find what", its text selected to be typed over.
+    void FocusWhat();
 
 signals:
     void FindNextRequested();
@@ -27,6 +31,7 @@ private:
     QLineEdit* what_;
     QCheckBox* wholeWord_;
     QCheckBox* matchCase_;
+    QCheckBox* wrapAround_;
     QRadioButton* up_;
 };
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSessionManager>
 #include <QStatusBar>
 
 #include "core/globals.h"
@@ -39,6 +40,8 @@ CMainFrame::CMainFrame(AppCommands commands, RecentFiles& recent, QWidget* paren
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setWhatsThis(tr("Each report opens here in its own window. File > New makes a new report; the "
                               "Window menu arranges the windows."));
+    // Closing a window goes back to the one used before it, as with tabs.
+    mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdiArea_);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CMainFrame::UpdateMenus);
 
@@ -56,6 +59,13 @@ CMainFrame::CMainFrame(AppCommands commands, RecentFiles& recent, QWidget* paren
         progress_->setValue(static_cast<int>(steps % (kProgressMax / kProgressStep + 1)) * kProgressStep);
     });
     qApp->installEventFilter(this);
+    // A logout asks about edited reports as Exit does; Cancel there stops the logout.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (manager.allowsInteraction()) {
+            if (!AskToSaveAll()) manager.cancel();
+            manager.release();
+        }
+    });
 }
 
 CMainFrame::~CMainFrame() {
@@ -113,6 +123,9 @@ QMdiSubWindow* CMainFrame::AddView(CQuilloryView* view) {
         }
     }
     connect(view, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateCaption);
+    // A closing window takes the frame's "modified" mark with it; the window that is
+    // active then gets its own back once the closed one is gone.
+    connect(sub, &QObject::destroyed, this, &CMainFrame::UpdateCaption, Qt::QueuedConnection);
     if (maximised) {
         sub->showMaximized();
     } else {
@@ -240,6 +253,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (!AskToSaveAll()) {
+        event->ignore();
+        return;
+    }
+    for (CQuilloryView* view : Views()) view->SetCloseAnswered(true);
     mdiArea_->closeAllSubWindows();
     for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
         // A window whose save question was cancelled keeps the program open.
@@ -253,10 +271,21 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     emit Closed();
 }
 
+// Every edited report is asked about before any window closes, so that one Cancel
+// (or a save that failed) keeps every window as it was.
+bool CMainFrame::AskToSaveAll() {
+    const QList<CQuilloryView*> views = Views();
+    for (CQuilloryView* view : views) {
+        if (!view->MaybeSave()) return false;
+    }
+    return true;
+}
+
 // A maximised report window would add its own title in brackets; the caption
 // stays "Quillory - Report1" in every state.
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) SetPictures();
     if (event->type() == QEvent::WindowTitleChange && windowTitle() != caption_) setWindowTitle(caption_);
 }
 

@@ -88,6 +88,10 @@ public:
 
     void RefreshRecentFiles();
 
+    // Asks about each edited report in turn (Yes saves, No goes on); false as soon as
+    // one is cancelled or its save fails. Closes nothing.
+    bool AskToSaveAll();
+
 signals:
     // A report finished (written, declined or failed); view is null when no window
     // was shown.
@@ -106,6 +110,7 @@ protected:
 private:
     // main_frame_menus.cpp
     void CreateActions();
+    void SetPictures();
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();

@@ -64,11 +64,9 @@ void CMainFrame::CreateActions() {
 
     newAct_ = make(tr("&New..."), QStringLiteral("Create a new report\nNew"), Keys(QKeySequence::New, {QKeySequence(Qt::CTRL | Qt::Key_N)}),
                    [this] { Call(commands_.FileNew); });
-    newAct_->setIcon(CommandIcon("document-new"));
     openAct_ = make(tr("&Open..."), QStringLiteral("Open an existing document\nOpen"),
                     Keys(QKeySequence::Open, {QKeySequence(Qt::CTRL | Qt::Key_O)}),
                     [this] { Call(commands_.FileOpen); });
-    openAct_->setIcon(CommandIcon("document-open"));
     // Ctrl+W and Ctrl+F4 close the active report window, asking to save it first.
     closeAct_ = make(tr("&Close"), QStringLiteral("Close the active document\nClose"),
                      Keys(QKeySequence::Close, {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)}),
@@ -77,7 +75,6 @@ void CMainFrame::CreateActions() {
                     Keys(QKeySequence::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)}), [this] {
                         if (CQuilloryView* view = ActiveView()) view->Save();
                     });
-    saveAct_->setIcon(CommandIcon("document-save"));
     saveAsAct_ = make(tr("Save &As..."), QStringLiteral("Save the active document with a new name\nSave As"), {},
                       [this] {
                           if (CQuilloryView* view = ActiveView()) view->SaveAs();
@@ -90,11 +87,9 @@ void CMainFrame::CreateActions() {
                          });
     printPreviewAct_ = make(tr("Print Pre&view"), QStringLiteral("Display full pages\nPrint Preview"), {},
                             [this] { Call(commands_.PrintPreview); });
-    printPreviewAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"), PrintPreviewIcon()));
     printAct_ = make(tr("&Print..."), QStringLiteral("Print the active document\nPrint"),
                      Keys(QKeySequence::Print, {QKeySequence(Qt::CTRL | Qt::Key_P)}),
                      [this] { Call(commands_.Print); });
-    printAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), PrintIcon()));
     recentEmptyAct_ = new QAction(tr("Recent File"), this);
     recentEmptyAct_->setEnabled(false);
     for (int i = 0; i < RecentFiles::kMaxEntries; ++i) {
@@ -105,25 +100,22 @@ void CMainFrame::CreateActions() {
         });
         recentActs_.append(action);
     }
-    exitAct_ = make(tr("E&xit"), QStringLiteral("Quit the application; prompts to save documents\nExit"), {},
+    exitAct_ = make(tr("E&xit"), QStringLiteral("Quit the application; prompts to save documents\nExit"),
+                    Keys(QKeySequence::Quit, {QKeySequence(Qt::CTRL | Qt::Key_Q)}),
                     [this] { close(); });
 
     undoAct_ = make(tr("&Undo"), QStringLiteral("Undo the last action\nUndo"),
                     {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)},
                     withView(&QPlainTextEdit::undo));
-    undoAct_->setIcon(CommandIcon("edit-undo"));
     cutAct_ = make(tr("Cu&t"), QStringLiteral("Cut the selection and put it on the Clipboard\nCut"),
                    {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
                    withView(&QPlainTextEdit::cut));
-    cutAct_->setIcon(CommandIcon("edit-cut"));
     copyAct_ = make(tr("&Copy"), QStringLiteral("Copy the selection and put it on the Clipboard\nCopy"),
                     {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
                     withView(&QPlainTextEdit::copy));
-    copyAct_->setIcon(CommandIcon("edit-copy"));
     pasteAct_ = make(tr("&Paste"), QStringLiteral("Insert Clipboard contents\nPaste"),
                      {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
                      withView(&QPlainTextEdit::paste));
-    pasteAct_->setIcon(CommandIcon("edit-paste"));
     deleteAct_ = make(tr("&Delete"), QStringLiteral("Erase the selection\nErase"), {QKeySequence(Qt::Key_Delete)},
                       [this] {
                           if (CQuilloryView* view = ActiveView()) view->textCursor().removeSelectedText();
@@ -132,10 +124,8 @@ void CMainFrame::CreateActions() {
                          {QKeySequence(Qt::CTRL | Qt::Key_A)}, withView(&QPlainTextEdit::selectAll));
     findAct_ = make(tr("&Find..."), QStringLiteral("Find the specified text\nFind"),
                     Keys(QKeySequence::Find, {QKeySequence(Qt::CTRL | Qt::Key_F)}), [this] { ShowFind(); });
-    findAct_->setIcon(CommandIcon("edit-find"));
     findNextAct_ = make(tr("F&ind Next"), QStringLiteral("Repeat the last action\nRepeat"),
                         Keys(QKeySequence::FindNext, {QKeySequence(Qt::Key_F3)}), [this] { FindNext(); });
-    findNextAct_->setIcon(CommandIcon("go-down-search"));
 
     toolbarAct_ = make(tr("&Toolbar"), QStringLiteral("Show or hide the toolbar\nToggle ToolBar"), {}, {});
     toolbarAct_->setCheckable(true);
@@ -147,11 +137,9 @@ void CMainFrame::CreateActions() {
 
     fontSizeAct_ = make(tr("&Font Size..."), QStringLiteral("Change the font size used for new reports\nFont Size"),
                         {}, [this] { Call(commands_.FontSize); });
-    fontSizeAct_->setIcon(FontSizeIcon());
     dateFormatAct_ = make(tr("&Date Format..."),
                           QStringLiteral("Change the date format used for new reports\nDate Format"), {},
                           [this] { Call(commands_.DateFormat); });
-    dateFormatAct_->setIcon(DateFormatIcon());
     advancedAct_ = make(tr("&Advanced..."), QStringLiteral("Change advanced program settings\nAdvanced"), {},
                         [this] { Call(commands_.Advanced); });
 
@@ -173,7 +161,6 @@ void CMainFrame::CreateActions() {
                                [this, kind] {
                                    if (commands_.NewReport) commands_.NewReport(kind);
                                });
-        action->setIcon(KindIcon(kind));
         kindActs_[static_cast<int>(kind)] = action;
     }
 
@@ -183,6 +170,26 @@ void CMainFrame::CreateActions() {
     contextHelpAct_ = make(tr("What's This?"),
                            QStringLiteral("Display help for clicked on buttons, menus and windows\nHelp"),
                            {QKeySequence(Qt::SHIFT | Qt::Key_F1)}, [this] { Call(commands_.ContextHelp); });
+    SetPictures();
+}
+
+// The pictures Quillory draws itself take the palette's colours: drawn again when
+// the palette changes (a desktop turned dark).
+void CMainFrame::SetPictures() {
+    newAct_->setIcon(CommandIcon("document-new"));
+    openAct_->setIcon(CommandIcon("document-open"));
+    saveAct_->setIcon(CommandIcon("document-save"));
+    printPreviewAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"), PrintPreviewIcon()));
+    printAct_->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), PrintIcon()));
+    undoAct_->setIcon(CommandIcon("edit-undo"));
+    cutAct_->setIcon(CommandIcon("edit-cut"));
+    copyAct_->setIcon(CommandIcon("edit-copy"));
+    pasteAct_->setIcon(CommandIcon("edit-paste"));
+    findAct_->setIcon(CommandIcon("edit-find"));
+    findNextAct_->setIcon(CommandIcon("go-down-search"));
+    fontSizeAct_->setIcon(FontSizeIcon());
+    dateFormatAct_->setIcon(DateFormatIcon());
+    for (const ReportKindRow& row : kReportKinds) kindActs_[static_cast<int>(row.Kind)]->setIcon(KindIcon(row.Kind));
     contextHelpAct_->setIcon(CommandIcon("help-contextual"));
 }
 
@@ -411,7 +418,15 @@ void CMainFrame::ShowFind() {
     if (!findDialog_) {
         findDialog_ = new FindDialog(this);
         connect(findDialog_, &FindDialog::FindNextRequested, this, [this] {
-            if (CQuilloryView* view = ActiveView()) view->FindText(findDialog_->Text(), findDialog_->Flags());
+            CQuilloryView* view = ActiveView();
+            if (!view) return;
+            // The message of a search started here belongs to the dialog, and the
+            // keyboard comes back to it: keys meant for Find must never edit the report.
+            view->FindText(findDialog_->Text(), findDialog_->Flags(), findDialog_->WrapAround(), findDialog_);
+            if (findDialog_ && findDialog_->isVisible()) {
+                findDialog_->raise();
+                findDialog_->activateWindow();
+            }
         });
     }
     if (CQuilloryView* view = ActiveView()) {
@@ -421,6 +436,7 @@ void CMainFrame::ShowFind() {
     findDialog_->show();
     findDialog_->raise();
     findDialog_->activateWindow();
+    findDialog_->FocusWhat();
 }
 
 void CMainFrame::FindNext() {
@@ -430,7 +446,7 @@ void CMainFrame::FindNext() {
         ShowFind();
         return;
     }
-    view->FindText(findDialog_->Text(), findDialog_->Flags());
+    view->FindText(findDialog_->Text(), findDialog_->Flags(), findDialog_->WrapAround());
 }
 
 }  // namespace quillory::ui

@@ -7,18 +7,25 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 namespace quillory::ui {
 
 namespace {
 
+// The program's own colours: the program icon and the splash bring their own
+// background. Everything drawn on the window's background takes its ink and paper
+// from the palette, so that a dark palette shows it as well as a light one.
 const QColor kInk(0x1f, 0x3b, 0x5c);
 const QColor kAmber(0xd9, 0x9a, 0x2b);
 const QColor kPaper(0xfb, 0xf8, 0xf0);
 const QColor kRed(0xb8, 0x3b, 0x32);
 
+QColor Ink() { return QGuiApplication::palette().color(QPalette::WindowText); }
+QColor Paper() { return QGuiApplication::palette().color(QPalette::Base); }
+
 // A sheet of paper with a folded corner, in r.
-void DrawSheet(QPainter& p, const QRectF& r, const QColor& fill = kPaper) {
+void DrawSheet(QPainter& p, const QRectF& r, const QColor& fill = Paper()) {
     const qreal fold = r.width() * 0.28;
     QPainterPath sheet;
     sheet.moveTo(r.topLeft());
@@ -47,7 +54,7 @@ void DrawQuill(QPainter& p, const QRectF& r) {
 }
 
 void DrawKindGlyph(QPainter& p, const QRectF& r, ReportKind kind) {
-    QPen pen(kInk, std::max<qreal>(1.0, r.width() / 20.0));
+    QPen pen(Ink(), std::max<qreal>(1.0, r.width() / 20.0));
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     const qreal w = r.width();
@@ -73,7 +80,7 @@ void DrawKindGlyph(QPainter& p, const QRectF& r, ReportKind kind) {
         folder.closeSubpath();
         p.setBrush(kAmber);
         p.drawPath(folder);
-        p.setBrush(kInk);
+        p.setBrush(Ink());
         const qreal heights[] = {0.2, 0.35, 0.5};
         for (int i = 0; i < 3; ++i) {
             const qreal barHeight = h * heights[i];
@@ -87,7 +94,7 @@ void DrawKindGlyph(QPainter& p, const QRectF& r, ReportKind kind) {
         break;
     }
     case ReportKind::DeletionCandidates: {
-        p.setBrush(kPaper);
+        p.setBrush(Paper());
         QPainterPath bin;
         bin.moveTo(r.left() + w * 0.22, r.top() + h * 0.28);
         bin.lineTo(r.right() - w * 0.22, r.top() + h * 0.28);
@@ -107,7 +114,7 @@ void DrawKindGlyph(QPainter& p, const QRectF& r, ReportKind kind) {
     }
     case ReportKind::TimeRange: {
         const QRectF face(r.left() + w * 0.1, r.top() + h * 0.1, w * 0.8, h * 0.8);
-        p.setBrush(kPaper);
+        p.setBrush(Paper());
         p.drawEllipse(face);
         p.drawLine(face.center(), QPointF(face.center().x(), face.top() + face.height() * 0.18));
         p.drawLine(face.center(), QPointF(face.right() - face.width() * 0.25, face.center().y()));
@@ -120,7 +127,7 @@ void DrawKindGlyph(QPainter& p, const QRectF& r, ReportKind kind) {
     case ReportKind::Growth: {
         // Rising bars under an arrow that climbs with them.
         p.drawLine(QPointF(r.left() + w * 0.08, r.bottom() - h * 0.08), QPointF(r.right() - w * 0.05, r.bottom() - h * 0.08));
-        p.setBrush(kInk);
+        p.setBrush(Ink());
         const qreal heights[] = {0.18, 0.3, 0.45, 0.62};
         for (int i = 0; i < 4; ++i) {
             const qreal barHeight = h * heights[i];
@@ -160,7 +167,8 @@ QIcon IconOf(const std::function<void(QPainter&, const QRectF&)>& draw) {
 QIcon ProgramIcon() {
     return IconOf([](QPainter& p, const QRectF& r) {
         p.setPen(QPen(kInk, std::max<qreal>(1.0, r.width() / 24.0)));
-        DrawSheet(p, QRectF(r.left() + r.width() * 0.12, r.top() + r.height() * 0.06, r.width() * 0.6, r.height() * 0.88));
+        DrawSheet(p, QRectF(r.left() + r.width() * 0.12, r.top() + r.height() * 0.06, r.width() * 0.6, r.height() * 0.88),
+                  kPaper);
         DrawQuill(p, QRectF(r.left() + r.width() * 0.3, r.top(), r.width() * 0.68, r.height() * 0.75));
     });
 }
@@ -221,7 +229,8 @@ QPixmap KindPicture(ReportKind kind, const QString& label, const QString& widest
         if (QFontMetricsF(font).horizontalAdvance(widestLabel) <= textArea.width()) break;
     }
     p.setFont(font);
-    p.setPen(kInk);
+    // The picture stands on a button.
+    p.setPen(QGuiApplication::palette().color(QPalette::ButtonText));
     p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, label);
     return pixmap;
 }
@@ -232,7 +241,7 @@ QIcon KindIcon(ReportKind kind) {
 
 QIcon FontSizeIcon() {
     return IconOf([](QPainter& p, const QRectF& r) {
-        p.setPen(kInk);
+        p.setPen(Ink());
         QFont font = p.font();
         font.setBold(true);
         font.setPixelSize(std::max(6, static_cast<int>(r.height() * 0.9)));
@@ -248,12 +257,12 @@ QIcon DateFormatIcon() {
     return IconOf([](QPainter& p, const QRectF& r) {
         const qreal w = r.width();
         const qreal h = r.height();
-        p.setPen(QPen(kInk, std::max<qreal>(1.0, w / 16.0)));
-        p.setBrush(kPaper);
+        p.setPen(QPen(Ink(), std::max<qreal>(1.0, w / 16.0)));
+        p.setBrush(Paper());
         const QRectF page(r.left() + w * 0.06, r.top() + h * 0.14, w * 0.88, h * 0.8);
         p.drawRect(page);
         p.fillRect(QRectF(page.left(), page.top(), page.width(), page.height() * 0.25), kRed);
-        p.setBrush(kInk);
+        p.setBrush(Ink());
         for (int row = 0; row < 2; ++row) {
             for (int col = 0; col < 3; ++col) {
                 p.drawRect(QRectF(page.left() + page.width() * (0.15 + 0.27 * col),
@@ -269,12 +278,12 @@ namespace {
 void DrawPrinter(QPainter& p, const QRectF& r) {
     const qreal w = r.width();
     const qreal h = r.height();
-    p.setPen(QPen(kInk, std::max<qreal>(1.0, w / 16.0)));
-    p.setBrush(kPaper);
+    p.setPen(QPen(Ink(), std::max<qreal>(1.0, w / 16.0)));
+    p.setBrush(Paper());
     p.drawRect(QRectF(r.left() + w * 0.25, r.top() + h * 0.05, w * 0.5, h * 0.35));
-    p.setBrush(kInk.lighter(160));
+    p.setBrush(Ink().lighter(160));
     p.drawRect(QRectF(r.left() + w * 0.05, r.top() + h * 0.38, w * 0.9, h * 0.35));
-    p.setBrush(kPaper);
+    p.setBrush(Paper());
     p.drawRect(QRectF(r.left() + w * 0.25, r.top() + h * 0.6, w * 0.5, h * 0.35));
 }
 
@@ -286,7 +295,7 @@ QIcon PrintPreviewIcon() {
     return IconOf([](QPainter& p, const QRectF& r) {
         const qreal w = r.width();
         const qreal h = r.height();
-        p.setPen(QPen(kInk, std::max<qreal>(1.0, w / 16.0)));
+        p.setPen(QPen(Ink(), std::max<qreal>(1.0, w / 16.0)));
         DrawSheet(p, QRectF(r.left() + w * 0.08, r.top() + h * 0.05, w * 0.6, h * 0.85));
         p.setBrush(Qt::NoBrush);
         const QRectF lens(r.left() + w * 0.4, r.top() + h * 0.4, w * 0.38, h * 0.38);
@@ -298,9 +307,9 @@ QIcon PrintPreviewIcon() {
 namespace {
 
 void DrawMagnifier(QPainter& p, const QRectF& lens, qreal w) {
-    p.setBrush(kPaper);
+    p.setBrush(Paper());
     p.drawEllipse(lens);
-    QPen handle(kInk, std::max<qreal>(1.5, w / 8.0));
+    QPen handle(Ink(), std::max<qreal>(1.5, w / 8.0));
     handle.setCapStyle(Qt::RoundCap);
     p.setPen(handle);
     const QPointF from = lens.center() + QPointF(lens.width() * 0.36, lens.height() * 0.36);
@@ -311,7 +320,7 @@ void DrawMagnifier(QPainter& p, const QRectF& lens, qreal w) {
 void DrawCommand(QPainter& p, const QRectF& r, const QString& name) {
     const qreal w = r.width();
     const qreal h = r.height();
-    QPen pen(kInk, std::max<qreal>(1.0, w / 16.0));
+    QPen pen(Ink(), std::max<qreal>(1.0, w / 16.0));
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     auto at = [&](qreal x, qreal y) { return QPointF(r.left() + w * x, r.top() + h * y); };
@@ -332,11 +341,11 @@ void DrawCommand(QPainter& p, const QRectF& r, const QString& name) {
         p.setBrush(kAmber.lighter(125));
         polygon({{0.2, 0.45}, {0.98, 0.45}, {0.9, 0.88}, {0.05, 0.88}});
     } else if (name == QLatin1String("document-save")) {
-        p.setBrush(kInk.lighter(150));
+        p.setBrush(Ink().lighter(150));
         p.drawRoundedRect(QRectF(at(0.08, 0.08), at(0.92, 0.92)), w * 0.06, h * 0.06);
-        p.setBrush(kPaper);
+        p.setBrush(Paper());
         p.drawRect(QRectF(at(0.22, 0.08), at(0.78, 0.42)));
-        p.setBrush(kInk);
+        p.setBrush(Ink());
         p.drawRect(QRectF(at(0.3, 0.6), at(0.7, 0.92)));
     } else if (name == QLatin1String("edit-cut")) {
         p.setBrush(Qt::NoBrush);
@@ -351,11 +360,11 @@ void DrawCommand(QPainter& p, const QRectF& r, const QString& name) {
     } else if (name == QLatin1String("edit-paste")) {
         p.setBrush(kAmber.darker(130));
         p.drawRoundedRect(QRectF(at(0.1, 0.12), at(0.78, 0.95)), w * 0.05, h * 0.05);
-        p.setBrush(kInk.lighter(140));
+        p.setBrush(Ink().lighter(140));
         p.drawRect(QRectF(at(0.3, 0.04), at(0.58, 0.2)));
         DrawSheet(p, QRectF(at(0.42, 0.38), at(0.95, 0.98)));
     } else if (name == QLatin1String("edit-undo")) {
-        QPen arrow(kInk, std::max<qreal>(1.5, w / 9.0));
+        QPen arrow(Ink(), std::max<qreal>(1.5, w / 9.0));
         arrow.setCapStyle(Qt::RoundCap);
         p.setPen(arrow);
         p.setBrush(Qt::NoBrush);
@@ -363,8 +372,8 @@ void DrawCommand(QPainter& p, const QRectF& r, const QString& name) {
         curve.moveTo(at(0.25, 0.42));
         curve.cubicTo(at(0.55, 0.2), at(0.95, 0.35), at(0.85, 0.85));
         p.drawPath(curve);
-        p.setBrush(kInk);
-        p.setPen(QPen(kInk, 1));
+        p.setBrush(Ink());
+        p.setPen(QPen(Ink(), 1));
         polygon({{0.05, 0.5}, {0.35, 0.22}, {0.38, 0.62}});
     } else if (name == QLatin1String("edit-find") || name == QLatin1String("go-down-search")) {
         const bool next = name == QLatin1String("go-down-search");
@@ -375,13 +384,13 @@ void DrawCommand(QPainter& p, const QRectF& r, const QString& name) {
             polygon({{0.55, 0.62}, {0.98, 0.62}, {0.765, 0.98}});
         }
     } else if (name == QLatin1String("help-contextual")) {
-        p.setBrush(kPaper);
+        p.setBrush(Paper());
         polygon({{0.08, 0.05}, {0.08, 0.75}, {0.25, 0.6}, {0.36, 0.85}, {0.46, 0.8}, {0.35, 0.55}, {0.56, 0.55}});
         QFont font = p.font();
         font.setBold(true);
         font.setPixelSize(std::max(6, static_cast<int>(h * 0.62)));
         p.setFont(font);
-        p.setPen(kInk);
+        p.setPen(Ink());
         p.drawText(QRectF(at(0.5, 0.3), at(1.0, 1.0)), Qt::AlignCenter, QStringLiteral("?"));
     }
 }

@@ -4,11 +4,12 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include <QProgressDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "ui/shell/page_setup.h"
+#include "ui/shell/report_preview.h"
 #include "ui/shell/report_printer.h"
 #include "ui/shell/report_view.h"
 
@@ -22,13 +23,39 @@ void OfferWholeReport(QPrinter& printer, const CQuilloryView& view) {
     printer.setPrintRange(QPrinter::AllPages);
 }
 
-// The preview's own page set-up would change the printer's margins, which do not
-// move the text; margins are set in File > Page Setup only.
-void HidePreviewPageSetup(QPrintPreviewDialog& dialog) {
-    const QString text = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
-    for (QAction* action : dialog.findChildren<QAction*>()) {
-        if (action->text() == text) action->setVisible(false);
+enum class JobOutcome { Printed, Stopped, Failed };
+
+// The job a few pages at a time between the window's events, with a progress
+// dialog (after half a second) whose Cancel or Esc stops it. Until that dialog is
+// up no key or click is taken, so the report cannot change under the job.
+JobOutcome RunPrintJob(const CQuilloryView& view, QPrinter& printer, QWidget* parent) {
+    constexpr int kSliceMs = 10;
+    PrintRun run(view, printer);
+    QProgressDialog progress(QStringLiteral("Printing %1...").arg(view.Title()), QObject::tr("Cancel"), 0, 100,
+                             parent);
+    progress.setWindowTitle(QStringLiteral("Quillory"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    while (run.Step(kSliceMs)) {
+        progress.setValue(run.Percent());
+        QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
+                                                             : QEventLoop::ExcludeUserInputEvents);
+        if (progress.wasCanceled()) {
+            run.Abort();
+            return JobOutcome::Stopped;
+        }
     }
+    return run.Succeeded() ? JobOutcome::Printed : JobOutcome::Failed;
+}
+
+// A text still coming into its window would change under the job.
+bool RefuseWhileLoading(const CQuilloryView& view, QWidget* parent) {
+    if (!view.IsLoading()) return false;
+    QMessageBox::information(parent, QStringLiteral("Quillory"),
+                             QStringLiteral("%1 is still being loaded. Print it when it is complete.").arg(view.Title()));
+    return true;
 }
 
 void TellPrintFailed(QWidget* parent, const CQuilloryView& view, const QPrinter& printer) {
@@ -56,32 +83,36 @@ QPrinter& PrintCommands::Printer() {
 bool PrintCommands::PageSetup(QWidget* parent) { return RunPageSetup(Printer(), profile_, parent); }
 
 bool PrintCommands::Print(CQuilloryView* view, QWidget* parent) {
-    if (!view) return false;
+    if (!view || RefuseWhileLoading(*view, parent)) return false;
     QPrinter& printer = Printer();
     OfferWholeReport(printer, *view);
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted) return false;
-    if (PrintReport(*view, printer)) return true;
+    switch (RunPrintJob(*view, printer, parent)) {
+    case JobOutcome::Printed:
+        return true;
+    case JobOutcome::Stopped:
+        return false;
+    case JobOutcome::Failed:
+        break;
+    }
     TellPrintFailed(parent, *view, printer);
     return false;
 }
 
 void PrintCommands::Preview(CQuilloryView* view, QWidget* parent) {
-    if (!view) return;
+    if (!view || RefuseWhileLoading(*view, parent)) return;
     QPrinter& printer = Printer();
     OfferWholeReport(printer, *view);
     // A preview shows each page once.
     printer.setCopyCount(1);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("ReportPrintPreview"));
-    HidePreviewPageSetup(dialog);
-    // The same request draws the preview and, from its Print button, the job; only
-    // the job can fail.
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&dialog, view](QPrinter* target) {
-        if (!PrintReport(*view, *target)) TellPrintFailed(&dialog, *view, *target);
-    });
-    if (parent) dialog.resize(parent->size());
-    dialog.exec();
+    int result = QDialog::Rejected;
+    {
+        ReportPreview dialog(*view, printer, parent);
+        if (parent) dialog.resize(parent->size());
+        result = dialog.exec();
+    }
+    if (result == ReportPreview::kPrintRequested) Print(view, parent);
 }
 
 }  // namespace quillory::ui

@@ -48,7 +48,10 @@ void ReportJob::Work() {
     unreadableDirectories_ = scanner_->GetUnreadableDirectories();
     historyProblem_ = scanner_->GetHistoryProblem();
     emit ScanFinished();
-    outcome_ = WriteReport(context_, scanner_);
+    std::string recordingProblem;
+    outcome_ = WriteReport(context_, scanner_, &recordingProblem);
+    if (!recordingProblem.empty())
+        historyProblem_ = historyProblem_.empty() ? recordingProblem : historyProblem_ + "; " + recordingProblem;
     // Read here as well, so that the window thread only has to show the text.
     if (outcome_.Status == WriteStatus::Written) {
         QFile workFile(QString::fromStdString(context_.Run.ReportWorkFile));

@@ -3,13 +3,16 @@
 // no headers, footers or page numbers. Print and Print Preview share these steps.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
+#include <QPainter>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextOption>
 #include <utility>
 
 #include "core/run_state.h"
 
-class QPainter;
 class QPrinter;
 class QTextDocument;
 
@@ -63,8 +66,8 @@ QStringList WrappedLines(const QTextDocument& document, const QFont& font, int w
 
 PrinterDevice ReadPrinterDevice(const QPrinter& printer);
 
-// One print job of a report window, in the order a job runs: BeginPrinting once,
-// then PrintPage for each page.
+// One print job of a report window, in the order a job runs: BeginPrinting once
+// (or StartPrinting, then WrapSome until it is done), then PrintPage for each page.
 class ReportPrinter {
 public:
     explicit ReportPrinter(const CQuilloryView& view) : view_(view) {}
@@ -72,9 +75,25 @@ public:
     // Reads the printer, makes the printing font from the window's font and takes
     // the window's lines as they are wrapped now.
     void BeginPrinting(const QPrinter& printer);
-    void PrintPage(QPainter& painter, int page) const;
+    // The same in steps: StartPrinting reads the printer and the font, and each
+    // WrapSome takes the lines of further paragraphs for about budgetMs; Values()
+    // counts the lines taken so far. The window's text must not change meanwhile.
+    void StartPrinting(const QPrinter& printer);
+    // True once every line is taken.
+    bool WrapSome(int budgetMs);
+    bool Wrapped() const { return !next_.isValid(); }
+    // Paragraphs taken so far, of ParagraphCount().
+    int ParagraphsDone() const { return paragraphsDone_; }
+    int ParagraphCount() const;
+
+    // Draws page (counted from 1) in printer pixels. A painter on another device
+    // (a preview scaled to the screen) passes font: PixelFont().
+    void PrintPage(QPainter& painter, int page, const QFont* font = nullptr) const;
+    // The printing font sized in printer pixels, whatever device draws it.
+    QFont PixelFont() const;
 
     const Pagination& Values() const { return values_; }
+    const PrinterDevice& Device() const { return device_; }
     const QFont& PrintingFont() const { return font_; }
     const QStringList& Lines() const { return lines_; }
 
@@ -83,13 +102,51 @@ private:
     PrinterDevice device_;
     Pagination values_;
     QFont font_;
+    int lineHeight_ = 1;
+    int pixelHeight_ = 0;
     qreal tabStop_ = 0;
     QStringList lines_;
+    // Where wrapping goes on, with what it needs.
+    QTextBlock next_;
+    QFont wrapFont_;
+    QTextOption wrapOption_;
+    qreal wrapAvailable_ = 0;
+    int paragraphsDone_ = 0;
 };
 
-// Prints the whole job on printer: its page range when one was chosen, and its
-// copies when the printer does not make them itself. False when the printer
-// could not be started or failed on the way.
+// A print job done a few pages at a time, so that the window keeps painting and
+// taking keys between steps: its page range when one was chosen, and its copies
+// when the printer does not make them itself.
+class PrintRun {
+public:
+    PrintRun(const CQuilloryView& view, QPrinter& printer);
+    // Works for about budgetMs; false once the job is over (finished or failed).
+    bool Step(int budgetMs);
+    // How far the job is, 0 to 100.
+    int Percent() const;
+    // Stops the job; what the printer has is thrown away.
+    void Abort();
+    // The job ended with every page handed to the printer.
+    bool Succeeded() const { return stage_ == Stage::Done && ok_; }
+
+private:
+    enum class Stage { Wrapping, Printing, Done };
+    void BeginPages();
+
+    QPrinter& printer_;
+    ReportPrinter job_;
+    QPainter painter_;
+    Stage stage_ = Stage::Wrapping;
+    bool ok_ = true;
+    int from_ = 1;
+    int pagesInRange_ = 0;
+    int pageCopies_ = 1;
+    int64_t sheet_ = 0;
+    int64_t sheets_ = 0;
+};
+
+// Prints the whole job on printer at once. False when the printer could not be
+// started or failed on the way.
 bool PrintReport(const CQuilloryView& view, QPrinter& printer);
 
 }  // namespace quillory::ui

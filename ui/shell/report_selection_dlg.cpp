@@ -7,6 +7,7 @@
 #include <QShortcut>
 
 #include "core/globals.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/pictures.h"
 
@@ -41,7 +42,7 @@ constexpr Choice kChoices[] = {
 
 }  // namespace
 
-CReportSelectionDlg::CReportSelectionDlg(QWidget* parent) : QDialog(parent) {
+CReportSelectionDlg::CReportSelectionDlg(QWidget* parent) : QDialog(parent, DialogFrame()) {
     setObjectName(QStringLiteral("ReportSelectionDlg"));
     setWindowTitle(QStringLiteral("Report Selection"));
     auto* grid = new QGridLayout(this);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,10 +11,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
 
 #include "core/globals.h"
 
@@ -22,14 +26,6 @@ namespace quillory::ui {
 namespace {
 
 constexpr int kTwipsPerInch = 1440;
-
-// The document's text with its blocks joined by "\n". toPlainText() would also turn
-// no-break spaces into plain ones, which would change names in a saved report.
-QString DocumentText(const QTextDocument& document) {
-    QString text = document.toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
-}
 
 }  // namespace
 
@@ -104,12 +100,16 @@ bool CQuilloryView::SaveAs() {
 
 bool CQuilloryView::SaveFile(const QString& path) {
     QSaveFile file(path);
+    bool stopped = false;
     bool saved = file.open(QIODevice::WriteOnly);
+    if (saved) saved = WriteDocument(file, stopped);
     if (saved) {
-        const QByteArray bytes = ReportBytesFromText(DocumentText(*document()));
-        saved = file.write(bytes) == bytes.size();
-        saved = file.commit() && saved;
+        saved = file.commit();
+    } else {
+        file.cancelWriting();
     }
+    // Stopped by the user: the file on disk is as it was, and nothing failed.
+    if (stopped) return false;
     if (!saved) {
         QMessageBox::warning(this, QStringLiteral("Quillory"),
                              tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(path), file.errorString()));
@@ -121,20 +121,89 @@ bool CQuilloryView::SaveFile(const QString& path) {
     return true;
 }
 
-bool CQuilloryView::FindText(const QString& text, QTextDocument::FindFlags flags) {
+// The bytes of ReportBytesFromText of the text, a paragraph at a time, so that a
+// report of millions of lines does not hold the window: the event loop runs every
+// slice (taking no keys or clicks, so the text cannot change under the save), and a
+// save that lasts shows its progress, whose Cancel (Esc) stops it.
+bool CQuilloryView::WriteDocument(QIODevice& out, bool& stopped) {
+    constexpr int kSliceMs = 10;
+    constexpr int kProgressAfterMs = 500;
+    constexpr qsizetype kChunkBytes = qsizetype{1} << 20;
+    QElapsedTimer slice;
+    slice.start();
+    QElapsedTimer total;
+    total.start();
+    std::unique_ptr<QProgressDialog> progress;
+    const int paragraphs = document()->blockCount();
+    int done = 0;
+    QByteArray chunk;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        // The raw text: toPlainText() would turn no-break spaces into plain ones and
+        // change names in a saved report.
+        QString text = block.text();
+        const bool last = !block.next().isValid();
+        // A carriage return before the line's end is part of the CR LF written.
+        if (!last && text.endsWith(QLatin1Char('\r'))) text.chop(1);
+        chunk += text.toUtf8();
+        if (!last) chunk += "\r\n";
+        ++done;
+        if (chunk.size() >= kChunkBytes || last) {
+            if (out.write(chunk) != chunk.size()) return false;
+            chunk.clear();
+        }
+        if (last || slice.elapsed() < kSliceMs) continue;
+        if (!progress && total.elapsed() >= kProgressAfterMs) {
+            progress = std::make_unique<QProgressDialog>(tr("Saving %1...").arg(Title()), tr("Cancel"), 0, paragraphs,
+                                                         this);
+            progress->setWindowTitle(QStringLiteral("Quillory"));
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setMinimumDuration(0);
+        }
+        if (progress) {
+            progress->setValue(done);
+            if (progress->wasCanceled()) {
+                stopped = true;
+                return false;
+            }
+        }
+        QCoreApplication::processEvents(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        slice.restart();
+    }
+    return true;
+}
+
+bool CQuilloryView::FindText(const QString& text, QTextDocument::FindFlags flags, bool wrap,
+                             QWidget* messageParent) {
     if (text.isEmpty()) return false;
-    if (find(text, flags)) {
+    bool found = find(text, flags);
+    if (!found && wrap) {
+        const QTextCursor kept = textCursor();
+        QTextCursor from(document());
+        if (flags & QTextDocument::FindBackward) from.movePosition(QTextCursor::End);
+        setTextCursor(from);
+        found = find(text, flags);
+        if (!found) setTextCursor(kept);
+    }
+    if (found) {
         // In the middle of the view, where the eye finds it, not cut off at an edge.
         centerCursor();
         return true;
     }
-    OnTextNotFound(text);
+    QWidget* parent = messageParent ? messageParent : this;
+    // A search that wrapped went through the whole report already.
+    if (wrap || document()->find(text, 0, flags & ~QTextDocument::FindBackward).isNull()) {
+        QApplication::beep();
+        QMessageBox::information(parent, QStringLiteral("Quillory"),
+                                 tr("\"%1\" was not found in the report.").arg(text));
+    } else {
+        OnTextNotFound(text, parent);
+    }
     return false;
 }
 
-void CQuilloryView::OnTextNotFound(const QString&) {
+void CQuilloryView::OnTextNotFound(const QString&, QWidget* messageParent) {
     QApplication::beep();
-    QMessageBox::information(this, QStringLiteral("Quillory"),
+    QMessageBox::information(messageParent ? messageParent : this, QStringLiteral("Quillory"),
                              QStringLiteral("Quillory has finished searching the report."));
 }
 
@@ -146,15 +215,19 @@ bool CQuilloryView::MaybeSave() {
         if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
         sub->raise();
     }
-    const auto answer = QMessageBox::warning(this, QStringLiteral("Quillory"),
-                                             tr("Save changes to %1?").arg(Title()),
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillory"), tr("Save changes to %1?").arg(Title()),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    // The theme's pictures for saving and throwing away, or none: the style's own
+    // stand-ins are coloured balls that say nothing.
+    box.button(QMessageBox::Yes)->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
+    box.button(QMessageBox::No)->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete")));
+    const auto answer = box.exec();
     if (answer == QMessageBox::Yes) return Save();
     return answer == QMessageBox::No;
 }
 
 void CQuilloryView::closeEvent(QCloseEvent* event) {
-    if (MaybeSave()) {
+    if (closeAnswered_ || MaybeSave()) {
         event->accept();
     } else {
         event->ignore();

@@ -63,13 +63,19 @@ public:
     bool SaveAs();
     bool SaveFile(const QString& path);
 
-    // Searches forward from the cursor; at the end of the text without a further
-    // match, tells the user (OnTextNotFound). Returns whether it found one.
-    bool FindText(const QString& text, QTextDocument::FindFlags flags);
-    void OnTextNotFound(const QString& text);
+    // Searches from the cursor in the direction of flags, with wrap from the other
+    // end too. Without a match tells the user, in a message over messageParent (none:
+    // this window): OnTextNotFound when the search reached the end after earlier
+    // matches, "not found" when the text is nowhere. Returns whether it found one.
+    bool FindText(const QString& text, QTextDocument::FindFlags flags, bool wrap = false,
+                  QWidget* messageParent = nullptr);
+    void OnTextNotFound(const QString& text, QWidget* messageParent = nullptr);
 
     // Asks whether to save a modified report; false when the user cancelled.
     bool MaybeSave();
+    // The question was already answered for a close of every window: closing does
+    // not ask again.
+    void SetCloseAnswered(bool answered) { closeAnswered_ = answered; }
 
     // The width in pixels the text wraps at: the paper width less the left and
     // right margins (at least an inch). Printing wraps at the same width.
@@ -100,6 +106,7 @@ private:
         bool markModified = false;
         bool wasReadOnly = false;
     };
+    bool WriteDocument(QIODevice& out, bool& stopped);
     void StartLoading(QByteArray bytes, bool markModified);
     void LoadSlice();
     void EndLoading();
@@ -111,6 +118,7 @@ private:
     QString filePath_;
     std::unique_ptr<Loading> loading_;
     int appliedWrapWidth_ = -1;
+    bool closeAnswered_ = false;
 };
 
 }  // namespace quillory::ui

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/option_keys.h"
 #include "core/report_kinds.h"
+#include "report/typed_values.h"
 #include "ui/dialogs/file_size_field.h"
 
 namespace quillory::ui {
@@ -51,11 +52,16 @@ public:
             // chosen yet" and gives a time around now.
             const std::string text = profile_.value(name, QString()).toString().toStdString();
             field.SetNumber(text.empty() ? now_ + key.NowOffset : std::strtoll(text.c_str(), nullptr, 10));
+        } else if (key.Format == ValueFormat::Percent) {
+            // Stored as typed ("12.5"); a whole number of percent from before reads the same.
+            const std::string text = profile_.value(name, QString()).toString().toStdString();
+            const std::optional<int64_t> hundredths = ReadPercentText(text);
+            field.SetNumber(hundredths ? *hundredths : fresh.Number());
         } else if (field.IsText()) {
             field.Text() = profile_.value(name, QString::fromStdString(fresh.Text())).toString().toStdString();
             // A size keeps its bytes beside the text, as the dialog's OK stores them.
             if (field.Bytes()) {
-                const FileSizeCheck size = CheckFileSizeText(QString::fromStdString(field.Text()));
+                const FileSizeCheck size = CheckFileSizeText(QString::fromStdString(field.Text()), key.DesignSizeRule);
                 *field.Bytes() = size.Result == FileSizeCheck::Accepted ? size.Bytes : *fresh.Bytes();
             }
         } else {
@@ -67,6 +73,7 @@ public:
 private:
     static QVariant StoredValue(const OptionKey& key, const FieldRef& field) {
         if (key.Format == ValueFormat::DateTime) return QString::fromStdString(std::to_string(field.Number()));
+        if (key.Format == ValueFormat::Percent) return QString::fromStdString(PercentText(field.Number()));
         if (field.IsText()) return QString::fromStdString(field.Text());
         return static_cast<int>(field.Number());
     }
@@ -116,7 +123,7 @@ void WriteGeneral(QSettings& profile, std::initializer_list<ProfilePlace> places
 const char* ProfileSection(ReportKind kind) { return KindRow(kind).Name; }
 
 void LoadProfile(QSettings& profile) {
-    ExchangePlaces(profile, std::nullopt, false, {P::FontSize, P::Margins, P::DateFormat, P::Advanced});
+    ExchangePlaces(profile, std::nullopt, false, {P::FontSize, P::Margins, P::DateFormat, P::Advanced, P::Walk});
     for (const ReportKindRow& row : kReportKinds) ExchangeKind(profile, row.Kind, false);
 }
 
@@ -148,6 +155,7 @@ void SetProfileWriteObserver(std::function<void(const QString& key)> observer) {
 void WriteFontSizeProfile(QSettings& profile) { WriteGeneral(profile, {P::FontSize}); }
 void WriteDateFormatProfile(QSettings& profile) { WriteGeneral(profile, {P::DateFormat}); }
 void WriteAdvancedProfile(QSettings& profile) { WriteGeneral(profile, {P::Advanced}); }
+void WriteWalkProfile(QSettings& profile) { WriteGeneral(profile, {P::Walk}); }
 void WriteMarginsProfile(QSettings& profile) { WriteGeneral(profile, {P::Margins}); }
 
 }  // namespace quillory::ui

@@ -30,6 +30,8 @@ void WriteFiletypesProfile(QSettings& profile);
 void WriteFontSizeProfile(QSettings& profile);
 void WriteDateFormatProfile(QSettings& profile);
 void WriteAdvancedProfile(QSettings& profile);
+// The general walk choices every options dialog shows.
+void WriteWalkProfile(QSettings& profile);
 void WriteMarginsProfile(QSettings& profile);
 
 // Called with "Section/Key" for every key written, in order (tests watch the order,
