@@ -114,5 +114,39 @@ TEST(ScanTree, ReadsScansAndSeriesFromTheHistory) {
     EXPECT_EQ(series.Top[0].Change, 245);
 }
 
+TEST(ScanTree, UnreadableDirectoriesAreUnknownNeverNewOrZero) {
+    RecordedScan then = ScanOf({{"", 0, 1, 1}, {"locked", 0, 0, 0}, {"open", 1, 10, 10}}, 1000);
+    then.Unreadable = {"locked"};
+    RecordedScan now = ScanOf({{"", 0, 1, 1}, {"locked", 2, 500, 500}, {"open", 0, 0, 0}}, 2000);
+    now.Unreadable = {"open"};
+    const ScanTree tree = BuildScanTree(now, &then);
+    EXPECT_TRUE(NodeOf(tree, "locked").EarlierUnknown);
+    EXPECT_FALSE(NodeOf(tree, "locked").Unknown);
+    EXPECT_TRUE(NodeOf(tree, "open").Unknown);
+    EXPECT_FALSE(NodeOf(tree, "open").EarlierUnknown);
+
+    // In the series an unreadable directory leaves a gap; another host's scans of a
+    // tree of the same name are not drawn, and any spelling of the base finds it.
+    const std::string path = ::testing::TempDir() + "/scan_tree_unknown.sqlite";
+    std::filesystem::remove(path);
+    HistoryStore store;
+    ASSERT_EQ(store.Open(path), "");
+    ASSERT_EQ(store.Record(then), "");
+    RecordedScan elsewhere = ScanOf({{"", 0, 1, 1}, {"open", 1, 999999, 999999}}, 1500);
+    elsewhere.Summary.Host = "other";
+    ASSERT_EQ(store.Record(elsewhere), "");
+    ASSERT_EQ(store.Record(now), "");
+    store.Close();
+    GrowthSeries series;
+    ASSERT_EQ(LoadGrowthSeries(path, "/srv/", 0, 10, series), "");
+    ASSERT_EQ(series.Scans.size(), 2u);
+    for (const GrowthSeries::Line& line : series.Top) {
+        SCOPED_TRACE(line.Path);
+        ASSERT_EQ(line.Sizes.size(), 2u);
+        if (line.Path == "locked") EXPECT_FALSE(line.Sizes[0]);
+        if (line.Path == "open") EXPECT_FALSE(line.Sizes[1]);
+    }
+}
+
 }  // namespace
 }  // namespace quillory
