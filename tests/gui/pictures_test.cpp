@@ -238,12 +238,16 @@ void PicturesTest::resizingALargeMapDoesNotStall() {
         view.resize(1200 - step * 40, 800 - step * 25);
         QTest::qWait(30);
     }
-    // And the map laid out again at the size it came to rest at.
+    const qint64 whileResizing = longest;
+    // And the map laid out again at the size it came to rest at: one layout and
+    // drawing, whose time bench/ measures (a loaded machine stretches it).
     QTest::qWait(400);
     timer.stop();
-    std::printf("longest stall while a 30,000-directory map was resized: %lld ms\n", static_cast<long long>(longest));
-    // Generous against a loaded machine or a sanitizer build; bench/ measures it.
-    QVERIFY2(longest < 1000, qPrintable(QStringLiteral("the window was blocked %1 ms").arg(longest)));
+    std::printf("longest stall while a 30,000-directory map was resized: %lld ms, with the layout at rest: %lld ms\n",
+                static_cast<long long>(whileResizing), static_cast<long long>(longest));
+    // While the size changes the last picture is stretched: nothing is laid out.
+    // Generous against a loaded machine or a sanitizer build.
+    QVERIFY2(whileResizing < 1000, qPrintable(QStringLiteral("the window was blocked %1 ms").arg(whileResizing)));
 }
 
 void PicturesTest::chartLeavesGapsAndExports() {
