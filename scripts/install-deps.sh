@@ -9,6 +9,9 @@ packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev font
           lintian  # the package test
           valgrind tzdata  # memcheck runs of the report tests; Europe/Berlin for the daylight-saving runs
           python3-jsonschema jq prometheus ncdu  # the readers the report formats for programs are tested with
+          qt6-charts-dev  # the Growth Chart window
+          libqt6opengl6-dev  # without it Qt Charts does not configure
+          qt6-svg-dev  # its SVG export
 )
 
 # Reports are tested in a locale whose decimal separator is a comma as well.

@@ -18,10 +18,14 @@
 #include <fstream>
 
 #include "core/globals.h"
+#include "history/history_store.h"
 #include "ui/dialogs/directory_tree_ctrl.h"
 #include "ui/dialogs/edit_file_types_dlg.h"
 #include "ui/dialogs/report_options_dlgs.h"
 #include "ui/dialogs/small_option_dialogs.h"
+#include "ui/pictures/growth_chart_window.h"
+#include "ui/pictures/space_map_view.h"
+#include "ui/pictures/space_map_window.h"
 #include "ui/shell/about_dlg.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/main_frame.h"
@@ -107,6 +111,33 @@ void ChangeDemoTree(const QString& root) {
         // Sparse: the sizes are what counts.
         if (created.open(QIODevice::WriteOnly)) created.resize(file.size);
     }
+}
+
+// Weekly scans before the first real one, made up from it with the folders
+// smaller the further back, so that the growth chart has a past to show.
+bool AddPastScans(const std::string& history, const std::string& base) {
+    quillory::HistoryStore store;
+    std::vector<quillory::ScanSummary> scans;
+    if (!store.Open(history).empty() || !store.ListScans(scans, base).empty() || scans.empty()) return false;
+    quillory::RecordedScan first;
+    if (!store.LoadScan(scans.front().Id, first).empty()) return false;
+    for (int week = 1; week <= 8; ++week) {
+        quillory::RecordedScan past = first;
+        past.Summary.Time -= week * 7 * 86400;
+        past.Summary.Size = past.Summary.Allocated = 0;
+        for (size_t i = 0; i < past.Directories.size(); ++i) {
+            quillory::RecordedDirectories::Row& row = past.Directories[i];
+            const std::string path = past.Directories.Path(i);
+            const double shrink = path.rfind("Videos", 0) == 0 ? 1.0 - 0.1 * week
+                                  : path.rfind("Music", 0) == 0 ? 1.0 - 0.05 * week : 1.0;
+            row.Size = static_cast<uint64_t>(row.Size * std::max(shrink, 0.1));
+            row.Allocated = static_cast<uint64_t>(row.Allocated * std::max(shrink, 0.1));
+            past.Summary.Size += row.Size;
+            past.Summary.Allocated += row.Allocated;
+        }
+        if (!store.Record(past).empty()) return false;
+    }
+    return true;
 }
 
 // Makes a report of kind with the current options and shows it maximised.
@@ -235,6 +266,23 @@ int main(int argc, char** argv) {
     ChangeDemoTree(tree);
     ok = RunReport(quillory, frame, quillory::ReportKind::Growth) && ok;
     ok = Write(Picture(frame), out, QStringLiteral("growth-report")) && ok;
+
+    // The pictures of that history: the space map of the last scan coloured by
+    // growth since the one before, and the growth chart over every scan.
+    const std::string history = quillory::Options().General.HistoryFile;
+    ok = AddPastScans(history, tree.toStdString()) && ok;
+    quillory::ui::SpaceMapWindow map(history, tree.toStdString(), {}, frame);
+    map.resize(1100, 700);
+    map.show();
+    Settle();
+    ok = Write(Picture(&map), out, QStringLiteral("space-map")) && ok;
+    map.hide();
+    quillory::ui::GrowthChartWindow chart(history, tree.toStdString(), frame);
+    chart.resize(1100, 760);
+    chart.show();
+    Settle(800);
+    ok = Write(Picture(&chart), out, QStringLiteral("growth-chart")) && ok;
+    chart.hide();
 
     // The same windows under a dark palette: every text and picture takes its colours
     // from the palette.

@@ -13,6 +13,7 @@
 #include <QToolBar>
 
 #include "core/report_kinds.h"
+#include "ui/pictures/picture_commands.h"
 #include "ui/shell/find_dialog.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/pictures.h"
@@ -229,6 +230,7 @@ void CMainFrame::CreateMenus() {
     viewMenu_ = bar->addMenu(tr("&View"));
     viewMenu_->addAction(toolbarAct_);
     viewMenu_->addAction(statusBarAct_);
+    AddPictureCommands(this, viewMenu_, commands_.NewReport);
 
     optionsMenu_ = bar->addMenu(tr("&Options"));
     optionsMenu_->addAction(fontSizeAct_);
