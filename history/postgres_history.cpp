@@ -46,6 +46,10 @@ const char* const kUpgradeSteps[kHistorySchemaVersion] = {kVersion1, kVersion2};
 // empty database make them once ("QUIL").
 const char kSchemaLock[] = "SELECT pg_advisory_xact_lock(1364543820)";
 
+#define kTableNamed                                                                              \
+    "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace" \
+    " WHERE n.nspname = ANY(current_schemas(false)) AND c.relname = "
+
 class Result {
 public:
     explicit Result(PGresult* result) : result_(result) {}
@@ -261,6 +265,9 @@ std::string PostgresHistory::Connect(const std::string& connection) {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
         return "History database could not be reached: " + Trimmed(conn_ ? PQerrorMessage(conn_) : "out of memory");
     name_ = std::string("History database ") + PQdb(conn_) + " on " + PQhost(conn_);
+    // The server's notices would reach a cron job's mail as they are; what matters
+    // comes back as an error of the call that met it.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     // A statement that waits on a lock or a slow server ends rather than hangs;
     // limits the administrator set for the role or database are kept.
     Result limits(PQexec(conn_, "SELECT current_setting('statement_timeout') = '0',"
@@ -277,7 +284,9 @@ std::string PostgresHistory::Connect(const std::string& connection) {
 
 std::string PostgresHistory::BringSchemaUpToDate(bool create) {
     auto readVersion = [&](int& version, bool& foreign) {
-        Result found(PQexec(conn_, "SELECT to_regclass('quillory_schema') IS NOT NULL, to_regclass('scan') IS NOT NULL"));
+        // From the catalog itself, not to_regclass(): after the lock, the tables another
+        // host has just made must be seen, and the session's caches may not know them yet.
+        Result found(PQexec(conn_, "SELECT EXISTS(" kTableNamed "'quillory_schema'), EXISTS(" kTableNamed "'scan')"));
         if (!found.Rows() || found.Count() != 1) return false;
         version = 0;
         foreign = std::strcmp(found.Text(0, 0), "t") != 0 && std::strcmp(found.Text(0, 1), "t") == 0;
