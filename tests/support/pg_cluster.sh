@@ -25,7 +25,7 @@ control() {  # control stop|start FOLDER
     stop) as_owner "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >>"$dir/server.log" 2>&1 ;;
     start)
       as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-k $dir -c listen_addresses= -c fsync=off -c synchronous_commit=off -c max_connections=150" start \
+        -o "-k $dir -c listen_addresses= -c fsync=off -c max_connections=150" start \
         >/dev/null ;;
   esac
 }
