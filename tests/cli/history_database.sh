@@ -60,6 +60,8 @@ check "  this host's last scan, 5,000 bytes more than the one before" \
 if [ "$root" = yes ]; then
     check "  and the other host's first" grep -Eq "^other-host .* 3  +8000  +-  $work/tree$" "$work/hosts"
 fi
+LC_ALL=de_DE.UTF-8 "$quillory" --history --database "$db" --hosts > "$work/hosts.de" 2>&1
+check "  the same in a comma-decimal locale" cmp -s "$work/hosts" "$work/hosts.de"
 "$quillory" --history --database "$db" > "$work/list" 2>&1
 check "--history lists every scan" test "$(grep -c "$work/tree" "$work/list")" -eq "$([ "$root" = yes ] && echo 3 || echo 2)"
 
