@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "history/directory_paths.h"
@@ -254,14 +255,41 @@ std::string PostgresHistory::Open(const std::string& connection, bool create, st
     return error;
 }
 
-std::string PostgresHistory::Connect(const std::string& connection) {
+std::vector<std::pair<std::string, std::string>> ConnectionSettings(const std::string& connection) {
     // Ours first, the connection string last: what it names wins. A server that
     // does not answer, or stops answering mid-scan, fails the run within a minute
     // or two instead of holding up the night's other jobs.
-    const char* const keys[] = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                                "tcp_user_timeout", "application_name", "dbname", nullptr};
-    const char* const values[] = {"15", "30", "10", "3", "60000", "quillory", connection.c_str(), nullptr};
-    conn_ = PQconnectdbParams(keys, values, 1);
+    std::vector<std::pair<std::string, std::string>> settings = {
+        {"connect_timeout", "15"}, {"keepalives_idle", "30"}, {"keepalives_interval", "10"},
+        {"keepalives_count", "3"}, {"tcp_user_timeout", "60000"}, {"application_name", "quillory"}};
+    // libpq's own default ("prefer") takes TLS without checking whom it talks to. Unless
+    // the connection string, a service file or PGSSLMODE chooses, the server's
+    // certificate and name are checked (on a Unix socket no TLS is used at all).
+    bool chosen = false;
+    if (PQconninfoOption* options = PQconninfoParse(connection.c_str(), nullptr)) {
+        for (PQconninfoOption* option = options; option->keyword; ++option)
+            if ((std::strcmp(option->keyword, "sslmode") == 0 || std::strcmp(option->keyword, "service") == 0) &&
+                option->val && *option->val)
+                chosen = true;
+        PQconninfoFree(options);
+    }
+    for (const char* variable : {"PGSSLMODE", "PGSERVICE", "PGREQUIRESSL"})
+        if (const char* value = std::getenv(variable); value && *value) chosen = true;
+    if (!chosen) settings.emplace_back("sslmode", "verify-full");
+    settings.emplace_back("dbname", connection);
+    return settings;
+}
+
+std::string PostgresHistory::Connect(const std::string& connection) {
+    const auto given = ConnectionSettings(connection);
+    std::vector<const char*> keys, values;
+    for (const auto& setting : given) {
+        keys.push_back(setting.first.c_str());
+        values.push_back(setting.second.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
         return "History database could not be reached: " + Trimmed(conn_ ? PQerrorMessage(conn_) : "out of memory");
     name_ = std::string("History database ") + PQdb(conn_) + " on " + PQhost(conn_);

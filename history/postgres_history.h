@@ -46,6 +46,9 @@ private:
 // Whether a connection string or URI carries a password; one that libpq cannot
 // parse is taken to, since nothing can tell.
 bool ConnectionHoldsPassword(const std::string& connection);
+// What the store hands libpq for connection: its limits and checks, then the
+// connection string, which overrides them.
+std::vector<std::pair<std::string, std::string>> ConnectionSettings(const std::string& connection);
 // Why libpq cannot parse a connection string or URI, or "".
 std::string ConnectionProblem(const std::string& connection);
 

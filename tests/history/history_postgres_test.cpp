@@ -137,6 +137,38 @@ TEST(HistoryPostgres, NeitherADeadServerNorALockHoldsARunUp) {
     ASSERT_EQ(limited.Record(MadeScan("/srv", 1000), nullptr), "");
 }
 
+// TLS with the server's certificate and name checked, unless the administrator chose.
+TEST(HistoryPostgres, ChecksTheServersCertificateUnlessToldOtherwise) {
+    auto sslmode = [](const std::string& connection) {
+        std::string mode = "(libpq's)";
+        for (const auto& [key, value] : ConnectionSettings(connection))
+            if (key == "sslmode") mode = value;
+        return mode;
+    };
+    unsetenv("PGSSLMODE");
+    unsetenv("PGSERVICE");
+    struct Case {
+        const char* connection;
+        const char* mode;
+    } cases[] = {
+        {"host=db.example.org dbname=quillory", "verify-full"},
+        {"postgresql://db.example.org/quillory", "verify-full"},
+        {"host=db.example.org dbname=quillory sslmode=disable", "(libpq's)"},
+        {"postgresql://db.example.org/quillory?sslmode=verify-ca", "(libpq's)"},
+        {"service=fleet", "(libpq's)"},
+    };
+    for (const Case& test : cases) EXPECT_EQ(sslmode(test.connection), test.mode) << test.connection;
+    setenv("PGSSLMODE", "require", 1);
+    EXPECT_EQ(sslmode("host=db.example.org"), "(libpq's)");
+    unsetenv("PGSSLMODE");
+    // The connection string comes last, so that what it names overrides the limits.
+    EXPECT_EQ(ConnectionSettings("connect_timeout=3").back(), std::make_pair(std::string("dbname"), std::string("connect_timeout=3")));
+    // On the test server's Unix socket the default works: no TLS is used there.
+    FreshHistory history(StoreKind::Postgres);
+    HistoryStore store;
+    EXPECT_EQ(history.Open(store), "");
+}
+
 TEST(HistoryPostgres, KnowsAConnectionThatHoldsAPassword) {
     struct Case {
         const char* connection;
