@@ -64,16 +64,21 @@ public:
     // Binary results: bigint as 8 bytes, most significant first; bytea as its bytes.
     int64_t Integer(int row, int column) const {
         const auto* bytes = reinterpret_cast<const unsigned char*>(PQgetvalue(result_, row, column));
-        if (PQgetlength(result_, row, column) != 8) return 0;
+        if (!bytes || PQgetlength(result_, row, column) != 8) return 0;
         uint64_t value = 0;
         for (int i = 0; i < 8; ++i) value = value << 8 | bytes[i];
         return static_cast<int64_t>(value);
     }
     uint64_t Unsigned(int row, int column) const { return static_cast<uint64_t>(Integer(row, column)); }
+    // A server is a peer: a column it did not send reads as empty.
     std::string Bytes(int row, int column) const {
-        return std::string(PQgetvalue(result_, row, column), static_cast<size_t>(PQgetlength(result_, row, column)));
+        const char* value = PQgetvalue(result_, row, column);
+        return value ? std::string(value, static_cast<size_t>(PQgetlength(result_, row, column))) : std::string();
     }
-    const char* Text(int row, int column) const { return PQgetvalue(result_, row, column); }
+    const char* Text(int row, int column) const {
+        const char* value = PQgetvalue(result_, row, column);
+        return value ? value : "";
+    }
     PGresult* get() const { return result_; }
 
 private:

@@ -65,6 +65,15 @@ check "  the same in a comma-decimal locale" cmp -s "$work/hosts" "$work/hosts.d
 "$quillory" --history --database "$db" > "$work/list" 2>&1
 check "--history lists every scan" test "$(grep -c "$work/tree" "$work/list")" -eq "$([ "$root" = yes ] && echo 3 || echo 2)"
 
+# --- A run over many bases writes its small scans together -------------------------
+mkdir -p "$work/many/one" "$work/many/two" "$work/many/three"
+printf '%s\n' "$work/many/one" "$work/many/two" "$work/many/three" > "$work/bases.txt"
+settings many DS "$work/many" "BaseDirsList=$work/bases.txt"
+run many
+check "a BaseDirsList run records every base" test "$status" -eq 0
+check "  each as a scan of its own" \
+    test "$("$quillory" --history --database "$db" --base "$work/many/two" | grep -c "$work/many/two")" -eq 1
+
 # --- Passwords stay where others cannot read them ---------------------------------
 settings secret DS "$work/tree" "HistoryDatabase=$db password=secret"
 chmod 644 "$work/secret.ini"
@@ -98,5 +107,5 @@ check "  and names the failed recording" grep -q "History database could not be 
 $QUILLORY_TEST_PGCTL start "$QUILLORY_TEST_PGHOST"
 check "nothing of those runs was recorded" \
     test "$(psql -qXAt -h "$QUILLORY_TEST_PGHOST" -U postgres -d fleet -c 'SELECT count(*) FROM scan')" \
-         -eq "$([ "$root" = yes ] && echo 4 || echo 3)"
+         -eq "$([ "$root" = yes ] && echo 7 || echo 6)"
 finish

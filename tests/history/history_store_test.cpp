@@ -130,6 +130,37 @@ TEST_P(HistoryStores, FindsThePreviousScanOfABaseAndHost) {
     EXPECT_EQ(scans.size(), 5u);
 }
 
+// A run over many bases writes its small scans together: each comes back as if
+// recorded alone.
+TEST_P(HistoryStores, RecordsManyScansTogether) {
+    FreshHistory history(GetParam());
+    HistoryStore store;
+    ASSERT_EQ(history.Open(store), "");
+    std::vector<RecordedScan> scans = {MadeScan("/srv/a", 1000, 5), MadeScan("/srv/b", 1000, 1), MadeScan("/srv/c", 1000, 40, 3)};
+    scans[1].Owners.clear();
+    scans[2].Unreadable = {"d7"};
+    ASSERT_EQ(store.RecordMany(scans), "");
+    ASSERT_EQ(store.RecordMany({}), "");
+    std::vector<ScanSummary> listed;
+    ASSERT_EQ(store.ListScans(listed), "");
+    ASSERT_EQ(listed.size(), 3u);
+    for (size_t i = 0; i < scans.size(); ++i) {
+        RecordedScan loaded;
+        ASSERT_EQ(store.LoadScan(listed[i].Id, loaded), "");
+        EXPECT_EQ(loaded.Summary.Base, scans[i].Summary.Base);
+        EXPECT_EQ(loaded.Directories.WithPaths().size(), scans[i].Directories.size());
+        EXPECT_EQ(loaded.Directories.Path(scans[i].Directories.size() - 1),
+                  scans[i].Directories.Path(scans[i].Directories.size() - 1));
+        EXPECT_EQ(loaded.LargeFiles.size(), scans[i].LargeFiles.size());
+        EXPECT_EQ(loaded.Owners.size(), scans[i].Owners.size());
+        EXPECT_EQ(loaded.Unreadable, scans[i].Unreadable);
+    }
+    // Positions run on from directories to large files, owners and unreadable
+    // directories within each scan, as a single recording numbers them.
+    EXPECT_EQ(history.Query("SELECT max(position) FROM unreadable WHERE scan = " + std::to_string(listed[2].Id)),
+              "55");  // after 40 directories, 14 large files and one owner
+}
+
 TEST_P(HistoryStores, PrunesOldScansWithTheirRows) {
     FreshHistory history(GetParam());
     HistoryStore store;
