@@ -65,6 +65,13 @@ size_t RowsOf(const RecordedScan& scan, size_t directories) {
 
 std::string StoreFor(const HistoryPlace& place, HistoryStore::OpenMode mode, HistoryStore*& store);
 
+// A database connection that failed may have been cut (a server restarted in the
+// night): the next scan of the run connects afresh instead of failing in turn.
+std::string DroppingFailedConnection(std::string problem) {
+    if (!problem.empty() && Kept().Place.Database) Kept() = {};
+    return problem;
+}
+
 std::string FlushPending() {
     PendingScans& pending = Pending();
     if (pending.Scans.empty()) return {};
@@ -73,7 +80,7 @@ std::string FlushPending() {
     if (problem.empty()) problem = store->RecordMany(pending.Scans);
     pending.Scans.clear();
     pending.Rows = 0;
-    return problem;
+    return DroppingFailedConnection(problem);
 }
 
 // A copy of the scan with its directories taken from directories.
@@ -190,7 +197,7 @@ std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& s
         return FlushPending();
     }
     if (std::string flushed = FlushPending(); !flushed.empty()) return flushed;
-    return directories ? store->Record(scan, *directories) : store->Record(scan);
+    return DroppingFailedConnection(directories ? store->Record(scan, *directories) : store->Record(scan));
 }
 
 std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,

@@ -14,6 +14,7 @@
 #include "history/history_fixture.h"
 #include "history/history_store.h"
 #include "history/postgres_history.h"
+#include "scan/history_access.h"
 
 namespace quillory {
 namespace {
@@ -167,6 +168,28 @@ TEST(HistoryPostgres, ChecksTheServersCertificateUnlessToldOtherwise) {
     FreshHistory history(StoreKind::Postgres);
     HistoryStore store;
     EXPECT_EQ(history.Open(store), "");
+}
+
+// A run over many bases keeps its connection; when the server restarts between
+// two of them, the scan that met the cut connection fails and the next connects again.
+TEST(HistoryPostgres, ARunKeepsGoingAfterTheServerRestarts) {
+    FreshHistory history(StoreKind::Postgres);
+    const char* control = std::getenv("QUILLORY_TEST_PGCTL");
+    const char* folder = std::getenv("QUILLORY_TEST_PGHOST");
+    ASSERT_TRUE(control && folder);
+    GeneralOptions general;
+    general.HistoryDatabase = history.Location();
+    // Large enough to be written at once rather than wait for the next.
+    const RecordedScan big = MadeScan("/srv", 1000, 60000, 1000);
+    ASSERT_EQ(HoldHistoryOpen(true), "");
+    EXPECT_EQ(RecordInHistory(general, big), "");
+    ASSERT_EQ(std::system((std::string(control) + " stop " + folder).c_str()), 0);
+    ASSERT_EQ(std::system((std::string(control) + " start " + folder).c_str()), 0);
+    const std::string cut = RecordInHistory(general, big);
+    EXPECT_EQ(cut.rfind(history.Name() + " could not be written: ", 0), 0u) << cut;
+    EXPECT_EQ(RecordInHistory(general, big), "");
+    EXPECT_EQ(HoldHistoryOpen(false), "");
+    EXPECT_EQ(history.Query("SELECT count(*) FROM scan"), "2");
 }
 
 TEST(HistoryPostgres, KnowsAConnectionThatHoldsAPassword) {
