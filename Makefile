@@ -3,8 +3,9 @@ BUILD ?= build
 JOBS ?= 2
 PREFIX ?= /usr/local
 
-.PHONY: deps build test sanitize-test run bench screenshots install package clean
+.PHONY: deps build test sanitize-test tsan-test run bench screenshots install package clean
 SANITIZE_BUILD ?= build-san
+TSAN_BUILD ?= build-tsan
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,6 +28,16 @@ sanitize-test: deps
 	@cd $(SANITIZE_BUILD) && \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt \
 		UBSAN_OPTIONS=print_stacktrace=1 XDG_STATE_HOME=$(CURDIR)/$(SANITIZE_BUILD)/test-state ctest --output-on-failure -j$(JOBS) -LE gui
+
+# The walk's tests (its helper threads, trees that change, tight descriptor limits,
+# reports against the walk alone) built with clang under ThreadSanitizer.
+tsan-test: deps
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DQUILLORY_TSAN=ON >/dev/null
+	@cmake --build $(TSAN_BUILD) -j$(JOBS) --target scan_tests hostile_tests report_tests
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		XDG_STATE_HOME=$(CURDIR)/$(TSAN_BUILD)/test-state \
+		ctest --output-on-failure -j$(JOBS) -R '^(scan\.|hostile\.|report\.ReadAhead)'
 
 run: build
 	@bash scripts/run.sh $(BUILD)

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
         HistoryStore store;
         Check(store.Open(path));
         std::optional<ScanSummary> previous;
-        Check(store.PreviousScan(scan.Summary.Base, scan.Summary.Host, scan.Summary.Time - 1, 0, previous));
+        Check(store.PreviousScan(scan.Summary.Base, scan.Summary.Host, scan.Summary.Counting, scan.Summary.Time - 1, 0, previous));
         RecordedScan earlier;
         Check(store.LoadScan(previous->Id, earlier));
         GrowthResult result = CompareGrowth(&earlier, scan, {});

@@ -4,36 +4,46 @@
 # best of three runs each.
 #
 #   bench/run.sh [--large | --huge] [--cold]
+#   bench/run.sh --threads [--large | --tiny]
 #   bench/run.sh --clean
 #
 # --large: 1,600,000 entries; --huge: 10,000,000 entries in about 35,000
 # directories (built once, under /tmp; a few reports only). --cold adds a table of
 # runs on a cold cache (as root: the page cache is dropped before every run).
+# --threads compares instead, side by side (round after round, median of the
+# rounds), each report with the default thread count against WalkThreads=1, in
+# CPU (user + sys) and wall time, with the bare walk as the floor; and Directory
+# Size over thread counts up to 256. --tiny runs it on a tree of 2,000,000 tiny
+# directories (0 or 1 entry each; BENCH_TINY_DIRS to change).
 # --clean removes every tree the benchmark built and exits.
 # Environment: BENCH_BUILD (build directory, default ../build-bench beside the
 # repository), BENCH_RUNS (runs per command, default 3), BENCH_TREE (tree root,
 # default /tmp/quillory-bench-tree, -large or -huge), BENCH_ENTRIES (tree size,
 # for a quick trial on a small tree), BENCH_FLAT_FILES (files of the one-folder
-# memory row, default 1,000,000; 0 leaves the row out).
+# memory row, default 1,000,000; 0 leaves the row out), BENCH_SKIP_BUILD=1 (use
+# the quillory already built in BENCH_BUILD).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(dirname "$here")
 size=default
 cold=0
+threads=0
 for arg in "$@"; do
   case "$arg" in
     --large) size=large ;;
+    --tiny) size=tiny ;;
+    --threads) threads=1 ;;
     --huge) size=huge ;;
     --cold) cold=1 ;;
     --clean)
       for t in /tmp/quillory-bench-tree /tmp/quillory-bench-tree-large /tmp/quillory-bench-tree-huge \
-               /tmp/quillory-bench-flat; do
+               /tmp/quillory-bench-flat /tmp/quillory-bench-tiny; do
         rm -rf "$t" "$t.building" "$t.params"
       done
       echo "removed the benchmark trees under /tmp"
       exit 0 ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument '$arg' (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -49,6 +59,7 @@ tree_args=()
 case $size in
   large) tree=${BENCH_TREE:-/tmp/quillory-bench-tree-large}; tree_args=(--large) ;;
   huge) tree=${BENCH_TREE:-/tmp/quillory-bench-tree-huge}; tree_args=(--huge); flat_files=0 ;;
+  tiny) tree=${BENCH_TREE:-/tmp/quillory-bench-tiny}; flat_files=0 ;;
   *) tree=${BENCH_TREE:-/tmp/quillory-bench-tree} ;;
 esac
 if [[ -n ${BENCH_ENTRIES:-} ]]; then
@@ -67,7 +78,7 @@ group() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
 
 # --- build ------------------------------------------------------------------
 step "building quillory (Release) in $build"
-if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+if [[ ${BENCH_SKIP_BUILD:-0} != 1 ]] && ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
        cmake --build "$build" -j2 --target quillory history_bench; } >"$work/build.log" 2>&1; then
   tail -40 "$work/build.log" >&2
   echo "run.sh: build failed" >&2
@@ -80,7 +91,11 @@ cores=$(nproc)
 
 # --- tree -------------------------------------------------------------------
 step "tree $tree"
-python3 "$here/make_tree.py" "$tree" "${tree_args[@]}" >&2
+if [[ $size == tiny ]]; then
+  python3 "$here/make_tiny_dirs.py" "$tree" --dirs "${BENCH_TINY_DIRS:-2000000}" >&2
+else
+  python3 "$here/make_tree.py" "$tree" "${tree_args[@]}" >&2
+fi
 flat=/tmp/quillory-bench-flat
 if (( flat_files > 0 )); then
   step "one folder of $flat_files files, $flat"
@@ -175,6 +190,44 @@ step "warming the cache"
 "$work/bare_walk" "$tree" >"$work/walk.txt"
 find "$tree" >/dev/null
 read -r entries _ apparent _ <"$work/walk.txt"
+
+if (( threads )); then
+  step "threads against one, side by side ($runs rounds)"
+  side() { python3 "$here/side_by_side.py" --rounds "$runs" "$@"; }
+  q() {  # q KIND THREADS [KEY=VALUE...]: the command of one report, history off
+    local kind=$1 n=$2 ini; shift 2
+    ini=$work/$kind-$n-$(printf '%s' "$*" | md5sum | cut -c1-8).ini
+    quillory_ini "$ini" "$kind" "$tree" "$@"
+    sed -i "s|^ReportFile=.*|ReportFile=$work/report-$kind-$n.txt|" "$ini"
+    echo "RecordHistory=No" >>"$ini"
+    if [[ $n == default ]]; then echo "$quillory -run $ini"; else echo "QUILLORY_WALK_THREADS=$n $quillory -run $ini"; fi
+  }
+  printf '\nThreads against one: %s, %s entries, warm; %s rounds, medians; load average before: %s\n' \
+    "$tree" "$(group "$entries")" "$runs" "$load_before"
+  kinds=("File Listing|FL|${ALL[*]}" "Directory Size detailed|DS|ReportType=D"
+         "Directory Size summary|DS|ReportType=S" "Large Files 1 MB|LF|FileSize=1000000 ${ALL[*]}"
+         "Deletion Candidates|DC|${ALL[*]}"
+         "Time Range 365 d|TR|${ALL[*]} DateFrom=$(date -d '365 days ago' +%Y%m%d%H%M) DateTo=$(date +%Y%m%d%H%M)")
+  counts=(1 2 4 16 64 256)
+  # Two million directories take minutes a run: the one report and the extremes.
+  if [[ $size == tiny ]]; then
+    kinds=("Directory Size detailed|DS|ReportType=D")
+    counts=(1 64 256)
+  fi
+  for k in "${kinds[@]}"; do
+    IFS='|' read -r title kind keys <<<"$k"
+    printf '\n%s\n\n' "$title"
+    # shellcheck disable=SC2086
+    side "1 thread=$(q "$kind" 1 $keys)" "default=$(q "$kind" default $keys)" \
+         "bare walk (floor)=$work/bare_walk $tree"
+  done
+  printf '\nDirectory Size detailed over thread counts\n\n'
+  specs=()
+  for n in "${counts[@]}"; do specs+=("$n threads=$(q DS "$n" ReportType=D)"); done
+  side "${specs[@]}"
+  printf '\nload average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
 
 step "measuring ($runs runs each)"
 mkdir "$work/empty"

@@ -20,8 +20,8 @@ public:
     virtual std::string Record(const RecordedScan& scan, const DirectoryRowSource& directories, int64_t* id) = 0;
     virtual std::string RecordMany(const std::vector<RecordedScan>& scans) = 0;
     virtual std::string ListScans(std::vector<ScanSummary>& scans, const std::optional<std::string>& base) = 0;
-    virtual std::string PreviousScan(const std::string& base, const std::string& host, int64_t time,
-                                     int64_t excludeId, std::optional<ScanSummary>& found) = 0;
+    virtual std::string PreviousScan(const std::string& base, const std::string& host, const std::string& counting,
+                                     int64_t time, int64_t excludeId, std::optional<ScanSummary>& found) = 0;
     virtual std::string LoadScan(int64_t id, RecordedScan& scan) = 0;
     virtual std::string Prune(int64_t before, const std::optional<std::string>& base, uint64_t& removed) = 0;
     // How the place is named in messages ("History file /x", "History database d on h").

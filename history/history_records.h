@@ -91,6 +91,10 @@ struct RecordedOwner {
 };
 
 // The summary line of a scan, as listed.
+// Scans recorded before the counting was kept counted every name of a file and walked
+// into every file system below the base.
+inline constexpr const char* kCountingOfOldScans = "links=each";
+
 struct ScanSummary {
     int64_t Id = 0;        // given by the store
     std::string Base;      // the base directory, canonical and absolute
@@ -104,6 +108,9 @@ struct ScanSummary {
     // empty in scans recorded before they were kept.
     std::string FsType;
     std::string Device;
+    // How the walk counted space ("links=once", "links=each", and ";one-fs" when it kept
+    // to the base's file system): scans counted otherwise are not compared.
+    std::string Counting = kCountingOfOldScans;
 };
 
 struct RecordedScan {

@@ -33,12 +33,18 @@ const char kVersion2[] =
     "CREATE TABLE unreadable(scan INTEGER NOT NULL, position INTEGER NOT NULL, path BLOB NOT NULL,"
     " PRIMARY KEY(scan, position)) WITHOUT ROWID;";
 
+// How the scan counted space: hard links once or at each name, and whether it kept to
+// one file system. Scans from before counted each name ("links=each").
+const char kVersion3[] = "ALTER TABLE scan ADD COLUMN counting BLOB NOT NULL DEFAULT x'6c696e6b733d65616368';";
+
 bool CreateVersion1(sqlite3* db) { return Execute(db, kVersion1); }
 bool AddFileSystemAndUnreadable(sqlite3* db) { return Execute(db, kVersion2); }
+bool AddCounting(sqlite3* db) { return Execute(db, kVersion3); }
 
 // Step i brings a database of version i to version i + 1; version 0 is a new file.
 // A new layout is one more function here and kHistorySchemaVersion + 1.
-bool (*const kUpgradeSteps[kHistorySchemaVersion])(sqlite3*) = {CreateVersion1, AddFileSystemAndUnreadable};
+bool (*const kUpgradeSteps[kHistorySchemaVersion])(sqlite3*) = {CreateVersion1, AddFileSystemAndUnreadable,
+                                                                          AddCounting};
 
 int ReadPragma(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;

@@ -8,7 +8,7 @@
 
 namespace quillory {
 
-inline constexpr int kHistorySchemaVersion = 2;
+inline constexpr int kHistorySchemaVersion = 3;
 // PRAGMA application_id of a history file ("QUIL"), so that another program's
 // database is not taken for an empty history.
 inline constexpr int kHistoryApplicationId = 0x5155494c;

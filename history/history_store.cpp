@@ -47,10 +47,10 @@ std::string HistoryStore::ListScans(std::vector<ScanSummary>& scans, const std::
     return backend_ ? backend_->ListScans(scans, base) : kNotOpen;
 }
 
-std::string HistoryStore::PreviousScan(const std::string& base, const std::string& host, int64_t time,
-                                       int64_t excludeId, std::optional<ScanSummary>& found) {
+std::string HistoryStore::PreviousScan(const std::string& base, const std::string& host, const std::string& counting,
+                                       int64_t time, int64_t excludeId, std::optional<ScanSummary>& found) {
     found.reset();
-    return backend_ ? backend_->PreviousScan(base, host, time, excludeId, found) : kNotOpen;
+    return backend_ ? backend_->PreviousScan(base, host, counting, time, excludeId, found) : kNotOpen;
 }
 
 std::string HistoryStore::LoadScan(int64_t id, RecordedScan& scan) {

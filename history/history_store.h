@@ -46,10 +46,11 @@ public:
 
     // The scans, oldest first; of one base directory only when base is given.
     std::string ListScans(std::vector<ScanSummary>& scans, const std::optional<std::string>& base = {});
-    // The latest scan of base at or before time, other than excludeId; of host only
-    // when host is not empty. found is empty when there is none.
-    std::string PreviousScan(const std::string& base, const std::string& host, int64_t time, int64_t excludeId,
-                             std::optional<ScanSummary>& found);
+    // The latest scan of base at or before time, other than excludeId, that counted
+    // space as counting says; of host only when host is not empty. found is empty when
+    // there is none.
+    std::string PreviousScan(const std::string& base, const std::string& host, const std::string& counting,
+                             int64_t time, int64_t excludeId, std::optional<ScanSummary>& found);
     // A scan with its directories, large files and owners, in the order recorded.
     std::string LoadScan(int64_t id, RecordedScan& scan);
     // Removes the scans made before time (of one base when given), with their rows,

@@ -40,8 +40,12 @@ const char kVersion2[] =
     "CREATE TABLE unreadable(scan bigint NOT NULL, position bigint NOT NULL, path bytea NOT NULL,"
     " PRIMARY KEY(scan, position));";
 
+// How the scan counted space (see ScanSummary::Counting); scans from before counted
+// every name of a file.
+const char kVersion3[] = "ALTER TABLE scan ADD COLUMN counting bytea NOT NULL DEFAULT 'links=each'::bytea;";
+
 // Step i brings version i to i + 1, as in the SQLite file.
-const char* const kUpgradeSteps[kHistorySchemaVersion] = {kVersion1, kVersion2};
+const char* const kUpgradeSteps[kHistorySchemaVersion] = {kVersion1, kVersion2, kVersion3};
 
 // Held while the tables are made or upgraded, so that hosts starting at once on an
 // empty database make them once ("QUIL").
@@ -209,10 +213,11 @@ ScanSummary ReadSummary(const Result& rows, int row) {
     summary.Threshold = rows.Unsigned(row, 7);
     summary.FsType = rows.Bytes(row, 8);
     summary.Device = rows.Bytes(row, 9);
+    summary.Counting = rows.Bytes(row, 10);
     return summary;
 }
 
-#define SUMMARY_COLUMNS "id, base, host, time, files, size, allocated, threshold, fs_type, device"
+#define SUMMARY_COLUMNS "id, base, host, time, files, size, allocated, threshold, fs_type, device, counting"
 
 std::string Trimmed(const char* message) {
     std::string text = message ? message : "";
@@ -394,8 +399,10 @@ std::string PostgresHistory::WriteScans(const std::vector<ScanRows>& scans, std:
                             .Integer(static_cast<int64_t>(summary.Threshold))
                             .Bytes(summary.FsType)
                             .Bytes(summary.Device)
+                            .Bytes(summary.Counting)
                             .Run(conn_, "INSERT INTO scan(base, host, time, files, size, allocated, threshold,"
-                                        " fs_type, device) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id"));
+                                        " fs_type, device, counting) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"
+                                        " RETURNING id"));
         if (!inserted.Rows() || inserted.Count() != 1) return Failure("could not be written");
         ids.push_back(inserted.Integer(0, 0));
     }
@@ -490,15 +497,17 @@ std::string PostgresHistory::ListScans(std::vector<ScanSummary>& scans, const st
     return {};
 }
 
-std::string PostgresHistory::PreviousScan(const std::string& base, const std::string& host, int64_t time,
-                                          int64_t excludeId, std::optional<ScanSummary>& found) {
+std::string PostgresHistory::PreviousScan(const std::string& base, const std::string& host, const std::string& counting,
+                                          int64_t time, int64_t excludeId, std::optional<ScanSummary>& found) {
     Result rows(Parameters()
                     .Bytes(base)
                     .Integer(time)
                     .Integer(excludeId)
                     .Bytes(host.empty() ? std::nullopt : std::optional<std::string>(host))
+                    .Bytes(counting)
                     .Run(conn_, "SELECT " SUMMARY_COLUMNS " FROM scan WHERE base = $1 AND time <= $2 AND id <> $3"
-                                " AND ($4::bytea IS NULL OR host = $4) ORDER BY time DESC, id DESC LIMIT 1"));
+                                " AND ($4::bytea IS NULL OR host = $4) AND counting = $5"
+                                " ORDER BY time DESC, id DESC LIMIT 1"));
     if (!rows.Rows()) return Failure("could not be read");
     if (rows.Count() == 1) found = ReadSummary(rows, 0);
     return {};

@@ -55,10 +55,11 @@ ScanSummary ReadSummary(const SqliteStatement& row) {
     summary.Threshold = row.Unsigned(7);
     summary.FsType = row.Bytes(8);
     summary.Device = row.Bytes(9);
+    summary.Counting = row.Bytes(10);
     return summary;
 }
 
-#define SUMMARY_COLUMNS "id, base, host, time, files, size, allocated, threshold, fs_type, device"
+#define SUMMARY_COLUMNS "id, base, host, time, files, size, allocated, threshold, fs_type, device, counting"
 
 }  // namespace
 
@@ -147,8 +148,8 @@ std::string SqliteHistory::Configure() {
 // more than writing them.
 struct SqliteHistory::Inserts {
     explicit Inserts(sqlite3* db)
-        : Scan(db, "INSERT INTO scan(base, host, time, files, size, allocated, threshold, fs_type, device)"
-                   " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        : Scan(db, "INSERT INTO scan(base, host, time, files, size, allocated, threshold, fs_type, device, counting)"
+                   " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
           Directory(db, "INSERT INTO directory VALUES(?, ?, ?, ?, ?, ?, ?)"),
           File(db, "INSERT INTO large_file VALUES(?, ?, ?, ?, ?, ?)"),
           Owner(db, "INSERT INTO owner VALUES(?, ?, ?, ?, ?)"),
@@ -202,6 +203,7 @@ std::string SqliteHistory::WriteScan(Inserts& inserts, const RecordedScan& scan,
     insertScan.Bind(7, summary.Threshold);
     insertScan.Bind(8, summary.FsType);
     insertScan.Bind(9, summary.Device);
+    insertScan.Bind(10, summary.Counting);
     if (!insertScan.Run()) return Failure("could not be written");
     int64_t scanId = sqlite3_last_insert_rowid(db_);
 
@@ -266,17 +268,18 @@ std::string SqliteHistory::ListScans(std::vector<ScanSummary>& scans, const std:
     return result == SQLITE_DONE ? std::string() : Failure("could not be read");
 }
 
-std::string SqliteHistory::PreviousScan(const std::string& base, const std::string& host, int64_t time,
-                                       int64_t excludeId, std::optional<ScanSummary>& found) {
+std::string SqliteHistory::PreviousScan(const std::string& base, const std::string& host, const std::string& counting,
+                                       int64_t time, int64_t excludeId, std::optional<ScanSummary>& found) {
     found.reset();
     if (!db_) return "The history file is not open.";
     SqliteStatement query(db_, "SELECT " SUMMARY_COLUMNS " FROM scan WHERE base = ?1 AND time <= ?2 AND id <> ?3"
-                               " AND (?4 IS NULL OR host = ?4) ORDER BY time DESC, id DESC LIMIT 1");
+                               " AND (?4 IS NULL OR host = ?4) AND counting = ?5 ORDER BY time DESC, id DESC LIMIT 1");
     if (!query.Ready()) return Failure("could not be read");
     query.Bind(1, base);
     query.Bind(2, time);
     query.Bind(3, excludeId);
     if (host.empty()) query.BindNull(4); else query.Bind(4, host);
+    query.Bind(5, counting);
     int result = query.Step();
     if (result == SQLITE_ROW) found = ReadSummary(query);
     return result == SQLITE_ROW || result == SQLITE_DONE ? std::string() : Failure("could not be read");

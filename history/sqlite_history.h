@@ -23,8 +23,8 @@ public:
     std::string Record(const RecordedScan& scan, const DirectoryRowSource& directories, int64_t* id) override;
     std::string RecordMany(const std::vector<RecordedScan>& scans) override;
     std::string ListScans(std::vector<ScanSummary>& scans, const std::optional<std::string>& base) override;
-    std::string PreviousScan(const std::string& base, const std::string& host, int64_t time, int64_t excludeId,
-                             std::optional<ScanSummary>& found) override;
+    std::string PreviousScan(const std::string& base, const std::string& host, const std::string& counting,
+                             int64_t time, int64_t excludeId, std::optional<ScanSummary>& found) override;
     std::string LoadScan(int64_t id, RecordedScan& scan) override;
     std::string Prune(int64_t before, const std::optional<std::string>& base, uint64_t& removed) override;
     std::string Name() const override { return "History file " + path_; }

@@ -74,7 +74,8 @@ DirectorySizeScan::DirectorySizeScan(ReportContext& context)
         collector_.reset();
         if (general.RecordHistory) {
             notRecorded_ =
-                PrepareForHistory(recorded_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_);
+                PrepareForHistory(recorded_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_,
+                                  context_.Options.General);
             recordable_ = notRecorded_.empty();
         }
         if (!recordable_) allocated_.clear();

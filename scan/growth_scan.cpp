@@ -44,7 +44,7 @@ GrowthScan::GrowthScan(ReportContext& context)
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);
     current_ = collector_.Finish(context.Run.ComputerName, context.Control.Now());
-    notRecorded_ = PrepareForHistory(current_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_);
+    notRecorded_ = PrepareForHistory(current_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_, general);
     recordable_ = general.RecordHistory && notRecorded_.empty();
     if (!general.RecordHistory) notRecorded_.clear();
 
@@ -76,6 +76,9 @@ std::string GrowthScan::RecordHistory() {
 void GrowthScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     EntryFacts facts;
     if (FactsOf(dir, entry, kNeedBasics, facts) != 0) return;
+    // As in Directory Size: a later name of a hard-linked file is a file, but its space is
+    // already counted, so the two kinds record the same figures of one tree.
+    if (!CountsSpace(facts)) facts.Size = facts.AllocatedSize = 0;
     collector_.AddFile(dir.Text, entry.Name, facts);
     totalSize_ += facts.Size;
     totalCompressedSize_ += facts.Compressed ? facts.AllocatedSize : facts.Size;

@@ -143,6 +143,12 @@ std::string StoreFor(const HistoryPlace& place, HistoryStore::OpenMode mode, His
 
 }  // namespace
 
+std::string CountingOf(const GeneralOptions& general) {
+    std::string counting = general.CountHardLinks == HardLinkCount::Once ? "links=once" : "links=each";
+    if (general.StayOnFileSystem) counting += ";one-fs";
+    return counting;
+}
+
 std::string HistoryPathOf(const GeneralOptions& general) {
     return general.HistoryFile.empty() ? DefaultHistoryPath() : general.HistoryFile;
 }
@@ -153,8 +159,9 @@ HistoryPlace HistoryPlaceOf(const GeneralOptions& general) {
 }
 
 std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase,
-                              const std::string& fsType, const std::string& device) {
+                              const std::string& fsType, const std::string& device, const GeneralOptions& general) {
     scan.Summary.Base = CanonicalBase(walkBase);
+    scan.Summary.Counting = CountingOf(general);
     scan.Summary.FsType = fsType;
     scan.Summary.Device = device;
     struct stat st {};
@@ -218,7 +225,7 @@ std::string FindEarlierScan(const GeneralOptions& general, const std::string& ba
         !problem.empty())
         return problem;
     std::optional<ScanSummary> summary;
-    if (std::string problem = store->PreviousScan(base, host, before, -1, summary); !problem.empty()) return problem;
+    if (std::string problem = store->PreviousScan(base, host, CountingOf(general), before, -1, summary); !problem.empty()) return problem;
     if (!summary) return {};
     RecordedScan scan;
     if (std::string problem = store->LoadScan(summary->Id, scan); !problem.empty()) return problem;

@@ -27,7 +27,11 @@ HistoryPlace HistoryPlaceOf(const GeneralOptions& general);
 // history (the base was not read, or not all of it can be told apart from gone), or "".
 // fsType and device are those of the volume that holds the base.
 std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase,
-                              const std::string& fsType, const std::string& device);
+                              const std::string& fsType, const std::string& device, const GeneralOptions& general);
+
+// How a walk with these options counts space, as scans record it: a Growth report
+// compares only scans that counted alike.
+std::string CountingOf(const GeneralOptions& general);
 
 // Records scan (its directories from directories when given); returns why it could
 // not be, or "".
@@ -35,7 +39,7 @@ std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& s
                             const DirectoryRowSource* directories = nullptr);
 
 // The scan of base by host that a Growth report compares with, loaded whole: the
-// latest at or before `before`. found stays empty when there is none. With create
+// latest at or before `before` that counted space as general says. found stays empty when there is none. With create
 // the history is made when missing (the scan will be recorded in it), so that a
 // history that cannot be used is known before the report says anything.
 std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,

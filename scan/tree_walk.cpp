@@ -22,12 +22,12 @@
 #include <set>
 #include <thread>
 #include <utility>
-#include <utility>
 
 #include "core/report_context.h"
 #include "platform/directory_listing.h"
 #include "platform/termination.h"
 #include "platform/volumes.h"
+#include "scan/read_ahead.h"
 
 namespace quillory {
 
@@ -35,8 +35,6 @@ namespace {
 
 // Unreadable directories kept with their reasons; the rest are only counted.
 constexpr size_t kMaxUnreadableKept = 10000;
-
-bool IsDots(std::string_view name) { return name == "." || name == ".."; }
 
 unsigned char TypeFromStat(int dirFd, const char* name) {
     struct stat st;
@@ -71,391 +69,6 @@ unsigned CoresAvailable() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-struct DirectoryStream;
-
-// One pause of a spin-wait loop.
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-using HelpersLock = std::unique_lock<std::mutex>;
-
-// The helpers' lock is held for a few bookkeeping steps at a time by more threads
-// than there are cores: spinning briefly before sleeping spares most of the context
-// switches that sleeping at once would cost.
-void Relock(HelpersLock& lock) {
-    for (int i = 0; i < 200; ++i) {
-        if (lock.try_lock()) return;
-        CpuRelax();
-    }
-    lock.lock();
-}
-
-HelpersLock LockSpinning(std::mutex& mutex) {
-    HelpersLock lock(mutex, std::defer_lock);
-    Relock(lock);
-    return lock;
-}
-
-// A run of one directory's entries, as far as one read of the directory goes, with
-// their facts and its subdirectories opened when a helper read it.
-struct Chunk {
-    enum State : uint8_t { kQueued, kRunning, kDone };
-    DirectoryStream* Stream = nullptr;
-    std::vector<uint32_t> Key;  // the run's place in the order the walk takes things
-    uint32_t Run = 0;           // its number in the directory
-    State Status = kQueued;     // guarded by the helpers' mutex
-    int Error = 0;
-    bool End = false;           // no entries follow this run
-    bool HasFacts = false;
-    bool ReadFacts = true;
-    size_t Bytes = 0;           // counted in the memory held ahead of the walk
-    unsigned Needs = 0;
-    DirectoryListing Listing;
-    std::vector<EntryFacts> Facts;
-    std::vector<int> FactsError;
-    // Subdirectories opened and being read ahead, by entry index.
-    std::map<size_t, std::unique_ptr<DirectoryStream>> Children;
-};
-
-// A directory being read, by the walk or ahead of it. Its runs are read in order
-// (the descriptor's offset is shared): the next run is queued only once the one
-// before has been read, and at most Window of them wait for the walk.
-struct DirectoryStream {
-    int Fd = -1;
-    uint32_t Depth = 0;
-    unsigned Needs = 0;
-    bool ReadFacts = true;  // of every entry, ahead of the walk
-    bool Ahead = false;     // read by the helpers; else by the walk itself
-    struct stat Stat {};
-    // The walk takes directories depth first: a stream's place in that order is its
-    // parent's run and its index there, under the parent's place.
-    std::vector<uint32_t> Key;
-    // Guarded by the helpers' mutex.
-    size_t Window = 1;
-    uint32_t NextRun = 0;
-    bool Reading = false;  // the last run in Chunks is queued or being read
-    bool Ended = false;    // the last run has been read, or reading failed
-    std::deque<std::shared_ptr<Chunk>> Chunks;
-};
-
-// Runs read ahead and not yet taken, over all directories: what the read-ahead may
-// hold in memory at once.
-constexpr size_t kChunksPerHelper = 6;
-// Memory the runs read ahead may hold at once, whatever their number: directories of
-// hundreds of entries each would otherwise keep megabytes ahead of the walk.
-constexpr size_t kReadAheadBytes = size_t(2) << 20;
-// Pauses before sleeping: the walk, about 20 microseconds (reading a small directory
-// and its entries' facts); an idle helper, about 50.
-constexpr int kWalkSpins = 400;
-constexpr int kIdleSpins = 1000;
-
-// Reads one run of the stream's directory; the caller marks it read.
-void ReadRun(Chunk& chunk) {
-    chunk.Error = ReadDirectoryChunk(chunk.Stream->Fd, chunk.Listing, chunk.End);
-}
-
-// Reads the facts of a run's entries ("." and ".." have none).
-void ReadRunFacts(Chunk& chunk, int fd) {
-    if (chunk.Error != 0 || !chunk.ReadFacts) return;
-    const size_t count = chunk.Listing.Entries.size();
-    chunk.Facts.resize(count);
-    chunk.FactsError.assign(count, ENOENT);
-    for (size_t i = 0; i < count; ++i) {
-        std::string_view name = chunk.Listing.NameOf(chunk.Listing.Entries[i]);
-        if (IsDots(name)) continue;
-        chunk.FactsError[i] = ReadEntryFacts(fd, name.data(), chunk.Needs, chunk.Facts[i]);
-    }
-    chunk.HasFacts = true;
-}
-
-size_t HeldBytes(const Chunk& chunk) {
-    const DirectoryListing& listing = chunk.Listing;
-    return listing.Entries.capacity() * sizeof(RawEntry) + listing.Names.capacity() +
-           chunk.Facts.capacity() * sizeof(EntryFacts) + chunk.FactsError.capacity() * sizeof(int);
-}
-
-// What the helpers need to know of the walk to open subdirectories ahead of it.
-struct ReadAheadRules {
-    bool Subdirectories = false;  // the client walks them
-    size_t MaxOpen = 0;           // descriptors read-ahead may hold
-    std::function<bool(const struct stat&, dev_t parentDevice)> MayEnter;
-};
-
-// The threads that read directories, their entries' facts and their subdirectories
-// ahead of the walk, earliest in the walk's order first; the walk still takes every
-// entry in the order of a walk on one thread, and waits for a run it needs that no
-// helper has finished.
-class Helpers {
-public:
-    Helpers(unsigned count, ReadAheadRules rules) : rules_(std::move(rules)), maxChunks_(kChunksPerHelper * count) {
-        threads_.reserve(count);
-        for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Loop(); });
-    }
-    ~Helpers() {
-        {
-            HelpersLock lock = LockSpinning(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-
-    // Descriptors held by streams opened ahead and not yet entered or dropped.
-    size_t OpenAhead() const { return openAhead_.load(std::memory_order_relaxed); }
-    void ReleaseAhead() { openAhead_.fetch_sub(1, std::memory_order_relaxed); }
-    // A stream the walk opened ahead itself.
-    void CountAhead() { openAhead_.fetch_add(1, std::memory_order_relaxed); }
-    // Whether the runs read ahead hold room for more directories to be opened ahead.
-    bool RoomAhead() const {
-        return openAhead_.load(std::memory_order_relaxed) < rules_.MaxOpen &&
-               bytesAhead_.load(std::memory_order_relaxed) < kReadAheadBytes;
-    }
-
-    // Starts reading a stream opened by the walk (or, once, read by it so far).
-    void Start(DirectoryStream& stream) {
-        HelpersLock lock = LockSpinning(mutex_);
-        stream.Ahead = true;
-        ChainLocked(stream, true);
-    }
-
-    void SetWindow(DirectoryStream& stream, size_t window) {
-        HelpersLock lock = LockSpinning(mutex_);
-        stream.Window = window;
-        if (window > 0) ChainLocked(stream, false);
-    }
-
-    // The stream's next run, in order; null after the last.
-    std::shared_ptr<Chunk> Take(DirectoryStream& stream) {
-        HelpersLock lock = LockSpinning(mutex_);
-        for (;;) {
-            if (stream.Chunks.empty()) {
-                if (stream.Ended) return nullptr;
-                ChainLocked(stream, true);
-                if (stream.Chunks.empty()) return nullptr;
-                continue;
-            }
-            // A run not yet started is left to the helpers: the walk waiting gives its
-            // core to them, while reading it here would also leave its entries' facts
-            // and its subdirectories to the walk, which then falls further behind.
-            std::shared_ptr<Chunk> chunk = stream.Chunks.front();
-            if (chunk->Status == Chunk::kDone) {
-                stream.Chunks.pop_front();
-                --chunksAhead_;
-                bytesAhead_.fetch_sub(chunk->Bytes, std::memory_order_relaxed);
-                chunk->Bytes = 0;
-                ChainLocked(stream, false);
-                return chunk;
-            }
-            WaitForHelpers(lock);
-        }
-    }
-
-    // Waits until no helper works on the stream, and drops what was read or queued
-    // for it and below it, so that its descriptor may be closed. With drain, the
-    // rest of the directory is read instead (its descriptor is about to be given
-    // back while the walk still needs its entries).
-    void Settle(DirectoryStream& stream, bool drain) {
-        std::deque<std::shared_ptr<Chunk>> dropped;
-        {
-            HelpersLock lock = LockSpinning(mutex_);
-            stream.Window = 0;
-            for (;;) {
-                bool running = false;
-                for (auto& chunk : stream.Chunks) {
-                    if (chunk->Status == Chunk::kQueued) {
-                        queue_.erase(chunk->Key);
-                        queued_.store(queue_.size(), std::memory_order_relaxed);
-                        chunk->Status = drain ? Chunk::kRunning : Chunk::kDone;
-                        if (drain) {
-                            ReadHere(lock, stream, *chunk);
-                            running = true;
-                            break;
-                        }
-                        stream.Reading = false;
-                        stream.Ended = true;
-                    }
-                    running = running || chunk->Status == Chunk::kRunning;
-                }
-                if (!running) break;
-                WaitForHelpers(lock);
-            }
-            if (drain) {
-                while (!stream.Ended) {
-                    auto chunk = NewChunkLocked(stream);
-                    stream.Chunks.push_back(chunk);
-                    chunk->Status = Chunk::kRunning;
-                    ReadHere(lock, stream, *chunk);
-                }
-                stream.Fd = -1;
-                return;
-            }
-            chunksAhead_ -= stream.Chunks.size();
-            for (auto& chunk : stream.Chunks) bytesAhead_.fetch_sub(std::exchange(chunk->Bytes, 0), std::memory_order_relaxed);
-            dropped.swap(stream.Chunks);
-            stream.Ended = true;
-        }
-        for (auto& chunk : dropped) DropChildren(*chunk);
-    }
-
-    // Settles and closes the subdirectories a run opened that the walk did not
-    // enter, those below index (all with SIZE_MAX).
-    void DropChildren(Chunk& chunk, size_t below = SIZE_MAX) {
-        for (auto it = chunk.Children.begin(); it != chunk.Children.end() && it->first < below;) {
-            Settle(*it->second, false);
-            close(it->second->Fd);
-            ReleaseAhead();
-            it = chunk.Children.erase(it);
-        }
-    }
-
-private:
-    std::shared_ptr<Chunk> NewChunkLocked(DirectoryStream& stream) {
-        auto chunk = std::make_shared<Chunk>();
-        chunk->Stream = &stream;
-        chunk->Run = stream.NextRun++;
-        chunk->Key = stream.Key;
-        chunk->Key.push_back(chunk->Run);
-        chunk->Needs = stream.Needs;
-        chunk->ReadFacts = stream.ReadFacts;
-        stream.Reading = true;
-        ++chunksAhead_;
-        return chunk;
-    }
-
-    // Queues the stream's next run when its window and the overall bound allow;
-    // a new stream's first run always.
-    void ChainLocked(DirectoryStream& stream, bool first) {
-        if (stream.Reading || stream.Ended || stream.Fd < 0) return;
-        if (!first && (stream.Chunks.size() >= stream.Window || chunksAhead_ >= maxChunks_)) return;
-        auto chunk = NewChunkLocked(stream);
-        stream.Chunks.push_back(chunk);
-        queue_.emplace(chunk->Key, chunk);
-        queued_.store(queue_.size(), std::memory_order_relaxed);
-        if (!spinning_) wake_.notify_one();
-    }
-
-    void FinishReadLocked(DirectoryStream& stream, const Chunk& chunk) {
-        stream.Reading = false;
-        if (chunk.Error != 0 || chunk.End) stream.Ended = true;
-    }
-
-    // Reads a run on the walk's thread, without facts or subdirectories: the walk
-    // reads those it needs itself.
-    void ReadHere(HelpersLock& lock, DirectoryStream& stream, Chunk& chunk) {
-        lock.unlock();
-        ReadRun(chunk);
-        Relock(lock);
-        FinishReadLocked(stream, chunk);
-        chunk.Status = Chunk::kDone;
-    }
-
-    // Only the walk waits for runs. A helper is mostly moments from finishing the run
-    // it waits for, and sleeping costs two context switches, so it watches for a
-    // finished run a little first. Helpers wake it only when it sleeps. The caller
-    // checks again what it waits for.
-    void WaitForHelpers(HelpersLock& lock) {
-        const uint64_t seen = finished_.load(std::memory_order_relaxed);
-        lock.unlock();
-        for (int i = 0; i < kWalkSpins && finished_.load(std::memory_order_relaxed) == seen; ++i) CpuRelax();
-        Relock(lock);
-        if (finished_.load(std::memory_order_relaxed) != seen) return;
-        walkWaiting_ = true;
-        done_.wait(lock);
-        walkWaiting_ = false;
-    }
-
-    // Opens the run's subdirectories while descriptors allow; the walk checks each
-    // again (the path it is on) before it enters one.
-    void OpenChildren(Chunk& chunk, const DirectoryStream& stream) {
-        if (!rules_.Subdirectories || chunk.Error != 0) return;
-        for (size_t i = 0; i < chunk.Listing.Entries.size(); ++i) {
-            const RawEntry& raw = chunk.Listing.Entries[i];
-            std::string_view name = chunk.Listing.NameOf(raw);
-            if (raw.Type != DT_DIR || IsDots(name)) continue;
-            if (!RoomAhead()) return;
-            int fd = OpenDirectoryAt(stream.Fd, name.data());
-            if (fd < 0) continue;  // the walk will meet and report it itself
-            auto child = std::make_unique<DirectoryStream>();
-            if (fstat(fd, &child->Stat) != 0 || !rules_.MayEnter(child->Stat, stream.Stat.st_dev)) {
-                close(fd);
-                continue;
-            }
-            openAhead_.fetch_add(1, std::memory_order_relaxed);
-            child->Fd = fd;
-            child->Depth = stream.Depth + 1;
-            child->Needs = stream.Needs;
-            child->ReadFacts = stream.ReadFacts;
-            child->Ahead = true;
-            child->Key = chunk.Key;
-            child->Key.push_back(static_cast<uint32_t>(i + 1));
-            chunk.Children.emplace(i, std::move(child));
-        }
-    }
-
-    void Loop() {
-        HelpersLock lock = LockSpinning(mutex_);
-        for (;;) {
-            if (queue_.empty() && !stopping_ && !spinning_) {
-                // One idle helper watches for work a little before it sleeps, so that
-                // queuing a run mostly needs no wake-up.
-                spinning_ = true;
-                lock.unlock();
-                for (int i = 0; i < kIdleSpins && queued_.load(std::memory_order_relaxed) == 0; ++i) CpuRelax();
-                Relock(lock);
-                spinning_ = false;
-            }
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
-            auto next = queue_.begin();
-            std::shared_ptr<Chunk> chunk = next->second;
-            queue_.erase(next);
-            queued_.store(queue_.size(), std::memory_order_relaxed);
-            // Runs queued while a helper watched woke no one: pass the rest on.
-            if (!queue_.empty()) wake_.notify_one();
-            chunk->Status = Chunk::kRunning;
-            DirectoryStream& stream = *chunk->Stream;
-            lock.unlock();
-            ReadRun(*chunk);
-            OpenChildren(*chunk, stream);
-            Relock(lock);
-            FinishReadLocked(stream, *chunk);
-            // The next run and the subdirectories are read by other helpers while
-            // this one reads facts.
-            ChainLocked(stream, false);
-            for (auto& [index, child] : chunk->Children) ChainLocked(*child, true);
-            lock.unlock();
-            ReadRunFacts(*chunk, stream.Fd);
-            Relock(lock);
-            chunk->Bytes = HeldBytes(*chunk);
-            bytesAhead_.fetch_add(chunk->Bytes, std::memory_order_relaxed);
-            chunk->Status = Chunk::kDone;
-            finished_.fetch_add(1, std::memory_order_relaxed);
-            if (walkWaiting_) done_.notify_one();
-        }
-    }
-
-    const ReadAheadRules rules_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    bool walkWaiting_ = false;
-    std::atomic<uint64_t> finished_{0};  // runs the helpers finished
-    std::atomic<size_t> queued_{0};      // queue_.size(), read without the lock
-    bool spinning_ = false;              // a helper watches queued_
-    std::map<std::vector<uint32_t>, std::shared_ptr<Chunk>> queue_;
-    size_t chunksAhead_ = 0;
-    const size_t maxChunks_;
-    std::atomic<size_t> openAhead_{0};
-    std::atomic<size_t> bytesAhead_{0};  // of the runs finished and not yet taken
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
-};
-
 constexpr size_t kWalkStackSize = size_t(1) << 30;
 
 // Descriptors the walk keeps for itself: its levels and what is read ahead. Deeper
@@ -486,11 +99,10 @@ constexpr size_t kWindowPerHelper = 2;
 
 // A walk that starts alone looks at its runs every few of them; helpers join once it
 // blocked in about half of the last ones (a voluntary context switch: the disk or
-// the network), or once its runs so far are long enough on average that reading
-// their entries' facts on other cores saves more than handing them over costs.
+// the network). Long runs alone are no reason: on a warm cache each hand-over costs
+// about half of the facts it saves reading, so helpers on a few cores only add CPU.
 constexpr uint64_t kRunsPerLook = 8;
 constexpr long kWaitsToJoin = 4;
-constexpr size_t kEntriesPerRunToJoin = 32;
 
 // Runs after which helpers join a walk that started alone, whatever its waits (tests).
 std::atomic<int64_t> gJoinAfterRuns{-1};
@@ -541,15 +153,15 @@ private:
         // Helpers that run out of descriptors leave subdirectories for the walk to
         // open, which then waits for them: half the budget keeps them ahead.
         rules.MaxOpen = std::min(kMaxReadAheadOpen, budget_ / 2);
+        rules.Spin = helperCount_ + 1 <= CoresAvailable();
         rules.MayEnter = [this](const struct stat& st, dev_t parentDevice) { return MayEnter(st, parentDevice); };
         helpers_ = std::make_unique<Helpers>(helperCount_, std::move(rules));
         perLevel_ = std::max<size_t>(kReadAheadPerLevel, 2 * helperCount_);
         window_ = kWindowPerHelper * helperCount_;
     }
 
-    // On a warm cache one thread walks trees of small directories faster than
-    // several handing runs to each other; waiting on the disk or the network, and
-    // long runs, are what helpers are for. The directory about to be read further is
+    // On a warm cache one thread walks faster than several handing runs to each
+    // other; waiting on the disk or the network is what helpers are for. The directory about to be read further is
     // handed to them too when the walk holds none of its runs.
     void MaybeJoinHelpers(DirectoryStream& stream) {
         if (helpers_ || helperCount_ == 0) return;
@@ -560,7 +172,7 @@ private:
         } else {
             if (runsWatched_ % kRunsPerLook != 0) return;
             const long waits = WaitsSoFar();
-            join = waits - waitsSeen_ >= kWaitsToJoin || entriesWatched_ >= runsWatched_ * kEntriesPerRunToJoin;
+            join = waits - waitsSeen_ >= kWaitsToJoin;
             waitsSeen_ = waits;
         }
         if (!join) return;
@@ -584,7 +196,6 @@ private:
         ReadRun(*chunk);
         if (chunk->Error != 0 || chunk->End) stream.Ended = true;
         chunk->Status = Chunk::kDone;
-        entriesWatched_ += chunk->Listing.Entries.size();
         return chunk;
     }
 
@@ -903,7 +514,6 @@ private:
     const int64_t joinAfterRuns_;
     uint64_t runsWatched_ = 0;
     long waitsSeen_ = 0;
-    uint64_t entriesWatched_ = 0;  // in the runs read so far
     std::unique_ptr<Helpers> helpers_;
     size_t perLevel_ = 0;
     size_t window_ = 0;
@@ -923,11 +533,11 @@ unsigned WalkThreads(int32_t setting) {
     return static_cast<unsigned>(std::min(wanted, 256));
 }
 
-bool HelpersJoinWhenWaiting(int32_t setting) {
+bool HelpersJoinWhenWaiting() {
     if (gJoinAfterRuns.load() >= 0) return true;
     // Helpers handing runs to the walk cost it more than they save on a warm cache
-    // while they share two or three cores with it.
-    return WantedThreads(setting) <= 0 && CoresAvailable() < kCoresForHelpersAtOnce;
+    // while they share two or three cores with it, whatever their number.
+    return CoresAvailable() < kCoresForHelpersAtOnce;
 }
 
 void SetHelpersJoinAfterRuns(int64_t runs) { gJoinAfterRuns = runs; }
@@ -966,7 +576,7 @@ WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, c
     const int32_t setting = context.Options.General.WalkThreads;
     const unsigned threads = WalkThreads(setting);
     call.helpers = threads > 1 ? threads : 0;
-    call.alone = HelpersJoinWhenWaiting(setting);
+    call.alone = HelpersJoinWhenWaiting();
     auto run = [](void* arg) -> void* {
         auto* c = static_cast<Call*>(arg);
         c->outcome = Walk(c->client, c->mounts, c->context, c->helpers, c->alone).Start(c->base);

@@ -61,9 +61,8 @@ public:
 // either way.
 unsigned WalkThreads(int32_t setting);
 // Whether the walk starts alone and the other threads join once it waits for the
-// disk or the network, or meets large directories: the default on fewer than four
-// cores.
-bool HelpersJoinWhenWaiting(int32_t setting);
+// disk or the network: on fewer than four cores, for every thread count.
+bool HelpersJoinWhenWaiting();
 // For tests: helpers join a walk that starts alone after this many of its runs
 // (directory reads), whatever its waits; -1 gives the choice back to the waits.
 void SetHelpersJoinAfterRuns(int64_t runs);

@@ -47,6 +47,28 @@ run missing
 check "back again, nothing changed: exit 0" test "$status" -eq 0
 check "and no directory is new" bash -c "! grep -q '(new)' '$work/missing.txt'"
 
+# --- Scans that counted space another way are not compared ------------------------
+# Hard links once or at each name, one file system or all: the figures of two such
+# scans differ though nothing changed, so the earlier scan is the last one counted alike.
+file 4000 "$work/k/tree/a/x"
+ln "$work/k/tree/a/x" "$work/k/tree/a/y"
+gr counted "GRBaseDirectory=$work/k/tree" "GRFailAbove=1"
+run counted
+gr counted "GRBaseDirectory=$work/k/tree" "GRFailAbove=1" "CountHardLinks=Each"
+run counted
+check "counted at each name after once: nothing to compare with" \
+    grep -q "^Compared with.... (no earlier scan)" "$work/counted.txt"
+check "and no false alarm" test "$status" -eq 0
+gr counted "GRBaseDirectory=$work/k/tree" "GRFailAbove=1" "StayOnFileSystem=Yes"
+run counted
+check "one file system after all of them: nothing to compare with" \
+    grep -q "^Compared with.... (no earlier scan)" "$work/counted.txt"
+gr counted "GRBaseDirectory=$work/k/tree" "GRFailAbove=1"
+run counted
+check "counted as the first scan: compared with it" grep -q "^Compared with.... Scan of" "$work/counted.txt"
+check "and the hard link counted once, no change" grep -q " 0 TOTAL CHANGE" "$work/counted.txt"
+check "exit 0" test "$status" -eq 0
+
 # --- Directories that cannot be read are unknown, then and now ------------------
 if [ "$root" = yes ]; then
     mkdir -p "$work/u" && chown nobody "$work/u"

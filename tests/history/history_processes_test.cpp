@@ -158,7 +158,7 @@ TEST(HistoryPostgres, FiftyHostsRecordAtOnceWhileReportsRead) {
                 for (size_t k = 0; k < scans.size(); k += 7) {
                     std::optional<ScanSummary> previous;
                     RecordedScan loaded;
-                    if (!store.PreviousScan("/srv", scans[k].Host, 5000, -1, previous).empty() || !previous ||
+                    if (!store.PreviousScan("/srv", scans[k].Host, kCountingOfOldScans, 5000, -1, previous).empty() || !previous ||
                         !store.LoadScan(previous->Id, loaded).empty())
                         _exit(6);
                     if (loaded.Directories.size() != kDirectories || loaded.LargeFiles.size() != kDirectories / 10 ||

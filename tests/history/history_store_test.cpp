@@ -72,7 +72,7 @@ TEST_P(HistoryStores, RecordsAndReloadsAWholeScanByteForByte) {
 
     EXPECT_EQ(store.LoadScan(id + 1, loaded), history.Name() + " has no scan " + std::to_string(id + 1) + ".");
     if (GetParam() == StoreKind::Postgres)
-        EXPECT_EQ(history.Query("SELECT version FROM quillory_schema"), "2");
+        EXPECT_EQ(history.Query("SELECT version FROM quillory_schema"), "3");
 }
 
 TEST(HistoryStore, MakesItsFileAndFolderPrivate) {
@@ -88,7 +88,7 @@ TEST(HistoryStore, MakesItsFileAndFolderPrivate) {
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(QueryText(path, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "2");
+    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "3");
 }
 
 TEST_P(HistoryStores, FindsThePreviousScanOfABaseAndHost) {
@@ -102,32 +102,39 @@ TEST_P(HistoryStores, FindsThePreviousScanOfABaseAndHost) {
     RecordedScan onB = MadeScan("/srv", 2600);
     onB.Summary.Host = "host-b";
     ASSERT_EQ(store.Record(onB, &elsewhere), "");
+    // Counted another way (hard links once, one file system): not comparable.
+    RecordedScan once = MadeScan("/srv", 2800);
+    once.Summary.Counting = "links=once;one-fs";
+    int64_t onceId = 0;
+    ASSERT_EQ(store.Record(once, &onceId), "");
     ASSERT_EQ(store.Record(MadeScan("/srv", 3000), &c), "");
 
     struct Case {
-        std::string host;
+        std::string host, counting;
         int64_t time, exclude, expected;  // 0: none
     } cases[] = {
-        {"host-a", 3000, c, b},      // the scan being made is left out
-        {"host-a", 3000, 0, c},      // at the time itself counts
-        {"host-a", 1999, 0, a},      // before a chosen time
-        {"host-a", 999, 0, 0},       // nothing that early
-        {"", 2999, 0, elsewhere},    // any host
-        {"host-b", 9999, 0, elsewhere},
+        {"host-a", "links=each", 3000, c, b},      // the scan being made is left out
+        {"host-a", "links=each", 3000, 0, c},      // at the time itself counts
+        {"host-a", "links=each", 1999, 0, a},      // before a chosen time
+        {"host-a", "links=each", 999, 0, 0},       // nothing that early
+        {"", "links=each", 2999, 0, elsewhere},    // any host
+        {"host-b", "links=each", 9999, 0, elsewhere},
+        {"host-a", "links=once;one-fs", 9999, 0, onceId},
+        {"host-a", "links=once", 9999, 0, 0},
     };
     for (const Case& test : cases) {
         std::optional<ScanSummary> found;
-        ASSERT_EQ(store.PreviousScan("/srv", test.host, test.time, test.exclude, found), "");
-        EXPECT_EQ(found ? found->Id : 0, test.expected) << test.host << " " << test.time;
+        ASSERT_EQ(store.PreviousScan("/srv", test.host, test.counting, test.time, test.exclude, found), "");
+        EXPECT_EQ(found ? found->Id : 0, test.expected) << test.host << " " << test.counting << " " << test.time;
     }
 
     std::vector<ScanSummary> scans;
     ASSERT_EQ(store.ListScans(scans, std::string("/srv")), "");
-    ASSERT_EQ(scans.size(), 4u);
+    ASSERT_EQ(scans.size(), 5u);
     EXPECT_EQ(scans.front().Id, a);
     EXPECT_EQ(scans.back().Id, c);
     ASSERT_EQ(store.ListScans(scans), "");
-    EXPECT_EQ(scans.size(), 5u);
+    EXPECT_EQ(scans.size(), 6u);
 }
 
 // A run over many bases writes its small scans together: each comes back as if
@@ -197,7 +204,7 @@ TEST_P(HistoryStores, RefusesANewerLayoutAndAnEmptyPlaceToRead) {
     const bool sqlite = GetParam() == StoreKind::Sqlite;
     ASSERT_EQ(history.Query(sqlite ? "PRAGMA user_version=7" : "UPDATE quillory_schema SET version = 7"), "<no row>");
     EXPECT_EQ(history.Open(store),
-              history.Name() + " was written by a newer version of Quillory (schema 7; this version reads up to 2).");
+              history.Name() + " was written by a newer version of Quillory (schema 7; this version reads up to 3).");
     EXPECT_FALSE(store.IsOpen());
     EXPECT_EQ(history.Query(sqlite ? "PRAGMA user_version" : "SELECT version FROM quillory_schema"), "7");
 }
@@ -265,8 +272,10 @@ TEST(HistoryStore, UpgradesAVersionOneFileKeepingItsScans) {
     EXPECT_EQ(loaded.Summary.Base, "/srv");
     EXPECT_EQ(loaded.Summary.Size, 20u);
     EXPECT_EQ(loaded.Summary.FsType, "");
+    // It counted every name of a file, as every scan did then.
+    EXPECT_EQ(loaded.Summary.Counting, "links=each");
     EXPECT_TRUE(loaded.Unreadable.empty());
-    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "2");
+    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "3");
 }
 
 // The report file's rules, for a file that would receive root's scans.

@@ -91,7 +91,7 @@ TEST(HostileTrees, ControlCharactersAndFormulasCannotBreakLinesOrCells) {
 }
 
 // Walk threads, and the directory reads after which helpers join a walk that started
-// alone (-1: from the start).
+// alone (0: from its first run; -1: when it waits, as in a run).
 struct WalkThreadsCase {
     int Threads;
     int64_t JoinAfter;
@@ -112,7 +112,7 @@ TEST(HostileTrees, DeeperThanPathMaxWithFewDescriptors) {
     // A descriptor limit far below the depth: the walk must still reach the bottom,
     // alone, with helpers reading ahead, or with helpers joining far below the levels
     // it gave back.
-    for (const WalkThreadsCase c : {WalkThreadsCase{1, -1}, {5, -1}, {5, 1500}}) {
+    for (const WalkThreadsCase c : {WalkThreadsCase{1, -1}, {5, 0}, {5, 1500}}) {
         int status = InChild([&] {
             struct rlimit limit = {300, 300};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
@@ -149,7 +149,7 @@ void MakeChain(const TempTree& tree, int depth, int filesPerLevel) {
 TEST(HostileTrees, EveryLevelIsListedUnderATinyDescriptorLimit) {
     TempTree tree;
     MakeChain(tree, 60, 1);
-    for (const WalkThreadsCase c : {WalkThreadsCase{1, -1}, {5, -1}, {5, 30}}) {
+    for (const WalkThreadsCase c : {WalkThreadsCase{1, -1}, {5, 0}, {5, 30}}) {
         int status = InChild([&] {
             struct rlimit limit = {20, 20};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;

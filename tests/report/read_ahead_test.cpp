@@ -88,11 +88,16 @@ TEST(ReadAhead, ReportsEqualTheOneThreadWalk) {
             Options().General.WalkThreads = 1;
             const auto oneThread = harness.Produce(kind);
             ASSERT_GT(oneThread.size(), 20u);
-            for (int threads : {2, 5}) {
-                SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") + ", " +
-                             std::to_string(threads) + " threads");
-                Options().General.WalkThreads = threads;
-                testing::ExpectLines(oneThread, harness.Produce(kind));
+            // Helpers reading ahead from the walk's first run, and the walk left to
+            // decide when they join (on a warm cache with few cores: never).
+            for (int64_t from : {int64_t{0}, int64_t{-1}}) {
+                SetHelpersJoinAfterRuns(from);
+                for (int threads : {2, 5}) {
+                    SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") + ", " +
+                                 std::to_string(threads) + " threads" + (from == 0 ? " from the start" : ""));
+                    Options().General.WalkThreads = threads;
+                    testing::ExpectLines(oneThread, harness.Produce(kind));
+                }
             }
             // Helpers joining a walk that started alone: at its first run, inside the
             // big folder, deep in the tree, near its end.

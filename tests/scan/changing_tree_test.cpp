@@ -76,13 +76,14 @@ TEST(ChangingTree, WalkFinishesAndStaysInsideTheBase) {
     Options().DirectorySize.ReportType = DirectoryReportType::Detailed;
     std::atomic<bool> stop{false};
     std::thread mutator(Mutate, std::cref(tree), std::cref(stop));
-    // joining: helpers join a walk that started alone, after more runs every round.
+    // joining: helpers join a walk that started alone, after more runs every round;
+    // else they read ahead from its first run.
     for (auto [threads, joining] : {std::pair{1, false}, {2, false}, {5, false}, {5, true}}) {
         Options().General.WalkThreads = threads;
         for (int round = 0; round < 15; ++round) {
             SCOPED_TRACE(std::to_string(threads) + " threads" + (joining ? " joining" : "") + ", round " +
                          std::to_string(round));
-            SetHelpersJoinAfterRuns(joining ? round * 7 : -1);
+            SetHelpersJoinAfterRuns(joining ? round * 7 : 0);
             FileListingScan files(ProcessContext());
             EXPECT_GT(files.GetItemCount(), 800);
             for (int64_t i = 0; i < files.GetItemCount(); ++i) {
