@@ -48,7 +48,8 @@ int RunUnattended(const std::string& settingsFile) {
         SetWalkThreadsOverride(std::atoi(threads));
     ReportContext* context = StartUp(true, settingsFile, [&](ReportContext& loaded) {
         // The text checked above, not the path again: it may have been replaced since.
-        const std::string problem = ReadBatchSettings(IniFile::Parse(check.Text), loaded.Options, loaded.Run);
+        std::string problem = ReadBatchSettings(IniFile::Parse(check.Text), loaded.Options, loaded.Run);
+        if (problem.empty()) problem = CheckHistoryDatabase(check, loaded.Options.General);
         if (!problem.empty())
             Say("cannot use settings file " + settingsFile + ": " + problem);
         return problem.empty();

@@ -30,8 +30,15 @@ struct SettingsFileCheck {
     enum State { Usable, Refused } State = Usable;
     std::string Message;
     std::string Text;  // the file's text, read once through the checked descriptor
+    bool OthersMayRead = false;  // its group or every user may read it
 };
 SettingsFileCheck CheckSettingsFile(const std::string& path);
+
+struct GeneralOptions;
+// Why HistoryDatabase cannot be used from the checked file: libpq cannot parse it,
+// or it holds a password that others may read (passwords belong in ~/.pgpass, which
+// libpq reads only when no one else can); "" when it can.
+std::string CheckHistoryDatabase(const SettingsFileCheck& check, const GeneralOptions& general);
 
 inline constexpr size_t kMaxSettingsFileSize = 1 << 20;
 

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "batch/settings_file.h"
+#include "core/report_options.h"
+#include "history/postgres_history.h"
 #include "platform/read_file.h"
 
 namespace quillory {
@@ -32,6 +34,7 @@ SettingsFileCheck CheckSettingsFile(const std::string& path) {
     } else if (static_cast<uint64_t>(st.st_size) > kMaxSettingsFileSize) {
         refuse("larger than 1 MiB");
     } else {
+        check.OthersMayRead = (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
         if (int error = ReadRest(fd, check.Text))
             refuse(std::strerror(error));
         else if (check.Text.find('\0') != std::string::npos)
@@ -39,6 +42,17 @@ SettingsFileCheck CheckSettingsFile(const std::string& path) {
     }
     close(fd);
     return check;
+}
+
+std::string CheckHistoryDatabase(const SettingsFileCheck& check, const GeneralOptions& general) {
+    const std::string& connection = general.HistoryDatabase;
+    if (connection.empty()) return {};
+    if (std::string problem = ConnectionProblem(connection); !problem.empty())
+        return "HistoryDatabase is not a connection string libpq can read: " + problem;
+    if (check.OthersMayRead && ConnectionHoldsPassword(connection))
+        return "HistoryDatabase holds a password, and other users may read the file: put the password in "
+               "~/.pgpass (mode 0600) or a service file instead, or make the file readable by its owner alone";
+    return {};
 }
 
 }  // namespace quillory

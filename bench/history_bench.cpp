@@ -2,10 +2,18 @@
 // a run: open, one transaction of directory, large-file and owner rows, close. Also
 // what a Growth report adds on top: loading the previous scan and comparing.
 //
-//   history_bench [--folder DIR] [--directories N] [--large-files N] [--runs N]
+// With a PostgreSQL database, the same recording into it beside the file, in the same
+// run; its CPU time counts the server's processes as well as ours.
+//
+//   history_bench [--folder DIR] [--directories N] [--large-files N] [--runs N] [--database CONNECTION]
 #include <unistd.h>
 
+#include <dirent.h>
+#include <libpq-fe.h>
+
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -73,6 +81,45 @@ Seconds Best(int runs, const std::function<void()>& setUp, const std::function<v
     return best;
 }
 
+// User and system time of the server's processes (every "postgres" process of this
+// host: the backend, and the WAL writer and checkpointer it hands work to).
+double ServerCpu() {
+    double total = 0;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    DIR* proc = opendir("/proc");
+    if (!proc) return 0;
+    while (dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || line.substr(open + 1, close - open - 1) != "postgres")
+            continue;
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) utime = std::stoull(field);
+            if (i == 15) stime = std::stoull(field);
+        }
+        total += static_cast<double>(utime + stime) / tick;
+    }
+    closedir(proc);
+    return total;
+}
+
+std::string Query(const std::string& connection, const char* sql) {
+    PGconn* conn = PQconnectdb(connection.c_str());
+    PGresult* result = PQexec(conn, sql);
+    std::string text = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0 ? PQgetvalue(result, 0, 0)
+                       : PQresultStatus(result) == PGRES_COMMAND_OK                     ? ""
+                                                                                      : PQerrorMessage(conn);
+    PQclear(result);
+    PQfinish(conn);
+    return text;
+}
+
 void Check(const std::string& error) {
     if (error.empty()) return;
     std::fprintf(stderr, "history_bench: %s\n", error.c_str());
@@ -82,13 +129,14 @@ void Check(const std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string folder = "/tmp";
+    std::string folder = "/tmp", database;
     int directories = 30000, largeFiles = 5000, runs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--folder")) folder = argv[i + 1];
         else if (!std::strcmp(argv[i], "--directories")) directories = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--large-files")) largeFiles = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--database")) database = argv[i + 1];
     }
     if (directories < 1 || largeFiles < 0 || runs < 1) return 2;
     std::string path = folder + "/history-bench-" + std::to_string(getpid()) + ".sqlite";
@@ -138,5 +186,54 @@ int main(int argc, char** argv) {
     std::printf("  record after 30 earlier scans   %7.3f %7.3f  (file %.1f MB)\n", later.Wall, later.Cpu,
                 static_cast<double>(fileSize) / 1e6);
     std::printf("  Growth: load previous + compare %7.3f %7.3f\n", growth.Wall, growth.Cpu);
+    if (database.empty()) return 0;
+
+    // The file and the database side by side, each into an empty history; the
+    // database's CPU time is ours and the server's.
+    const char* empty = "SET client_min_messages = warning; DROP TABLE IF EXISTS quillory_schema, scan, directory, large_file, owner, unreadable";
+    auto emptyDatabase = [&] { Check(Query(database, empty)); };
+    Seconds file = Best(runs, remove, [&] {
+        HistoryStore store;
+        Check(store.Open(path));
+        Check(store.Record(scan));
+    });
+    Seconds fileLater = Best(runs, [] {}, [&] {
+        HistoryStore store;
+        Check(store.Open(path));
+        Check(store.Record(scan));
+    });
+    remove();
+    double serverBefore = 0, serverBest = 1e9;
+    Seconds postgres = Best(runs, [&] { emptyDatabase(); serverBefore = ServerCpu(); }, [&] {
+        HistoryStore store;
+        Check(store.OpenDatabase(database));
+        Check(store.Record(scan));
+        serverBest = std::min(serverBest, ServerCpu() - serverBefore);
+    });
+    Seconds postgresLater = Best(runs, [] {}, [&] {
+        HistoryStore store;
+        Check(store.OpenDatabase(database));
+        Check(store.Record(scan));
+    });
+    const std::string scans = Query(database, "SELECT count(*) FROM scan");
+    const std::string rows = Query(database, "SELECT (SELECT count(*) FROM directory) + (SELECT count(*) FROM large_file)"
+                                             " + (SELECT count(*) FROM owner) + (SELECT count(*) FROM scan)");
+    const std::string tableBytes = Query(database, "SELECT pg_table_size('directory') + pg_table_size('large_file')"
+                                                   " + pg_table_size('scan') + pg_table_size('owner')");
+    const std::string indexBytes = Query(database, "SELECT pg_indexes_size('directory') + pg_indexes_size('large_file')"
+                                                   " + pg_indexes_size('scan') + pg_indexes_size('owner')");
+    emptyDatabase();
+    std::printf("\nThe same scan into SQLite and PostgreSQL (local server, Unix socket), best of %d:\n", runs);
+    std::printf("                                   wall s   CPU s (client + server)\n");
+    std::printf("  SQLite, a new file              %7.3f %7.3f\n", file.Wall, file.Cpu);
+    std::printf("  PostgreSQL, tables made first   %7.3f %7.3f  (%.3f + %.3f)\n", postgres.Wall,
+                postgres.Cpu + serverBest, postgres.Cpu, serverBest);
+    std::printf("  SQLite, beside earlier scans    %7.3f %7.3f\n", fileLater.Wall, fileLater.Cpu);
+    std::printf("  PostgreSQL, beside earlier scans%7.3f %7.3f  (client only)\n", postgresLater.Wall,
+                postgresLater.Cpu);
+    std::printf("  PostgreSQL / SQLite wall: %.2f with the tables made, %.2f beside earlier scans\n",
+                postgres.Wall / file.Wall, postgresLater.Wall / fileLater.Wall);
+    std::printf("  %s scans, %s rows: tables %.1f MB, indexes %.1f MB\n", scans.c_str(), rows.c_str(),
+                std::atof(tableBytes.c_str()) / 1e6, std::atof(indexBytes.c_str()) / 1e6);
     return 0;
 }

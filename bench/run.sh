@@ -346,6 +346,15 @@ fi
 printf '\n'
 "$build/history_bench" --folder "$work" --runs "$runs"
 
+# The same recording into PostgreSQL beside SQLite, on a private server on a Unix
+# socket that tests/support/pg_cluster.sh starts and removes.
+printf '\n'
+bash "$here/../tests/support/pg_cluster.sh" bash -c '
+  psql -qX -h "$QUILLORY_TEST_PGHOST" -U postgres -d postgres -c "CREATE DATABASE bench" >/dev/null &&
+  "$0" --folder "$1" --runs "$2" --directories 30000 --large-files 5000 \
+       --database "host=$QUILLORY_TEST_PGHOST user=postgres dbname=bench"' "$build/history_bench" "$work" "$runs" |
+  sed -n "/SQLite and PostgreSQL/,\$p"
+
 # What recording adds to a Directory Size run over a list of 10,000 small bases.
 printf '\n'
 python3 "$here/history_list.py" "$quillory" --runs "$runs" --folder "$work"

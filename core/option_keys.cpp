@@ -72,6 +72,7 @@ constexpr OptionKey kKeys[] = {
      .Field = Bind<&G::DontGroupByDirectory>(), .FileDefault = "No", .Place = P::Advanced},
     {.FileKey = "HistoryFile", .ProfileKey = "History File", .Format = F::Path, .Field = Bind<&G::HistoryFile>(),
      .Place = P::Advanced},
+    {.FileKey = "HistoryDatabase", .Field = Bind<&G::HistoryDatabase>()},
     {.FileKey = "RecordHistory", .ProfileKey = "Record History", .Format = F::Flag,
      .Field = Bind<&G::RecordHistory>(), .FileDefault = "Yes", .Place = P::Advanced},
     {.FileKey = "WalkThreads", .ProfileKey = "Walk Threads", .Format = F::Number, .Field = Bind<&G::WalkThreads>(),

@@ -153,6 +153,9 @@ struct GeneralOptions {
     bool DontGroupByDirectory = false;
     // The history of Directory Size and Growth scans; empty: the default place.
     std::string HistoryFile;
+    // A PostgreSQL database that keeps the history instead (a libpq connection string
+    // or URI); empty: the file.
+    std::string HistoryDatabase;
     bool RecordHistory = true;
     // Threads reading the tree: 0 for four per core the process may use, 1 for the walk alone.
     int32_t WalkThreads = 0;

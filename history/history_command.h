@@ -1,5 +1,6 @@
-// The history sub-command: lists the recorded scans, or removes old ones.
-//   quillory --history [--file PATH] [--base DIR] [--prune DAYS]
+// The history sub-command: lists the recorded scans, the last scan of every host and
+// base, or removes old scans.
+//   quillory --history [--file PATH | --database CONNECTION] [--base DIR] [--hosts | --prune DAYS]
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@ namespace quillory {
 
 struct HistoryCommandArguments {
     std::string File;                   // empty: the default place
+    std::string Database;               // a PostgreSQL history instead of the file
+    bool Hosts = false;                 // the last scan of each host and base
     std::optional<std::string> Base;    // only this base directory
     std::optional<int64_t> PruneDays;   // remove scans older than this many days
     std::string Error;                  // a wrong argument

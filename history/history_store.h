@@ -1,17 +1,17 @@
-// The history of scans: one SQLite database that several runs, on one host or on
-// several sharing its folder, write at once. Every call returns an error message
-// naming the file, or "" when it worked; nothing is thrown.
+// The history of scans: one SQLite file of this host's, or a PostgreSQL database
+// that a fleet of hosts shares. Every call returns an error message naming the
+// file or database, or "" when it worked; nothing is thrown.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "history/history_backend.h"
 #include "history/history_records.h"
-
-struct sqlite3;
 
 namespace quillory {
 
@@ -28,8 +28,12 @@ public:
     // 0700) and brings its layout up to date. A symbolic link, a FIFO or any other
     // file that is not a regular file is refused, as is a newer layout.
     std::string Open(const std::string& path, OpenMode mode = OpenMode::CreateIfMissing);
-    void Close();
-    bool IsOpen() const { return db_ != nullptr; }
+    // Connects to a PostgreSQL database (a libpq connection string or a URI; empty:
+    // libpq's defaults and PG* variables) and brings its tables up to date, making
+    // them on first use. ExistingOnly refuses a database without them.
+    std::string OpenDatabase(const std::string& connection, OpenMode mode = OpenMode::CreateIfMissing);
+    void Close() { backend_.reset(); }
+    bool IsOpen() const { return backend_ != nullptr; }
 
     // Records a whole scan in one transaction: a run killed halfway leaves nothing
     // of it. Large files below scan.Summary.Threshold are left out. id gets the
@@ -53,20 +57,14 @@ public:
     // in one transaction.
     std::string Prune(int64_t before, const std::optional<std::string>& base, uint64_t& removed);
 
+    // "History file PATH" or "History database NAME on HOST", for messages.
+    std::string Name() const;
+
     // Tests stop a recording halfway: called after each row written in Record.
     static void SetRecordHookForTesting(std::function<void(uint64_t rows)> hook);
 
 private:
-    std::string Failure(const std::string& what) const;
-    std::string OpenOnce(const std::string& path, OpenMode mode, bool& busy);
-    std::string Configure();
-    // Writes one scan inside the caller's transaction.
-    struct Inserts;
-    std::string WriteScan(Inserts& inserts, const RecordedScan& scan, const DirectoryRowSource& directories,
-                          int64_t* id);
-
-    sqlite3* db_ = nullptr;
-    std::string path_;
+    std::unique_ptr<HistoryBackend> backend_;
 };
 
 }  // namespace quillory

@@ -17,7 +17,7 @@ namespace {
 
 // The history held open between scans of one run (see HoldHistoryOpen).
 struct OpenHistory {
-    std::string Path;
+    HistoryPlace Place;
     dev_t Device = 0;
     ino_t Inode = 0;
     std::unique_ptr<HistoryStore> Store;
@@ -48,7 +48,7 @@ constexpr size_t kPendingRows = 50000;
 constexpr auto kPendingAge = std::chrono::seconds(1);
 
 struct PendingScans {
-    std::string Path;
+    HistoryPlace Place;
     std::vector<RecordedScan> Scans;
     size_t Rows = 0;
     std::chrono::steady_clock::time_point Since;
@@ -63,17 +63,24 @@ size_t RowsOf(const RecordedScan& scan, size_t directories) {
     return 1 + directories + scan.LargeFiles.size() + scan.Owners.size() + scan.Unreadable.size();
 }
 
-std::string StoreFor(const std::string& path, HistoryStore::OpenMode mode, HistoryStore*& store);
+std::string StoreFor(const HistoryPlace& place, HistoryStore::OpenMode mode, HistoryStore*& store);
+
+// A database connection that failed may have been cut (a server restarted in the
+// night): the next scan of the run connects afresh instead of failing in turn.
+std::string DroppingFailedConnection(std::string problem) {
+    if (!problem.empty() && Kept().Place.Database) Kept() = {};
+    return problem;
+}
 
 std::string FlushPending() {
     PendingScans& pending = Pending();
     if (pending.Scans.empty()) return {};
     HistoryStore* store = nullptr;
-    std::string problem = StoreFor(pending.Path, HistoryStore::OpenMode::CreateIfMissing, store);
+    std::string problem = StoreFor(pending.Place, HistoryStore::OpenMode::CreateIfMissing, store);
     if (problem.empty()) problem = store->RecordMany(pending.Scans);
     pending.Scans.clear();
     pending.Rows = 0;
-    return problem;
+    return DroppingFailedConnection(problem);
 }
 
 // A copy of the scan with its directories taken from directories.
@@ -106,22 +113,29 @@ struct ReleaseAfterUse {
     }
 };
 
-std::string StoreFor(const std::string& path, HistoryStore::OpenMode mode, HistoryStore*& store) {
+bool SamePlace(const HistoryPlace& a, const HistoryPlace& b) { return a.Database == b.Database && a.Where == b.Where; }
+
+std::string StoreFor(const HistoryPlace& place, HistoryStore::OpenMode mode, HistoryStore*& store) {
     OpenHistory& kept = Kept();
     store = nullptr;
     dev_t device = 0;
     ino_t inode = 0;
     // The file kept open must still be the one of that name.
-    if (kept.Store && kept.Path == path && FileAt(path, device, inode) && device == kept.Device &&
-        inode == kept.Inode) {
+    if (kept.Store && SamePlace(kept.Place, place) &&
+        (place.Database || (FileAt(place.Where, device, inode) && device == kept.Device && inode == kept.Inode))) {
         store = kept.Store.get();
         return {};
     }
     kept = {};
     auto opened = std::make_unique<HistoryStore>();
-    if (std::string problem = opened->Open(path, mode); !problem.empty()) return problem;
-    if (!FileAt(path, kept.Device, kept.Inode)) return "History file " + path + " vanished while it was opened.";
-    kept.Path = path;
+    if (place.Database) {
+        if (std::string problem = opened->OpenDatabase(place.Where, mode); !problem.empty()) return problem;
+    } else {
+        const std::string& path = place.Where;
+        if (std::string problem = opened->Open(path, mode); !problem.empty()) return problem;
+        if (!FileAt(path, kept.Device, kept.Inode)) return "History file " + path + " vanished while it was opened.";
+    }
+    kept.Place = place;
     kept.Store = std::move(opened);
     store = kept.Store.get();
     return {};
@@ -137,6 +151,11 @@ std::string CountingOf(const GeneralOptions& general) {
 
 std::string HistoryPathOf(const GeneralOptions& general) {
     return general.HistoryFile.empty() ? DefaultHistoryPath() : general.HistoryFile;
+}
+
+HistoryPlace HistoryPlaceOf(const GeneralOptions& general) {
+    if (!general.HistoryDatabase.empty()) return {true, general.HistoryDatabase};
+    return {false, HistoryPathOf(general)};
 }
 
 std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, const std::string& walkBase,
@@ -164,44 +183,45 @@ std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, co
 
 std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan,
                             const DirectoryRowSource* directories) {
-    const std::string path = HistoryPathOf(general);
-    if (path.empty()) return "no history file: neither HistoryFile nor a home directory is set";
+    const HistoryPlace place = HistoryPlaceOf(general);
+    if (place.Where.empty()) return "no history file: neither HistoryFile nor a home directory is set";
     ReleaseAfterUse release;
     PendingScans& pending = Pending();
-    if (!pending.Scans.empty() && pending.Path != path) {
+    if (!pending.Scans.empty() && !SamePlace(pending.Place, place)) {
         if (std::string problem = FlushPending(); !problem.empty()) return problem;
     }
     const size_t rows = RowsOf(scan, directories ? directories->RowCount() : scan.Directories.size());
     HistoryStore* store = nullptr;
     // Opened now, so that a history that cannot be used is known with this scan.
-    std::string problem = StoreFor(path, HistoryStore::OpenMode::CreateIfMissing, store);
+    std::string problem = StoreFor(place, HistoryStore::OpenMode::CreateIfMissing, store);
     if (!problem.empty()) return problem;
     if (Holding() && rows < kPendingRows) {
         if (pending.Scans.empty()) pending.Since = std::chrono::steady_clock::now();
-        pending.Path = path;
+        pending.Place = place;
         pending.Scans.push_back(WithDirectories(scan, directories));
         pending.Rows += rows;
         if (pending.Rows < kPendingRows && std::chrono::steady_clock::now() - pending.Since < kPendingAge) return {};
         return FlushPending();
     }
     if (std::string flushed = FlushPending(); !flushed.empty()) return flushed;
-    return directories ? store->Record(scan, *directories) : store->Record(scan);
+    return DroppingFailedConnection(directories ? store->Record(scan, *directories) : store->Record(scan));
 }
 
 std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
                             int64_t before, bool create, std::optional<RecordedScan>& found) {
     found.reset();
-    const std::string path = HistoryPathOf(general);
-    if (path.empty()) return create ? "no history file: neither HistoryFile nor a home directory is set" : "";
+    const HistoryPlace place = HistoryPlaceOf(general);
+    if (place.Where.empty()) return create ? "no history file: neither HistoryFile nor a home directory is set" : "";
     struct stat st;
     // No history yet is no error when nothing is to be recorded: this is the first scan.
     // Scans waiting to be written may be of this very base.
     if (std::string problem = FlushPending(); !problem.empty()) return problem;
-    if (!create && lstat(path.c_str(), &st) != 0) return {};
+    if (!create && !place.Database && lstat(place.Where.c_str(), &st) != 0) return {};
     ReleaseAfterUse release;
     HistoryStore* store = nullptr;
-    if (std::string problem = StoreFor(path, create ? HistoryStore::OpenMode::CreateIfMissing
-                                                    : HistoryStore::OpenMode::ExistingOnly, store);
+    // A database's tables are made on first use by whichever host comes first.
+    if (std::string problem = StoreFor(place, create || place.Database ? HistoryStore::OpenMode::CreateIfMissing
+                                                                       : HistoryStore::OpenMode::ExistingOnly, store);
         !problem.empty())
         return problem;
     std::optional<ScanSummary> summary;

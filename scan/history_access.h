@@ -15,6 +15,13 @@ namespace quillory {
 // GeneralOptions.HistoryFile, or the default place when it is empty.
 std::string HistoryPathOf(const GeneralOptions& general);
 
+// Where the history is kept: GeneralOptions.HistoryDatabase when set, else the file.
+struct HistoryPlace {
+    bool Database = false;
+    std::string Where;  // the connection string, or the file's path
+};
+HistoryPlace HistoryPlaceOf(const GeneralOptions& general);
+
 // Completes a scan from its walk: canonical base, the file system that holds it and
 // the directories that could not be read. Returns why the scan must not become
 // history (the base was not read, or not all of it can be told apart from gone), or "".
@@ -38,7 +45,7 @@ std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& s
 std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
                             int64_t before, bool create, std::optional<RecordedScan>& found);
 
-// A run of many reports keeps the history open from one scan to the next (a list of
+// A run of many reports keeps the history (file or database connection) open from one scan to the next (a list of
 // ten thousand bases records ten thousand scans: opening, checking and closing the
 // file for each, where the last close checkpoints and syncs it, costs far more than
 // the scans' own writes), and writes small scans a second's worth at a time in one

@@ -7,6 +7,8 @@ packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev font
           librsvg2-bin desktop-file-utils man-db dpkg-dev locales libsqlite3-dev
           xvfb openbox  # these two for make screenshots
           lintian  # the package test
+          libpq-dev  # the history in a PostgreSQL database
+          postgresql  # a private server the history tests start (initdb, pg_ctl)
           valgrind tzdata  # memcheck runs of the report tests; Europe/Berlin for the daylight-saving runs
           python3-jsonschema jq prometheus ncdu  # the readers the report formats for programs are tested with
           qt6-charts-dev  # the Growth Chart window

@@ -97,7 +97,9 @@ std::vector<std::string> Differences(ReportKind kind, const ReportOptions& a, co
     field(g.ExtendedOwnerProcessing == h.ExtendedOwnerProcessing, "ExtendedOwnerProcessing");
     field(g.ShowRunningTimes == h.ShowRunningTimes, "ShowRunningTimes");
     field(g.DontGroupByDirectory == h.DontGroupByDirectory, "DontGroupByDirectory");
-    field(g.HistoryFile == h.HistoryFile && g.RecordHistory == h.RecordHistory, "History");
+    field(g.HistoryFile == h.HistoryFile && g.HistoryDatabase == h.HistoryDatabase &&
+              g.RecordHistory == h.RecordHistory,
+          "History");
     field(g.CountHardLinks == h.CountHardLinks && g.StayOnFileSystem == h.StayOnFileSystem, "Walk");
     return out;
 }
@@ -311,7 +313,7 @@ TEST(BatchSettingsWriter, TimeRangeDatesAreWrittenToTheMinuteInLocalTime) {
 TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
     const std::set<std::string> general = {"ReportFile", "BaseDirsList", "DateFormat", "ExtendedOwnerProcessing",
                                            "ShowRunningTimes", "DontGroupByDirectory", "HistoryFile",
-                                           "RecordHistory", "WalkThreads", "CountHardLinks",
+                                           "HistoryDatabase", "RecordHistory", "WalkThreads", "CountHardLinks",
                                            "StayOnFileSystem", "ReportType"};
     const std::set<std::string> common = {"BaseDirectory", "Notes", "ReportFormat", "OutputName",
                                           "OutputDateModified", "OutputSize", "OutputDateCreated",
@@ -349,9 +351,9 @@ TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
         }
         EXPECT_EQ(keys, expected) << BatchCode(c.kind);
         // The general keys come first, in the order the reader takes them.
-        ASSERT_GE(order.size(), 12u);
+        ASSERT_GE(order.size(), 13u);
         EXPECT_EQ(order[0], "ReportFile");
-        EXPECT_EQ(order[11], "ReportType");
+        EXPECT_EQ(order[12], "ReportType");
     }
 }
 

@@ -13,7 +13,9 @@
 namespace quillory {
 namespace {
 
+using testing::FreshHistory;
 using testing::MadeScan;
+using testing::StoreKind;
 using testing::TempTree;
 using testing::UtcTime;
 
@@ -35,6 +37,13 @@ TEST(HistoryCommand, ParsesItsArguments) {
         {{"--file", ""}, "", "", -1, "--file needs a path, but it is empty"},
         {{"--list"}, "", "", -1, "unknown argument of --history: --list"},
         {{"/srv"}, "", "", -1, "unknown argument of --history: /srv"},
+        {{"--hosts", "--prune", "3"}, "", "", -1, "--hosts lists scans and --prune removes them: give one"},
+        {{"--file", "/h", "--database", "dbname=q"}, "", "", -1, "--file and --database name two histories: give one"},
+        {{"--database", "dbname=q password=x"}, "", "", -1,
+         "--database holds a password, which every user of this host can see; put it in ~/.pgpass"},
+        {{"--database", "postgresql://u:x@db/q"}, "", "", -1,
+         "--database holds a password, which every user of this host can see; put it in ~/.pgpass"},
+        {{"--hosts=1"}, "", "", -1, "unknown argument of --history: --hosts=1"},
     };
     for (const Case& test : cases) {
         HistoryCommandArguments parsed = ParseHistoryArguments(test.args);
@@ -58,12 +67,16 @@ Outcome RunCommand(const std::vector<std::string>& args) {
     return {code, out.str(), err.str()};
 }
 
-class HistoryCommandOnFile : public ::testing::Test {
+// The sub-command on a history of three scans, in a file and in a database.
+class HistoryCommandOnStores : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
-        path_ = tree_.Path("h.sqlite");
+        history_ = std::make_unique<FreshHistory>(GetParam());
+        const bool file = GetParam() == StoreKind::Sqlite;
+        store_ = {file ? "--file" : "--database", history_->Location()};
+        path_ = file ? history_->Location() : history_->Name().substr(std::string("History database ").size());
         HistoryStore store;
-        ASSERT_EQ(store.Open(path_), "");
+        ASSERT_EQ(history_->Open(store), "");
         RecordedScan first = MadeScan("/srv/data", UtcTime(2026, 11, 1, 2, 0, 5), 3);
         RecordedScan second = MadeScan("/home/\x1b[31mx", UtcTime(2026, 12, 14, 2, 30, 0), 12);
         second.Summary.Host = "build-host.example";
@@ -71,12 +84,22 @@ protected:
         for (const RecordedScan* scan : {&first, &second, &third}) ASSERT_EQ(store.Record(*scan), "");
         SetClockForTesting([] { return UtcTime(2026, 12, 15, 12, 0, 0); });
     }
-    TempTree tree_;
-    std::string path_;
+    // The arguments naming the store, then these.
+    std::vector<std::string> Args(std::vector<std::string> more) const {
+        more.insert(more.begin(), store_.begin(), store_.end());
+        return more;
+    }
+    std::unique_ptr<FreshHistory> history_;
+    std::vector<std::string> store_;
+    std::string path_;  // as messages name it
 };
 
-TEST_F(HistoryCommandOnFile, ListsTheScansInLocalTime) {
-    EXPECT_EQ(RunCommand({"--file", path_}).out,
+INSTANTIATE_TEST_SUITE_P(Sqlite, HistoryCommandOnStores, ::testing::Values(StoreKind::Sqlite), testing::StoreKindName);
+INSTANTIATE_TEST_SUITE_P(Postgres, HistoryCommandOnStores, ::testing::Values(StoreKind::Postgres),
+                         testing::StoreKindName);
+
+TEST_P(HistoryCommandOnStores, ListsTheScansInLocalTime) {
+    EXPECT_EQ(RunCommand(Args({})).out,
               "ID  TIME                 HOST                FILES   SIZE  ALLOCATED  BASE\n"
               " 1  2026-11-01 02:00:05  host-a                  3   3000      12288  /srv/data\n"
               " 2  2026-12-14 02:30:00  build-host.example     66  66000     270336  /home/?[31mx\n"
@@ -86,7 +109,7 @@ TEST_F(HistoryCommandOnFile, ListsTheScansInLocalTime) {
     tzset();
     std::setlocale(LC_ALL, "de_DE.UTF-8");
     std::locale saved = std::locale::global(std::locale("de_DE.UTF-8"));
-    Outcome outcome = RunCommand({"--file", path_, "--base", "/srv/data"});
+    Outcome outcome = RunCommand(Args({"--base", "/srv/data"}));
     std::locale::global(saved);
     std::setlocale(LC_ALL, "C");
     setenv("TZ", "UTC", 1);
@@ -98,15 +121,35 @@ TEST_F(HistoryCommandOnFile, ListsTheScansInLocalTime) {
               " 3  2026-12-15 03:00:00  host-a     10  10000      40960  /srv/data\n");
 }
 
-TEST_F(HistoryCommandOnFile, PrunesScansOlderThanDays) {
-    Outcome outcome = RunCommand({"--file", path_, "--prune", "30"});
+TEST_P(HistoryCommandOnStores, ListsTheLastScanOfEveryHostAndBase) {
+    RecordedScan elsewhere = MadeScan("/srv/data", UtcTime(2026, 12, 15, 3, 0, 0), 2);
+    elsewhere.Summary.Host = "build-host.example";
+    HistoryStore store;
+    ASSERT_EQ(history_->Open(store), "");
+    ASSERT_EQ(store.Record(elsewhere), "");
+    Outcome outcome = RunCommand(Args({"--hosts"}));
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.err, "");
+    // The change is the size's since the host's scan of that base before it.
+    EXPECT_EQ(outcome.out,
+              "HOST                LAST SCAN            FILES   SIZE  CHANGE  BASE\n"
+              "build-host.example  2026-12-14 02:30:00     66  66000       -  /home/?[31mx\n"
+              "build-host.example  2026-12-15 03:00:00      1   1000       -  /srv/data\n"
+              "host-a              2026-12-15 02:00:00     10  10000   +7000  /srv/data\n");
+    EXPECT_EQ(RunCommand(Args({"--hosts", "--base", "/home/\x1b[31mx"})).out,
+              "HOST                LAST SCAN            FILES   SIZE  CHANGE  BASE\n"
+              "build-host.example  2026-12-14 02:30:00     66  66000       -  /home/?[31mx\n");
+}
+
+TEST_P(HistoryCommandOnStores, PrunesScansOlderThanDays) {
+    Outcome outcome = RunCommand(Args({"--prune", "30"}));
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.out, "Removed 1 scan older than 30 days from " + path_ + ".\n");
-    outcome = RunCommand({"--file", path_, "--base", "/srv/data", "--prune", "1"});
+    outcome = RunCommand(Args({"--base", "/srv/data", "--prune", "1"}));
     EXPECT_EQ(outcome.out, "Removed 0 scans older than 1 day from " + path_ + ".\n");
-    outcome = RunCommand({"--file", path_, "--prune", "0"});
+    outcome = RunCommand(Args({"--prune", "0"}));
     EXPECT_EQ(outcome.out, "Removed 2 scans older than 0 days from " + path_ + ".\n");
-    EXPECT_EQ(RunCommand({"--file", path_}).out, "No scans recorded in " + path_ + ".\n");
+    EXPECT_EQ(RunCommand(Args({})).out, "No scans recorded in " + path_ + ".\n");
 }
 
 TEST(HistoryCommand, AWrongArgumentOrAnUnusableFileExitsTwo) {

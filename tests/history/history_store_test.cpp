@@ -13,13 +13,20 @@
 namespace quillory {
 namespace {
 
+using testing::FreshHistory;
 using testing::MadeScan;
 using testing::QueryText;
+using testing::StoreKind;
 using testing::TempTree;
 
-TEST(HistoryStore, RecordsAndReloadsAWholeScanByteForByte) {
-    TempTree tree;
-    std::string path = tree.Path("state/quillory/history.sqlite");
+// The same behaviour of both stores.
+class HistoryStores : public ::testing::TestWithParam<StoreKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, HistoryStores, ::testing::Values(StoreKind::Sqlite), testing::StoreKindName);
+INSTANTIATE_TEST_SUITE_P(Postgres, HistoryStores, ::testing::Values(StoreKind::Postgres), testing::StoreKindName);
+
+TEST_P(HistoryStores, RecordsAndReloadsAWholeScanByteForByte) {
+    FreshHistory history(GetParam());
     RecordedScan scan = MadeScan("/srv/data", 1765000000, 4);
     scan.Summary.Threshold = 100000002;  // d0/big and d1/big are below it
     std::vector<RecordedDirectory> directories = scan.Directories.WithPaths();
@@ -31,18 +38,12 @@ TEST(HistoryStore, RecordsAndReloadsAWholeScanByteForByte) {
     scan.Unreadable = {"d1", "caf\xe9/locked"};
 
     HistoryStore store;
-    ASSERT_EQ(store.Open(path), "");
+    ASSERT_EQ(history.Open(store), "");
     int64_t id = 0;
     ASSERT_EQ(store.Record(scan, &id), "");
     store.Close();
 
-    struct stat info {};
-    ASSERT_EQ(stat(tree.Path("state/quillory").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-
-    ASSERT_EQ(store.Open(path, HistoryStore::OpenMode::ExistingOnly), "");
+    ASSERT_EQ(history.Open(store, HistoryStore::OpenMode::ExistingOnly), "");
     RecordedScan loaded;
     ASSERT_EQ(store.LoadScan(id, loaded), "");
     EXPECT_EQ(loaded.Summary.Id, id);
@@ -69,15 +70,31 @@ TEST(HistoryStore, RecordsAndReloadsAWholeScanByteForByte) {
     EXPECT_EQ(loaded.Summary.Device, "/dev/mapper/vg-data");
     EXPECT_EQ(loaded.Unreadable, scan.Unreadable);
 
-    EXPECT_EQ(QueryText(path, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "3");
-    EXPECT_EQ(store.LoadScan(id + 1, loaded), "History file " + path + " has no scan " + std::to_string(id + 1) + ".");
+    EXPECT_EQ(store.LoadScan(id + 1, loaded), history.Name() + " has no scan " + std::to_string(id + 1) + ".");
+    if (GetParam() == StoreKind::Postgres)
+        EXPECT_EQ(history.Query("SELECT version FROM quillory_schema"), "3");
 }
 
-TEST(HistoryStore, FindsThePreviousScanOfABaseAndHost) {
+TEST(HistoryStore, MakesItsFileAndFolderPrivate) {
     TempTree tree;
+    std::string path = tree.Path("state/quillory/history.sqlite");
     HistoryStore store;
-    ASSERT_EQ(store.Open(tree.Path("h.sqlite")), "");
+    ASSERT_EQ(store.Open(path), "");
+    ASSERT_EQ(store.Record(MadeScan("/srv", 1000), nullptr), "");
+    store.Close();
+    struct stat info {};
+    ASSERT_EQ(stat(tree.Path("state/quillory").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(QueryText(path, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "3");
+}
+
+TEST_P(HistoryStores, FindsThePreviousScanOfABaseAndHost) {
+    FreshHistory history(GetParam());
+    HistoryStore store;
+    ASSERT_EQ(history.Open(store), "");
     int64_t a = 0, b = 0, c = 0, other = 0, elsewhere = 0;
     ASSERT_EQ(store.Record(MadeScan("/srv", 1000), &a), "");
     ASSERT_EQ(store.Record(MadeScan("/srv", 2000), &b), "");
@@ -120,11 +137,41 @@ TEST(HistoryStore, FindsThePreviousScanOfABaseAndHost) {
     EXPECT_EQ(scans.size(), 6u);
 }
 
-TEST(HistoryStore, PrunesOldScansWithTheirRows) {
-    TempTree tree;
-    std::string path = tree.Path("h.sqlite");
+// A run over many bases writes its small scans together: each comes back as if
+// recorded alone.
+TEST_P(HistoryStores, RecordsManyScansTogether) {
+    FreshHistory history(GetParam());
     HistoryStore store;
-    ASSERT_EQ(store.Open(path), "");
+    ASSERT_EQ(history.Open(store), "");
+    std::vector<RecordedScan> scans = {MadeScan("/srv/a", 1000, 5), MadeScan("/srv/b", 1000, 1), MadeScan("/srv/c", 1000, 40, 3)};
+    scans[1].Owners.clear();
+    scans[2].Unreadable = {"d7"};
+    ASSERT_EQ(store.RecordMany(scans), "");
+    ASSERT_EQ(store.RecordMany({}), "");
+    std::vector<ScanSummary> listed;
+    ASSERT_EQ(store.ListScans(listed), "");
+    ASSERT_EQ(listed.size(), 3u);
+    for (size_t i = 0; i < scans.size(); ++i) {
+        RecordedScan loaded;
+        ASSERT_EQ(store.LoadScan(listed[i].Id, loaded), "");
+        EXPECT_EQ(loaded.Summary.Base, scans[i].Summary.Base);
+        EXPECT_EQ(loaded.Directories.WithPaths().size(), scans[i].Directories.size());
+        EXPECT_EQ(loaded.Directories.Path(scans[i].Directories.size() - 1),
+                  scans[i].Directories.Path(scans[i].Directories.size() - 1));
+        EXPECT_EQ(loaded.LargeFiles.size(), scans[i].LargeFiles.size());
+        EXPECT_EQ(loaded.Owners.size(), scans[i].Owners.size());
+        EXPECT_EQ(loaded.Unreadable, scans[i].Unreadable);
+    }
+    // Positions run on from directories to large files, owners and unreadable
+    // directories within each scan, as a single recording numbers them.
+    EXPECT_EQ(history.Query("SELECT max(position) FROM unreadable WHERE scan = " + std::to_string(listed[2].Id)),
+              "55");  // after 40 directories, 14 large files and one owner
+}
+
+TEST_P(HistoryStores, PrunesOldScansWithTheirRows) {
+    FreshHistory history(GetParam());
+    HistoryStore store;
+    ASSERT_EQ(history.Open(store), "");
     int64_t kept = 0;
     ASSERT_EQ(store.Record(MadeScan("/srv", 1000), nullptr), "");
     ASSERT_EQ(store.Record(MadeScan("/home", 1500), nullptr), "");
@@ -140,23 +187,32 @@ TEST(HistoryStore, PrunesOldScansWithTheirRows) {
     ASSERT_EQ(scans.size(), 1u);
     EXPECT_EQ(scans[0].Id, kept);
     for (const char* table : {"directory", "large_file", "owner", "unreadable"})
-        EXPECT_EQ(QueryText(path, std::string("SELECT count(*) FROM ") + table + " WHERE scan <> " +
-                                      std::to_string(kept)),
+        EXPECT_EQ(history.Query(std::string("SELECT count(*) FROM ") + table + " WHERE scan <> " +
+                                std::to_string(kept)),
                   "0")
             << table;
 }
 
-TEST(HistoryStore, RefusesANewerLayoutAndAnotherProgramsDatabase) {
-    TempTree tree;
-    std::string newer = tree.Path("newer.sqlite"), foreign = tree.Path("foreign.sqlite");
+TEST_P(HistoryStores, RefusesANewerLayoutAndAnEmptyPlaceToRead) {
+    FreshHistory history(GetParam());
     HistoryStore store;
-    ASSERT_EQ(store.Open(newer), "");
-    store.Close();
-    ASSERT_EQ(QueryText(newer, "PRAGMA user_version=7"), "<no row>");
-    EXPECT_EQ(store.Open(newer), "History file " + newer +
-                                     " was written by a newer version of Quillory (schema 7; this version reads up to 3).");
+    const std::string missing = GetParam() == StoreKind::Sqlite ? " does not exist." : " holds no Quillory history.";
+    EXPECT_EQ(history.Open(store, HistoryStore::OpenMode::ExistingOnly), history.Name() + missing);
     EXPECT_FALSE(store.IsOpen());
-    EXPECT_EQ(QueryText(newer, "PRAGMA user_version"), "7");
+    ASSERT_EQ(history.Open(store), "");
+    store.Close();
+    const bool sqlite = GetParam() == StoreKind::Sqlite;
+    ASSERT_EQ(history.Query(sqlite ? "PRAGMA user_version=7" : "UPDATE quillory_schema SET version = 7"), "<no row>");
+    EXPECT_EQ(history.Open(store),
+              history.Name() + " was written by a newer version of Quillory (schema 7; this version reads up to 3).");
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(history.Query(sqlite ? "PRAGMA user_version" : "SELECT version FROM quillory_schema"), "7");
+}
+
+TEST(HistoryStore, RefusesAnotherProgramsDatabase) {
+    TempTree tree;
+    std::string foreign = tree.Path("foreign.sqlite");
+    HistoryStore store;
 
     ASSERT_EQ(QueryText(foreign, "CREATE TABLE notes(text)"), "<no row>");
     EXPECT_EQ(store.Open(foreign), "History file " + foreign + " is another program's database, not a Quillory history.");
