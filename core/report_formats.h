@@ -24,10 +24,12 @@ struct ReportFormatRow {
     // Read by people and the report window (Regular, Tab-Delimited); the other forms
     // are for programs and are written with plain LF line ends.
     bool ForPeople;
+    // The options dialogs' tooltip, when "for programs to read" does not say it.
+    const char* Purpose = nullptr;
 };
 
 // By the enumeration's value.
-inline constexpr std::array<ReportFormatRow, 5> kReportFormats{{
+inline constexpr std::array<ReportFormatRow, 6> kReportFormats{{
     {ReportFormat::Regular, "R", "Regular", kEveryKind, "txt", false, true},
     {ReportFormat::TabDelimited, "T", "Tab-Delimited", kEveryKind, "txt", false, true},
     {ReportFormat::JsonLines, "J", "JSON Lines", kEveryKind, "jsonl", false, false},
@@ -35,6 +37,9 @@ inline constexpr std::array<ReportFormatRow, 5> kReportFormats{{
      KindBit(ReportKind::DirectorySize) | KindBit(ReportKind::LargeFiles) | KindBit(ReportKind::Growth), "prom", true,
      false},
     {ReportFormat::NcduExport, "N", "ncdu export", KindBit(ReportKind::DirectorySize), "json", true, false},
+    // A web page for mail and intranets: one document per report, like the metrics.
+    {ReportFormat::Html, "H", "HTML", kEveryKind, "html", true, false,
+     "Writes the report as one web page with a sortable table, for mail and intranet pages."},
 }};
 
 constexpr bool FormatsInEnumerationOrder() {

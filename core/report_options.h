@@ -32,7 +32,7 @@ enum class SortKey : int32_t {
 enum class DirectorySortKey : int32_t { Name = 0, NotSorted = 1 };
 enum class SortOrder : int32_t { Ascending = 0, Descending = 1 };
 // The forms a report is written in; core/report_formats.h describes each.
-enum class ReportFormat : int32_t { Regular = 0, TabDelimited = 1, JsonLines = 2, Prometheus = 3, NcduExport = 4 };
+enum class ReportFormat : int32_t { Regular = 0, TabDelimited = 1, JsonLines = 2, Prometheus = 3, NcduExport = 4, Html = 5 };
 enum class DateFormat : int32_t { MDY = 0, DMY = 1, YMD = 2, NotChosen = 9 };
 enum class DateType : int32_t { Modified = 0, Accessed = 1, Created = 2 };
 enum class DirectoryReportType : int32_t { Summary = 0, Detailed = 1 };

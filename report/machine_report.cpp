@@ -21,6 +21,7 @@ constexpr FormatWriterRow kFormatWriters[] = {
     {ReportFormat::JsonLines, &WriteJsonLines},
     {ReportFormat::Prometheus, &WritePrometheusMetrics},
     {ReportFormat::NcduExport, &WriteNcduExport},
+    {ReportFormat::Html, &WriteHtmlReport},
 };
 
 MachineWriter WriterOf(ReportFormat format) {

@@ -29,6 +29,7 @@ using MachineWriter = void (*)(const MachineReport& report);
 void WriteJsonLines(const MachineReport& report);
 void WritePrometheusMetrics(const MachineReport& report);
 void WriteNcduExport(const MachineReport& report);
+void WriteHtmlReport(const MachineReport& report);
 
 // Writes the report of a finished scan in the context's format when that is a form
 // for programs; returns nothing for the text forms, which the kinds' writers write.

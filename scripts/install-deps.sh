@@ -14,6 +14,7 @@ packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev qt6-base-dev font
           qt6-charts-dev  # the Growth Chart window
           libqt6opengl6-dev  # without it Qt Charts does not configure
           qt6-svg-dev  # its SVG export
+          tidy chromium  # the HTML report's validator and the browser that renders it in the tests
 )
 
 # Reports are tested in a locale whose decimal separator is a comma as well.

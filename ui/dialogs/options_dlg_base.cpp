@@ -298,9 +298,10 @@ QGroupBox* COptionsDlgBase::MakeFormatGroup() {
     // The forms for programs that this kind can be written in, from the format table.
     for (const ReportFormatRow& row : kReportFormats) {
         if (row.ForPeople || !FormatWrites(row.Format, kind_)) continue;
-        column->addWidget(AddRadio(formatGroup_, static_cast<int>(row.Format), QString::fromUtf8(row.Name),
-                                   tr("Writes the report for programs to read (%1); see the README.")
-                                       .arg(QString::fromUtf8(row.Name))));
+        const QString tip = row.Purpose ? tr(row.Purpose)
+                                        : tr("Writes the report for programs to read (%1); see the README.")
+                                              .arg(QString::fromUtf8(row.Name));
+        column->addWidget(AddRadio(formatGroup_, static_cast<int>(row.Format), QString::fromUtf8(row.Name), tip));
     }
     CheckButton(formatGroup_, static_cast<int>(common_.ReportFormat));
     return box;

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The HTML report read by the clients it is for: tidy validates every kind's page,
+# a headless Chromium renders one, and the figures are the Regular form's in the C
+# and the comma-decimal locale. Names that could add markup or break the encoding
+# are shown escaped.
+set -u
+quillory=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/checks.bash"
+export XDG_STATE_HOME=$work/state TZ=UTC
+for tool in tidy chromium; do
+    command -v "$tool" > /dev/null || { echo "FAILED - $tool is missing (scripts/install-deps.sh)"; exit 1; }
+done
+
+# A small tree with exact sizes and times, and hostile names: a byte that is not
+# UTF-8, a name spelt like that byte escaped, a line feed, markup and a quote.
+tree=$work/tree
+mkdir -p "$tree/sub/deep/deeper" "$tree/<b>dir"
+mk() { head -c "$2" /dev/zero > "$tree/$1"; touch -d '2026-01-02 03:04:05 UTC' "$tree/$1"; }
+mk a.txt 1000
+mk sub/b.log 2500
+mk sub/deep/c.bin 7000
+mk sub/deep/deeper/d.dat 3000
+mk "sub/bad$(printf '\xff')name" 1500
+mk 'sub/bad\xffname' 1600
+mk 'sub/q"uo&te' 1700
+mk "sub/line
+break" 1800
+mk '<b>dir/<script>alert(1)<!--' 1200
+mk old.tmp 50
+touch -d '2020-05-06 07:08:09 UTC' "$tree/old.tmp"
+
+# run NAME KIND FORMAT [KEY=VALUE...]: writes $work/NAME.out with the settings given.
+run() {
+    local name=$1 kind=$2 format=$3; shift 3
+    {
+        echo "[Options]"
+        echo "ReportFile=$work/$name.out"
+        echo "ReportType=$kind"
+        [[ " $* " == *" RecordHistory="* ]] || echo "RecordHistory=No"
+        echo "${kind}BaseDirectory=$tree"
+        echo "${kind}ReportFormat=$format"
+        for kv in "$@"; do echo "$kv"; done
+    } > "$work/$name.ini"
+    "$quillory" -run "$work/$name.ini" 2> "$work/$name.err"
+}
+declare -A kinds=(
+    [FL]="FLIncludeSubdirectories=Yes FLOutputOwner=Yes FLOutputDateAccessed=Yes"
+    [DSS]="DSReportType=S DSOutputPercentages=Yes DSOutputDateModified=Yes"
+    [DSD]="DSReportType=D DSOutputCompressedSize=Yes"
+    [LF]="LFFileSize=1000"
+    [DC]="DCIncludeSubdirectories=Yes"
+    [TR]="TRIncludeSubdirectories=Yes TRDateFrom=202601010000 TRDateTo=202601030000"
+)
+kindOf() { echo "${1:0:2}"; }
+page() { /usr/bin/python3 "$here/html_page.py" "$@"; }
+digits() { tr -cd '0-9\n-'; }
+# tidy's status is 2 on errors; its -errors output lists them.
+tidyClean() { local out; out=$(tidy -errors -q "$1" 2>&1); [ $? -lt 2 ] && [ -z "$out" ] || { echo "$out" | head -5; false; }; }
+
+for k in FL DSS DSD LF DC TR; do
+    # shellcheck disable=SC2086
+    run "h$k" "$(kindOf $k)" H ${kinds[$k]}
+    check "$k: the HTML run exits 0" test $? -eq 0
+done
+run hGR1 GR H RecordHistory=Yes
+head -c 4000 /dev/zero > "$tree/sub/deep/new.big"
+run hGR2 GR H RecordHistory=Yes GROwnerTotals=Yes
+check "GR: both runs exit 0" test $? -eq 0
+rm "$tree/sub/deep/new.big"
+
+for f in "$work"/h*.out; do
+    check "tidy finds no error in $(basename "$f" .out)" tidyClean "$f"
+    check "$(basename "$f" .out) is valid UTF-8 and one whole page" \
+        sh -c "iconv -f UTF-8 -t UTF-8 '$f' > /dev/null && tail -n 1 '$f' | grep -qx '</html>'"
+done
+check "no page refers to anything outside itself" sh -c "! grep -Eq '(src|href)=|@import|url\\(' '$work'/h*.out"
+check "the page reads without its script: every row is in the table" \
+    test "$(page "$work/hFL.out" column Name | wc -l)" -eq "$(grep -c '<tr><td' "$work/hFL.out")"
+check "a report without items says so in its table" grep -q '<tr class="none"><td colspan="[0-9]*">No items.</td></tr>' "$work/hGR1.out"
+
+# Hostile names: bytes shown as the text reports show them, markup as text.
+names=$(page "$work/hFL.out" column Name)
+check "a byte that is not UTF-8 is shown as \\xff, beside the name spelt that way" \
+    test "$(grep -cx 'bad\\xffname' <<< "$names")" -eq 2
+check "a line feed is shown as \\n" grep -qx 'line\\nbreak' <<< "$names"
+check "markup and quotes in a name are text, not markup" \
+    test "$(grep -cxF -e '<script>alert(1)<!--' -e 'q"uo&te' <<< "$names")" -eq 2
+check "no name opens an element or a comment" sh -c "! grep -Eq '<script>alert|<b>dir|<!--' '$work/hFL.out'"
+
+# The same figures as the Regular form, as it writes them in each locale.
+# tabColumn FILE TITLE: the column's cells, digits only.
+tabColumn() { tr -d '\r' < "$1" | awk -F'\t' -v t="$2" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == t) c = i; next }
+                                                        c { print $c }' | digits; }
+regularTotal() { tr -d '\r' < "$1" | awk -v l="$2" '$0 ~ " " l "$" { print $1 }'; }
+for locale in C de_DE.UTF-8; do
+    for k in FL DSD LF DC TR; do
+        kind=$(kindOf $k)
+        # shellcheck disable=SC2086
+        LC_ALL=$locale run "r$k" "$kind" R ${kinds[$k]}
+        # shellcheck disable=SC2086
+        LC_ALL=$locale run "t$k" "$kind" T ${kinds[$k]}
+        # shellcheck disable=SC2086
+        LC_ALL=$locale run "l$k" "$kind" H ${kinds[$k]}
+        size=Size
+        [ "$kind" = DS ] && size="Total Size"
+        check "$locale $k: every item has the size Tab-Delimited gives it" \
+            cmp -s <(tabColumn "$work/t$k.out" "$size") <(page "$work/l$k.out" column Size | digits)
+        check "$locale $k: the total size is written as Regular writes it" \
+            test "$(regularTotal "$work/r$k.out" "TOTAL SIZE")" = "$(page "$work/l$k.out" fact Size)"
+    done
+done
+LC_ALL=de_DE.UTF-8 run lDSS DS H DSOutputPercentages=Yes
+check "de_DE.UTF-8: thousands and decimals in the locale's own form" \
+    sh -c "grep -Eq '<td class=\"n\" data-v=\"[0-9]+\">19\\.100</td>' '$work/lDSS.out' && grep -Eq '>[0-9]*,[0-9]{2}%<' '$work/lDSS.out'"
+
+printf '%s\n' "$tree" "$tree/sub" > "$work/bases.txt"
+run hList DS H "BaseDirsList=$work/bases.txt"
+check "several bases in one page are refused (it would not be one document)" test $? -eq 2
+
+# A real browser renders the Directory Size page: the table's heading and its
+# striped rows are on the screenshot.
+profile=$(mktemp -d "$work/chromium.XXXXXX")
+cp "$work/hDSD.out" "$work/page.html"
+timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync --disable-extensions \
+    --force-device-scale-factor=1 --hide-scrollbars --user-data-dir="$profile" \
+    --screenshot="$work/shot.png" --window-size=1000,1400 "file://$work/page.html" > "$work/chromium.log" 2>&1
+check "chromium renders the page to a screenshot" test -s "$work/shot.png"
+rows=$(grep -c '<tr><td' "$work/hDSD.out")
+read -r _ _ headBands < <(/usr/bin/python3 "$here/png_colours.py" "$work/shot.png" eef1f4)
+read -r _ _ stripeBands < <(/usr/bin/python3 "$here/png_colours.py" "$work/shot.png" f7f8fa)
+check "the screenshot shows the table's heading" test "${headBands:-0}" -eq 1
+check "and every second of its $rows rows striped" test "${stripeBands:-0}" -eq $((rows / 2))
+
+finish
