@@ -3,10 +3,12 @@
 // the page needs no resource from elsewhere and reads fully without its script,
 // which only adds sorting by a column.
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "core/report_kinds.h"
+#include "report/html_space_map.h"
 #include "report/html_text.h"
 #include "report/machine_report.h"
 #include "report/report_records.h"
@@ -34,8 +36,11 @@ th,td{border-bottom:1px solid var(--rule);padding:.2em .5em;text-align:left;vert
 th{background:var(--head);cursor:pointer}tbody tr:nth-child(even){background:var(--stripe)}
 td.n,th.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 td.t{overflow-wrap:anywhere}
+figure.map{margin:0 0 1.5em}figure.map svg{display:block;width:100%;height:auto;max-width:960px}
+figure.map text{font-size:11px;fill:#111;pointer-events:none}
+ul.legend{list-style:none;padding:0;margin:.4em 0;display:flex;flex-wrap:wrap;gap:.3em 1.2em}
 @page{margin:15mm}
-@media print{body{margin:0;font-size:9pt;color:#000;background:#fff}th{background:#eee}thead{display:table-header-group}tr{break-inside:avoid}}
+@media print{body{margin:0;font-size:9pt;color:#000;background:#fff}figure.map{break-inside:avoid}th{background:#eee}thead{display:table-header-group}tr{break-inside:avoid}}
 )";
 
 // Clicking a heading sorts by its column; numbers by the value each cell keeps.
@@ -127,6 +132,32 @@ void AppendCell(std::string& out, const TextStyle& style, const RecordValue* v) 
     out += "</td>";
 }
 
+// A directory of the report for the space map, by its path below the base.
+void AddMapDirectory(std::vector<MapDirectory>& directories, const Record& record, const std::string& base) {
+    const RecordValue* type = record.Find("type");
+    const RecordValue* path = record.Find("path");
+    const RecordValue* size = record.Find("size");
+    if (!size) size = record.Find("new_size");
+    if (!type || type->Text != "directory" || !path || !size) return;
+    MapDirectory d;
+    std::string_view relative = path->Text;
+    // Directory Size gives whole paths, Growth paths below the base.
+    if (!base.empty() && relative == base)
+        relative = {};
+    else if (!base.empty() && relative.size() > base.size() && relative.substr(0, base.size()) == base &&
+             (base.back() == '/' || relative[base.size()] == '/'))
+        relative.remove_prefix(base.size() + (base.back() == '/' ? 0 : 1));
+    d.Path = relative;
+    d.Size = size->Count;
+    if (const RecordValue* change = record.Find("change")) {
+        d.HasChange = true;
+        d.Change = change->Signed;
+    }
+    const RecordValue* presence = record.Find("presence");
+    d.New = presence && presence->Text == "new";
+    directories.push_back(std::move(d));
+}
+
 // The page is written in pieces of whole lines; the output ends each with LF.
 void Emit(ReportOutput& output, std::string& text) {
     if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -166,7 +197,9 @@ void WriteHtmlReport(const MachineReport& report) {
 
     // Items of one kind may leave a value out (a directory not in the compared
     // scan has no change), so the columns are every key any item has, in order.
+    const bool mapped = context.Kind() == ReportKind::DirectorySize || context.Kind() == ReportKind::Growth;
     std::vector<const char*> keys;
+    std::vector<MapDirectory> directories;
     for (int64_t i = 0; i < records.Count; ++i) {
         record.Clear();
         records.Item(i, record);
@@ -174,6 +207,21 @@ void WriteHtmlReport(const MachineReport& report) {
             bool known = false;
             for (const char* key : keys) known = known || std::string_view(key) == v.Key;
             if (!known) keys.push_back(v.Key);
+        }
+        if (mapped) AddMapDirectory(directories, record, o.BaseDirectory);
+    }
+    if (mapped) {
+        record.Clear();
+        records.Totals(record);
+        const RecordValue* total = record.Find(context.Kind() == ReportKind::Growth ? "new_size" : "size");
+        out = HtmlSpaceMap(directories, total ? total->Count : 0, context.Kind() == ReportKind::Growth,
+                           context.Kind() == ReportKind::DirectorySize &&
+                               context.Options.DirectorySize.ReportType == DirectoryReportType::Detailed,
+                           style);
+        if (!out.empty()) {
+            out.insert(0, "<section>\n<h2>Space map</h2>\n");
+            out += "</section>\n";
+            Emit(report.Out, out);
         }
     }
     // Which columns hold numbers, to right-align their headings with them.

@@ -79,6 +79,20 @@ check "the page reads without its script: every row is in the table" \
     test "$(page "$work/hFL.out" column Name | wc -l)" -eq "$(grep -c '<tr><td' "$work/hFL.out")"
 check "a report without items says so in its table" grep -q '<tr class="none"><td colspan="[0-9]*">No items.</td></tr>' "$work/hGR1.out"
 
+# The space map: a rectangle per directory, each with its figures in a <title>;
+# Growth colours by change and says so in a legend.
+check "DS: the map has the base and every directory, each rectangle with a title" \
+    test "$(grep -c "</title><rect " "$work/hDSD.out")" -eq 5 -a "$(grep -c "^<g><title>" "$work/hDSD.out")" -eq 5
+check "DS: a directory's title gives its subtree's size and share as Regular writes them" \
+    grep -qx 'Size: 19,100 bytes (89.46% of the base)</title>.*' <(grep -A1 -x '<g><title>sub' "$work/hDSD.out")
+check "DS: a hostile directory name is text in its title and label" \
+    test "$(grep -c '&lt;b&gt;dir' <(sed -n '/<figure/,/<\/figure>/p' "$work/hDSD.out"))" -ge 2
+check "GR: a directory that grew has its change in its title" \
+    grep -qx 'Change: +4,000 bytes</title>.*' <(grep -A2 -x '<g><title>sub/deep' "$work/hGR2.out")
+check "GR: and a legend from shrank to grew" \
+    sh -c "grep -q '</svg> shrank</li>' '$work/hGR2.out' && grep -q '</svg> grew' '$work/hGR2.out' && grep -q '</svg> new</li>' '$work/hGR2.out'"
+check "the kinds without directories have no map" sh -c "! grep -q '<svg' '$work/hFL.out' '$work/hLF.out'"
+
 # Hostile names: bytes shown as the text reports show them, markup as text.
 names=$(page "$work/hFL.out" column Name)
 check "a byte that is not UTF-8 is shown as \\xff, beside the name spelt that way" \
@@ -130,6 +144,8 @@ check "chromium renders the page to a screenshot" test -s "$work/shot.png"
 rows=$(grep -c '<tr><td' "$work/hDSD.out")
 read -r _ _ headBands < <(/usr/bin/python3 "$here/png_colours.py" "$work/shot.png" eef1f4)
 read -r _ _ stripeBands < <(/usr/bin/python3 "$here/png_colours.py" "$work/shot.png" f7f8fa)
+read -r _ mapPixels _ < <(/usr/bin/python3 "$here/png_colours.py" "$work/shot.png" 5a8cb8)
+check "the screenshot shows the map's first-level directories" test "${mapPixels:-0}" -gt 2000
 check "the screenshot shows the table's heading" test "${headBands:-0}" -eq 1
 check "and every second of its $rows rows striped" test "${stripeBands:-0}" -eq $((rows / 2))
 
