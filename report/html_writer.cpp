@@ -36,7 +36,7 @@ th,td{border-bottom:1px solid var(--rule);padding:.2em .5em;text-align:left;vert
 th{background:var(--head);cursor:pointer}tbody tr:nth-child(even){background:var(--stripe)}
 td.n,th.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 td.t{overflow-wrap:anywhere}
-figure.map{margin:0 0 1.5em}figure.map svg{display:block;width:100%;height:auto;max-width:960px}
+figure.map{margin:0 0 1.5em}figure.map>svg{display:block;width:100%;height:auto;max-width:960px}
 figure.map text{font-size:11px;fill:#111;pointer-events:none}
 ul.legend{list-style:none;padding:0;margin:.4em 0;display:flex;flex-wrap:wrap;gap:.3em 1.2em}
 @page{margin:15mm}

@@ -459,13 +459,13 @@ void OptionsDialogsTest::formatsForProgramsOfEachKind_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("formats");
     const QString j = QStringLiteral("JSON Lines"), p = QStringLiteral("Prometheus metrics"),
-                  n = QStringLiteral("ncdu export");
-    QTest::newRow("File Listing") << 0 << QStringList{j};
-    QTest::newRow("Directory Size") << 1 << QStringList{j, p, n};
-    QTest::newRow("Large Files") << 2 << QStringList{j, p};
-    QTest::newRow("Deletion Candidates") << 3 << QStringList{j};
-    QTest::newRow("Time Range") << 4 << QStringList{j};
-    QTest::newRow("Growth") << 5 << QStringList{j, p};
+                  n = QStringLiteral("ncdu export"), h = QStringLiteral("HTML");
+    QTest::newRow("File Listing") << 0 << QStringList{j, h};
+    QTest::newRow("Directory Size") << 1 << QStringList{j, p, n, h};
+    QTest::newRow("Large Files") << 2 << QStringList{j, p, h};
+    QTest::newRow("Deletion Candidates") << 3 << QStringList{j, h};
+    QTest::newRow("Time Range") << 4 << QStringList{j, h};
+    QTest::newRow("Growth") << 5 << QStringList{j, p, h};
 }
 
 // The Output Format group offers the forms the kind can be written in, and OK keeps
