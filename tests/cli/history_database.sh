@@ -41,7 +41,7 @@ run ds
 check "a Directory Size run records into the database" test "$status" -eq 0
 check "  and says nothing" test ! -s "$work/err"
 check "the tables were made on first use" \
-    test "$(psql -qXAt -h "$QUILLORY_TEST_PGHOST" -U postgres -d fleet -c 'SELECT version FROM quillory_schema')" = 2
+    test "$(psql -qXAt -h "$QUILLORY_TEST_PGHOST" -U postgres -d fleet -c 'SELECT version FROM quillory_schema')" = 3
 file 5000 "$work/tree/a/grown"
 settings gr GR "$work/tree"
 run gr

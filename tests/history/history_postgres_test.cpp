@@ -68,7 +68,7 @@ TEST(HistoryPostgres, UpgradesAVersionOneDatabaseKeepingItsScans) {
     EXPECT_EQ(loaded.Summary.Size, 20u);
     EXPECT_EQ(loaded.Summary.FsType, "");
     EXPECT_TRUE(loaded.Unreadable.empty());
-    EXPECT_EQ(history.Query("SELECT version FROM quillory_schema"), "2");
+    EXPECT_EQ(history.Query("SELECT version FROM quillory_schema"), "3");
 }
 
 // The role each host records with may only insert and select: the tables are made

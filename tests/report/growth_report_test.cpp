@@ -190,7 +190,7 @@ TEST_F(GrowthReport, AHistoryOfANewerLayoutIsNamedAndNotTouched) {
     // Not "(no earlier scan)": the history could not be read, and the report says why.
     EXPECT_EQ(report[7], "Compared with.... (the history could not be used)");
     EXPECT_NE(report[12].find("History.......... Could not be used: History file"), std::string::npos) << report[12];
-    EXPECT_NE(report[12].find("newer version of Quillory (schema 7; this version reads up to 2)"), std::string::npos);
+    EXPECT_NE(report[12].find("newer version of Quillory (schema 7; this version reads up to 3)"), std::string::npos);
     EXPECT_EQ(report.back(),
               "The history of scans could not be used: nothing was compared, and this scan was not recorded.");
 }
