@@ -222,9 +222,9 @@ if (( threads )); then
          "bare walk (floor)=$work/bare_walk $tree"
   done
   printf '\nDirectory Size detailed over thread counts\n\n'
-  specs=()
-  for n in "${counts[@]}"; do specs+=("$n threads=$(q DS "$n" ReportType=D)"); done
-  side "${specs[@]}"
+  commands=()
+  for n in "${counts[@]}"; do commands+=("$n threads=$(q DS "$n" ReportType=D)"); done
+  side "${commands[@]}"
   printf '\nload average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
   exit 0
 fi

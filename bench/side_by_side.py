@@ -2,9 +2,9 @@
 """Time several commands side by side: round after round, each command once per
 round in turn, so that a shared machine's load falls on all of them alike.
 
-    side_by_side.py [--rounds N] [--reference NAME] SPEC...
+    side_by_side.py [--rounds N] [--reference NAME] RUN...
 
-Each SPEC is NAME=CMD (CMD is run by sh -c; its output is discarded). Prints a
+Each RUN is NAME=CMD (CMD is run by sh -c; its output is discarded). Prints a
 Markdown table: per command the median and best wall time, the median CPU time
 (user + sys of the command and its children, from wait4), and both as ratios to
 the reference (the first command unless named). A command that fails stops the
@@ -31,13 +31,13 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--reference", default=None)
-    ap.add_argument("specs", nargs="+")
+    ap.add_argument("runs", nargs="+")
     args = ap.parse_args()
     commands = []
-    for spec in args.specs:
-        name, sep, cmd = spec.partition("=")
+    for run in args.runs:
+        name, sep, cmd = run.partition("=")
         if not sep or not cmd:
-            ap.error(f"not NAME=CMD: {spec}")
+            ap.error(f"not NAME=CMD: {run}")
         commands.append((name, cmd))
     walls = {name: [] for name, _ in commands}
     cpus = {name: [] for name, _ in commands}

@@ -227,6 +227,27 @@ QDateTimeAxis* TimeAxis(const std::vector<ScanSummary>& scans) {
 
 }  // namespace
 
+// Puts chart, with a time axis over the scans and a size axis from 0 to top, into view
+// in place of the chart it showed.
+void GrowthChartWindow::ShowChart(QChart* chart, QChartView* view, const QString& unitName, double top) const {
+    QDateTimeAxis* time = TimeAxis(series_.Scans);
+    auto* values = new QValueAxis;
+    values->setTitleText(unitName);
+    values->setLabelFormat(QStringLiteral("%.1f"));
+    values->setMin(0);
+    values->setMax(top);
+    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(values, Qt::AlignLeft);
+    for (QAbstractSeries* s : chart->series()) {
+        s->attachAxis(time);
+        s->attachAxis(values);
+    }
+    Style(chart);
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
+}
+
 void GrowthChartWindow::BuildTotals() {
     auto* chart = new QChart;
     chart->setTitle(tr("Total size over the recorded scans"));
@@ -252,22 +273,7 @@ void GrowthChartWindow::BuildTotals() {
         });
         chart->addSeries(line);
     }
-    QDateTimeAxis* time = TimeAxis(series_.Scans);
-    auto* values = new QValueAxis;
-    values->setTitleText(unit.Name);
-    values->setLabelFormat(QStringLiteral("%.1f"));
-    values->setMin(0);
-    values->setMax(largest / unit.Divisor * 1.1);
-    chart->addAxis(time, Qt::AlignBottom);
-    chart->addAxis(values, Qt::AlignLeft);
-    for (QAbstractSeries* s : chart->series()) {
-        s->attachAxis(time);
-        s->attachAxis(values);
-    }
-    Style(chart);
-    QChart* old = totalsView_->chart();
-    totalsView_->setChart(chart);
-    delete old;
+    ShowChart(chart, totalsView_, unit.Name, largest / unit.Divisor * 1.1);
 }
 
 void GrowthChartWindow::BuildTop() {
@@ -352,22 +358,7 @@ void GrowthChartWindow::BuildTop() {
             first = false;
         }
     }
-    QDateTimeAxis* time = TimeAxis(series_.Scans);
-    auto* values = new QValueAxis;
-    values->setTitleText(unit.Name);
-    values->setLabelFormat(QStringLiteral("%.1f"));
-    values->setMin(0);
-    values->setMax(largest / unit.Divisor * 1.1);
-    chart->addAxis(time, Qt::AlignBottom);
-    chart->addAxis(values, Qt::AlignLeft);
-    for (QAbstractSeries* s : chart->series()) {
-        s->attachAxis(time);
-        s->attachAxis(values);
-    }
-    Style(chart);
-    QChart* old = topView_->chart();
-    topView_->setChart(chart);
-    delete old;
+    ShowChart(chart, topView_, unit.Name, largest / unit.Divisor * 1.1);
 }
 
 QString GrowthChartWindow::ExportPng(const QString& path) {

@@ -40,6 +40,7 @@ private:
     void BuildTotals();
     void BuildTop();
     void Style(QChart* chart) const;
+    void ShowChart(QChart* chart, QChartView* view, const QString& unitName, double top) const;
     QString PointText(size_t scan) const;
     void Export(bool svg);
 
