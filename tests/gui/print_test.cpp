@@ -546,10 +546,15 @@ void PrintTest::aReportStillLoadingIsNotPrinted() {
     CMainFrame* frame = program.Frame();
     CQuilloryView* view = frame->CreateReportView(ReportKind::FileListing);
     frame->AddView(view);
-    view->LoadReportText(NumberedLines(20000).toUtf8());
-    QVERIFY(view->IsLoading());
+    // The loading goes on while the message is shown, so each command gets a text
+    // that takes far longer to load than the answer to its message takes to come.
+    const QByteArray text = NumberedLines(400000).toUtf8();
     ModalAnswerer answerer(ModalAnswerer::Press(QMessageBox::Ok));
+    view->LoadReportText(text);
+    QVERIFY(view->IsLoading());
     program.app.Printing().Preview(view, frame);
+    view->LoadReportText(text);
+    QVERIFY(view->IsLoading());
     QVERIFY(!program.app.Printing().Print(view, frame));
     const QString told = QStringLiteral("Report1 is still being loaded. Print it when it is complete.");
     QCOMPARE(answerer.Seen(), (QStringList{told, told}));
