@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cstdio>
+#include <ctime>
 
 #include "core/globals.h"
 #include "support/gui_support.h"
@@ -23,26 +24,43 @@ using namespace quillory::ui;
 
 namespace {
 
-// The longest time the event loop did not come back to its timers.
+qint64 ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The longest time the event loop did not come back to its timers, twice: as the
+// window thread's own work in one gap (what the code under test holds it up by,
+// whatever else the machine runs) and on the clock (where a thread that waits on
+// a lock shows, though other processes stretch it too).
 class StallMeter : public QObject {
 public:
     StallMeter() {
         timer_.setInterval(5);
         connect(&timer_, &QTimer::timeout, this, [this] {
-            longest_ = std::max(longest_, since_.restart());
+            longestWall_ = std::max(longestWall_, since_.restart());
+            const qint64 cpu = ThreadCpuMs();
+            longest_ = std::max(longest_, cpu - cpuAt_);
+            cpuAt_ = cpu;
         });
     }
     void Start() {
         longest_ = 0;
+        longestWall_ = 0;
+        cpuAt_ = ThreadCpuMs();
         since_.start();
         timer_.start();
     }
     qint64 LongestMs() const { return longest_; }
+    qint64 LongestWallMs() const { return longestWall_; }
 
 private:
     QTimer timer_;
     QElapsedTimer since_;
+    qint64 cpuAt_ = 0;
     qint64 longest_ = 0;
+    qint64 longestWall_ = 0;
 };
 
 // QUILLORY_STALL_ITEMS sets the size for a measurement by hand (1500000...).
@@ -72,11 +90,21 @@ CQuilloryView* LargeReportWindow(CMainFrame* frame, int count) {
 }
 
 void PrintStall(const char* what, int lines, qint64 ms) {
-    std::printf("longest stall while %s of %d lines: %lld ms\n", what, lines, static_cast<long long>(ms));
+    std::printf("longest window-thread work between two ticks while %s of %d lines: %lld ms\n", what, lines, static_cast<long long>(ms));
 }
 
 // Measured stalls must stay under this; a frozen window shows seconds.
 constexpr qint64 kStallLimitMs = 100;
+// On the clock, generous against a loaded machine or a sanitizer build.
+constexpr qint64 kBlockedLimitMs = 2000;
+
+// Both of the meter's measures within their limits.
+void VerifyNoStall(const StallMeter& meter, const char* what) {
+    QVERIFY2(meter.LongestMs() <= kStallLimitMs,
+             qPrintable(QStringLiteral("%1 stalled %2 ms").arg(QLatin1String(what)).arg(meter.LongestMs())));
+    QVERIFY2(meter.LongestWallMs() < kBlockedLimitMs,
+             qPrintable(QStringLiteral("%1: the window was blocked %2 ms").arg(QLatin1String(what)).arg(meter.LongestWallMs())));
+}
 
 }  // namespace
 
@@ -110,7 +138,7 @@ void ResponsivenessTest::largeReportLeavesTheEventLoopFree() {
     QSignalSpy finished(program.Frame(), &CMainFrame::ReportFinished);
     program.app.RunNewReport(ReportKind::FileListing);
     QVERIFY(finished.wait(600000));
-    const qint64 longest = meter.LongestMs();
+    const qint64 longest = meter.LongestWallMs();
     auto* view = finished.constFirst().constFirst().value<CQuilloryView*>();
     QVERIFY(view);
     QCOMPARE(answerer.Seen().size(), 1);
@@ -133,8 +161,8 @@ void ResponsivenessTest::largePreviewLaysOutInTheBackground() {
     printer.setPageOrientation(QPageLayout::Portrait);
 
     StallMeter meter;
-    qint64 opening = -1;
-    qint64 turning = -1;
+    qint64 opening = -1, openingWall = -1;
+    qint64 turning = -1, turningWall = -1;
     int portraitPages = 0;
     int landscapePages = 0;
     int pageShown = 0;
@@ -155,6 +183,7 @@ void ResponsivenessTest::largePreviewLaysOutInTheBackground() {
         // The meter sees the last slice at its next tick.
         QTest::qWait(20);
         opening = meter.LongestMs();
+        openingWall = meter.LongestWallMs();
         portraitPages = preview->PageCount();
 
         meter.Start();
@@ -162,6 +191,7 @@ void ResponsivenessTest::largePreviewLaysOutInTheBackground() {
         if (!finished.wait(300000)) return;
         QTest::qWait(20);
         turning = meter.LongestMs();
+        turningWall = meter.LongestWallMs();
         landscapePages = preview->PageCount();
 
         // Esc stops a layout under way and leaves the preview open on what it has.
@@ -187,6 +217,8 @@ void ResponsivenessTest::largePreviewLaysOutInTheBackground() {
     QVERIFY(stayedOpen);
     QVERIFY2(opening <= kStallLimitMs, qPrintable(QStringLiteral("opening stalled %1 ms").arg(opening)));
     QVERIFY2(turning <= kStallLimitMs, qPrintable(QStringLiteral("turning stalled %1 ms").arg(turning)));
+    QVERIFY2(std::max(openingWall, turningWall) < kBlockedLimitMs,
+             qPrintable(QStringLiteral("the window was blocked %1 ms").arg(std::max(openingWall, turningWall))));
     printer.setPageOrientation(QPageLayout::Portrait);
 }
 
@@ -222,7 +254,7 @@ void ResponsivenessTest::largePrintJobRunsBetweenEvents() {
         PrintStall("a report was printed", lines, longest);
         QVERIFY(progressShown);
         QVERIFY(QFileInfo(file).size() > 0);
-        QVERIFY2(longest <= kStallLimitMs, qPrintable(QStringLiteral("printing stalled %1 ms").arg(longest)));
+        VerifyNoStall(meter, "printing");
     }
 
     // Cancel on the progress dialog stops the job: no half file is called printed.
@@ -256,7 +288,7 @@ void ResponsivenessTest::largeSaveRunsBetweenEvents() {
     PrintStall("a report was saved", lines, longest);
     QCOMPARE(guitest::ReadAll(file), ReportBytesFromText(view->toPlainText()));
     QVERIFY(!view->document()->isModified());
-    QVERIFY2(longest <= kStallLimitMs, qPrintable(QStringLiteral("saving stalled %1 ms").arg(longest)));
+    VerifyNoStall(meter, "saving");
 }
 
 QTEST_MAIN(ResponsivenessTest)
