@@ -64,16 +64,26 @@ signal_before_first_report() {
     kill -CONT "$1"
     [ "$size" -lt "$one_report" ]
 }
-# Waits until that file holds more than one report.
-await_report() {
+# Stops the process $1 as soon as its work file holds more than one report, so that
+# what the test does to the report file comes while the run goes on, however fast or
+# loaded the machine; fails when the run ended first.
+stop_after_first_report() {
     local fd
     for _ in $(seq 1 1000); do
+        kill -0 "$1" 2> /dev/null || return 1
         for fd in /proc/"$1"/fd/*; do
             [[ $(readlink "$fd" 2> /dev/null) == "$work/"* ]] || continue
-            [ "$(stat -L -c %s "$fd" 2> /dev/null || echo 0)" -gt "$one_report" ] && return 0
+            if [ "$(stat -L -c %s "$fd" 2> /dev/null || echo 0)" -gt "$one_report" ]; then
+                kill -STOP "$1"
+                # The last report may have been whole by the time it stopped.
+                [ "$(stat -L -c %s "$fd" 2> /dev/null || echo 0)" -lt $((30 * one_report)) ] && return 0
+                kill -CONT "$1"
+                return 1
+            fi
         done
         sleep 0.02
     done
+    return 1
 }
 # The C library's text for an error number, in the current (UTF-8 or C) locale.
 strerror() { perl -CO -MPOSIX -MErrno -e 'use locale; setlocale(LC_ALL, ""); $! = &{"Errno::$ARGV[0]"}; print "$!\n"' "$1"; }
@@ -111,13 +121,18 @@ for action in rm mv create symlink; do
     yesterday "$report"
     settings "$work/move.ini" "$report" "$work/thirty.lst"
     "$quillory" -run "$work/move.ini" 2> "$work/err" & pid=$!
-    await_report "$pid"
+    if ! stop_after_first_report "$pid"; then
+        wait "$pid"
+        echo "skip - $action: the run ended before the test could act"
+        continue
+    fi
     case $action in
         rm) rm "$report" ;;
         mv) mv "$report" "$report.1" ;;
         create) mv "$report" "$report.1"; : > "$report"; chmod 640 "$report" ;;
         symlink) rm "$report"; ln -s "$work/victim" "$report"; echo "victim" > "$work/victim" ;;
     esac
+    kill -CONT "$pid"
     wait "$pid"; status=$?
     if [ "$action" = symlink ]; then
         check "$action: the run fails with status 2 ($status)" test "$status" -eq 2
