@@ -54,6 +54,16 @@ stop_when_catching() {
         fi
     done
 }
+# The path in /proc of the report or work file the process $1 holds open, or
+# /dev/null while it holds none (the walked tree is under big/).
+open_report_file() {
+    local fd link
+    for fd in /proc/"$1"/fd/*; do
+        link=$(readlink "$fd" 2> /dev/null)
+        [[ $link == "$work/"* && $link != "$work/big"* ]] && { echo "$fd"; return; }
+    done
+    echo /dev/null
+}
 # Sends signal $2 to the stopped process $1 and lets it go on. Whether the run had
 # completed a report by then is told by its work file $3: while it holds less than a
 # report, none was complete (on a machine so fast that one was, the case is skipped).
@@ -100,7 +110,8 @@ for sig in TERM INT HUP; do
         fd=$(stop_at_work_file "$pid" "$work/#*")
     else
         stop_when_catching "$pid"
-        fd=/dev/null
+        # A loaded machine may notice late: the open report file tells how far it got.
+        fd=$(open_report_file "$pid")
     fi
     if ! signal_before_first_report "$pid" "$sig" "$fd"; then
         wait "$pid"
