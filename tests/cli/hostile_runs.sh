@@ -172,9 +172,13 @@ settings "$work/a.ini" "ReportFile=$work/ren.txt" "FLBaseDirectory=$work/big" "F
 settings "$work/b.ini" "ReportFile=$work/ren.txt" "FLBaseDirectory=$work/tree" "FLIncludeSubdirectories=Yes"
 : > "$work/ren.txt"
 "$quillory" -run "$work/a.ini" 2> /dev/null & pid=$!
-sleep 0.5
+# The first run is held still while the file is moved and the second run writes, so
+# that it is still under way then however fast or loaded the machine.
+await_work "$pid"
+kill -STOP "$pid"
 mv "$work/ren.txt" "$work/ren-moved.txt"
 run "$work/b.ini"
+kill -CONT "$pid"
 wait "$pid"; status_a=$?
 check "the second run succeeds" test "$status" -eq 0
 check "the first run says it wrote the name anew, with status 1" test "$status_a" -eq 1
