@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/report_options.h"
 #include "history/history_path.h"
@@ -44,6 +45,11 @@ std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& s
 // history that cannot be used is known before the report says anything.
 std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
                             int64_t before, bool create, std::optional<RecordedScan>& found);
+
+// The recorded scans of base by host that counted space as general says, oldest first:
+// the points of a chart of the base's size over time. No history yet is no error.
+std::string ListComparableScans(const GeneralOptions& general, const std::string& base, const std::string& host,
+                                std::vector<ScanSummary>& scans);
 
 // A run of many reports keeps the history (file or database connection) open from one scan to the next (a list of
 // ten thousand bases records ten thousand scans: opening, checking and closing the
