@@ -104,6 +104,8 @@ SpaceMapWindow::SpaceMapWindow(std::string historyPath, const std::string& base,
         const int i = baseBox_->currentIndex();
         if (i >= 0 && commands_.OpenReport) commands_.OpenReport(ReportKind::DirectorySize, bases_[i]);
     });
+    // A new picture may name other owners.
+    connect(map_, &SpaceMapView::PictureChanged, this, [this] { UpdateLegend(); });
     connect(breadcrumb_, &QLabel::linkActivated, this, [this](const QString& link) { map_->ZoomTo(link.toUInt()); });
     connect(map_, &SpaceMapView::RootChanged, this, [this] {
         UpdateBreadcrumb();
