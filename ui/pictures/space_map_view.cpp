@@ -85,9 +85,9 @@ void SpaceMapView::Redraw() {
 
 void SpaceMapView::Adopt() {
     drawing_.reset();
-    const QFuture<MapPicture> future = worker_.future();
+    QFuture<MapPicture> future = worker_.future();
     if (future.resultCount() > 0) {
-        MapPicture result = future.result();
+        MapPicture result = future.takeResult();
         // What was read from the disk holds for every picture of the tree.
         if (result.State.Generation == generation_) facts_.insert(result.Facts);
         if (result.State == State()) {
