@@ -129,13 +129,9 @@ std::string StoreFor(const HistoryPlace& place, HistoryStore::OpenMode mode, His
     }
     kept = {};
     auto opened = std::make_unique<HistoryStore>();
-    if (place.Database) {
-        if (std::string problem = opened->OpenDatabase(place.Where, mode); !problem.empty()) return problem;
-    } else {
-        const std::string& path = place.Where;
-        if (std::string problem = opened->Open(path, mode); !problem.empty()) return problem;
-        if (!FileAt(path, kept.Device, kept.Inode)) return "History file " + path + " vanished while it was opened.";
-    }
+    if (std::string problem = opened->OpenPlace(place, mode); !problem.empty()) return problem;
+    if (!place.Database && !FileAt(place.Where, kept.Device, kept.Inode))
+        return "History file " + place.Where + " vanished while it was opened.";
     kept.Place = place;
     kept.Store = std::move(opened);
     store = kept.Store.get();

@@ -9,6 +9,7 @@
 #include "core/report_options.h"
 #include "history/history_path.h"
 #include "history/history_records.h"
+#include "history/history_store.h"
 #include "scan/tree_walk.h"
 
 namespace quillory {
@@ -17,10 +18,6 @@ namespace quillory {
 std::string HistoryPathOf(const GeneralOptions& general);
 
 // Where the history is kept: GeneralOptions.HistoryDatabase when set, else the file.
-struct HistoryPlace {
-    bool Database = false;
-    std::string Where;  // the connection string, or the file's path
-};
 HistoryPlace HistoryPlaceOf(const GeneralOptions& general);
 
 // Completes a scan from its walk: canonical base, the file system that holds it and

@@ -294,7 +294,7 @@ void PicturesTest::chartLeavesGapsAndExports() {
         QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"db", 1, 20, 20}, {"<i>x", 1, 6, 6}}, now - 2 * day))), QString());
         QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"logs", 1, 900, 900}, {"db", 1, 30, 30}, {"<i>x", 1, 7, 7}}, now - day))), QString());
     }
-    GrowthChartWindow window(history, "/srv/data");
+    GrowthChartWindow window(HistoryPlace{false, history}, "/srv/data");
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.Series().Scans.size(), 3u);

@@ -269,8 +269,8 @@ int main(int argc, char** argv) {
 
     // The pictures of that history: the space map of the last scan coloured by
     // growth since the one before, and the growth chart over every scan.
-    const std::string history = quillory::Options().General.HistoryFile;
-    ok = AddPastScans(history, tree.toStdString()) && ok;
+    const quillory::HistoryPlace history{false, quillory::Options().General.HistoryFile};
+    ok = AddPastScans(history.Where, tree.toStdString()) && ok;
     quillory::ui::SpaceMapWindow map(history, tree.toStdString(), {}, frame);
     map.resize(1100, 700);
     map.show();
