@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "platform/owners.h"
 
@@ -34,13 +35,35 @@ DirectoryFacts ReadFacts(const std::string& path) {
     return facts;
 }
 
-const DirectoryFacts& FactsOf(const ScanTree& tree, QHash<uint32_t, DirectoryFacts>& facts, uint32_t node) {
-    auto found = facts.find(node);
-    if (found != facts.end()) return *found;
-    return *facts.insert(node, ReadFacts(MapPathOf(tree, node)));
-}
+// A job's own copy of what is known, and what it read: the cache is locked only to
+// copy it at the start and to add to it at the end.
+class JobFacts {
+public:
+    explicit JobFacts(const MapJob& job) : tree_(*job.Tree), cache_(job.Facts) {
+        if (!cache_) return;
+        const std::lock_guard<std::mutex> hold(cache_->Lock);
+        known_ = cache_->Facts;
+    }
+    ~JobFacts() {
+        if (!cache_ || added_.isEmpty()) return;
+        const std::lock_guard<std::mutex> hold(cache_->Lock);
+        cache_->Facts.insert(added_);
+    }
+    const DirectoryFacts& Of(uint32_t node) {
+        auto found = known_.find(node);
+        if (found != known_.end()) return *found;
+        const DirectoryFacts facts = ReadFacts(MapPathOf(tree_, node));
+        added_.insert(node, facts);
+        return *known_.insert(node, facts);
+    }
 
-void Draw(const MapJob& job, MapPicture& picture) {
+private:
+    const ScanTree& tree_;
+    std::shared_ptr<MapFactsCache> cache_;
+    QHash<uint32_t, DirectoryFacts> known_, added_;
+};
+
+void Draw(const MapJob& job, MapPicture& picture, JobFacts* facts) {
     const ScanTree* tree = job.Tree.get();
     const QSize size = job.State.Size;
     picture.Image = QImage(size * job.PixelRatio, QImage::Format_ARGB32_Premultiplied);
@@ -68,8 +91,8 @@ void Draw(const MapJob& job, MapPicture& picture) {
         QColor fill;
         switch (job.State.Colouring) {
         case MapColouring::Growth: fill = colours.ForGrowth(tree->Nodes[n], tree->Earlier.has_value(), &hatched); break;
-        case MapColouring::Owner: fill = colours.ForOwner(FactsOf(*tree, picture.Facts, n), &hatched); break;
-        case MapColouring::Age: fill = colours.ForAge(FactsOf(*tree, picture.Facts, n), job.Now, &hatched); break;
+        case MapColouring::Owner: fill = colours.ForOwner(facts->Of(n), &hatched); break;
+        case MapColouring::Age: fill = colours.ForAge(facts->Of(n), job.Now, &hatched); break;
         }
         painter.fillRect(outer, fill);
         if (hatched) painter.fillRect(outer, QBrush(hatch, Qt::BDiagPattern));
@@ -119,7 +142,6 @@ std::string MapPathOf(const ScanTree& tree, uint32_t node) {
 MapPicture MakeMapPicture(MapJob job, bool whole) {
     MapPicture picture;
     picture.State = job.State;
-    picture.Facts = std::move(job.Facts);
     picture.Colours = std::make_shared<MapPalette>(job.Palette, job.State.Colouring);
     const ScanTree* tree = job.Tree.get();
     if (tree && !tree->Nodes.empty() && job.Layout) {
@@ -140,8 +162,9 @@ MapPicture MakeMapPicture(MapJob job, bool whole) {
                          [&](uint32_t a, uint32_t b) { return picture.Rects[a].Depth < picture.Rects[b].Depth; });
         if (whole && job.State.Colouring == MapColouring::Owner) {
             QHash<QString, uint64_t> byOwner;
+            JobFacts known(job);
             for (uint32_t n : picture.PaintOrder) {
-                const DirectoryFacts& facts = FactsOf(*tree, picture.Facts, n);
+                const DirectoryFacts& facts = known.Of(n);
                 if (facts.Found) byOwner[facts.Owner] += picture.Rects[n].Opened ? tree->Nodes[n].OwnSize : tree->Nodes[n].Size;
             }
             QVector<QPair<QString, uint64_t>> ranked;
@@ -153,8 +176,9 @@ MapPicture MakeMapPicture(MapJob job, bool whole) {
         }
     }
     if (whole) {
-        job.Facts = {};
-        Draw(job, picture);
+        std::optional<JobFacts> facts;
+        if (tree) facts.emplace(job);
+        Draw(job, picture, facts ? &*facts : nullptr);
     }
     return picture;
 }

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QSize>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct MapState {
     bool operator==(const MapState&) const = default;
 };
 
+// Owners and times read from the disk for one tree, kept for every picture of it:
+// workers add to it, one at a time.
+struct MapFactsCache {
+    std::mutex Lock;
+    QHash<uint32_t, DirectoryFacts> Facts;
+};
+
 struct MapJob {
     MapState State;
     std::shared_ptr<const ScanTree> Tree;
@@ -37,7 +45,7 @@ struct MapJob {
     QPalette Palette;
     int64_t Now = 0;
     // Owners and times already read from the disk; those the picture needs are added.
-    QHash<uint32_t, DirectoryFacts> Facts;
+    std::shared_ptr<MapFactsCache> Facts;
 };
 
 struct MapPicture {
@@ -46,7 +54,6 @@ struct MapPicture {
     std::vector<TreemapNodeRect> Rects;
     std::vector<uint32_t> PaintOrder;  // laid nodes, parents first
     std::shared_ptr<MapPalette> Colours;
-    QHash<uint32_t, DirectoryFacts> Facts;
 };
 
 // The whole path of a node of tree, as bytes.

@@ -88,8 +88,6 @@ void SpaceMapView::Adopt() {
     QFuture<MapPicture> future = worker_.future();
     if (future.resultCount() > 0) {
         MapPicture result = future.takeResult();
-        // What was read from the disk holds for every picture of the tree.
-        if (result.State.Generation == generation_) facts_.insert(result.Facts);
         if (result.State == State()) {
             picture_ = std::make_shared<const MapPicture>(std::move(result));
             geometry_.reset();
@@ -113,7 +111,7 @@ const MapPicture& SpaceMapView::Geometry() {
 void SpaceMapView::SetTree(std::shared_ptr<const ScanTree> tree) {
     tree_ = std::move(tree);
     ++generation_;
-    facts_.clear();
+    facts_ = std::make_shared<MapFactsCache>();
     auto layout = std::make_shared<TreemapTree>();
     if (tree_) {
         layout->Size.reserve(tree_->Nodes.size());
@@ -201,7 +199,6 @@ void SpaceMapView::paintEvent(QPaintEvent*) {
 
 const QImage& SpaceMapView::DrawNow() {
     picture_ = std::make_shared<const MapPicture>(MakeMapPicture(JobFor(State()), true));
-    facts_.insert(picture_->Facts);
     geometry_.reset();
     return picture_->Image;
 }

@@ -88,7 +88,8 @@ private:
     uint32_t current_ = 0;
     int depth_ = 3;
     MapColouring colouring_ = MapColouring::Growth;
-    QHash<uint32_t, DirectoryFacts> facts_;
+    // What was read from the disk holds for every picture of the tree.
+    std::shared_ptr<MapFactsCache> facts_ = std::make_shared<MapFactsCache>();
     int64_t now_ = 0;
     // The map as last drawn: while it is redrawn, after a resize or a zoom, it is
     // shown stretched, and a move of the chosen rectangle draws only its frame over it.
