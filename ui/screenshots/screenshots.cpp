@@ -275,6 +275,8 @@ int main(int argc, char** argv) {
     map.resize(1100, 700);
     map.show();
     Settle();
+    // The map is drawn on a worker: wait for its picture on a loaded machine.
+    for (int i = 0; i < 500 && !map.Map()->PictureIsCurrent(); ++i) Settle(20);
     ok = Write(Picture(&map), out, QStringLiteral("space-map")) && ok;
     map.hide();
     quillory::ui::GrowthChartWindow chart(history, tree.toStdString(), frame);
