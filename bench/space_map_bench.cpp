@@ -1,10 +1,12 @@
 // The time the space map takes to lay out and draw a scan of many directories,
 // offscreen: the layout alone, and layout with painting into an image as a resize
-// does. Wall and CPU (user + sys) time per run, best and median of the runs.
+// does, on the calling thread and on a worker as the window redraws. Wall and CPU
+// (user + sys) time per run, best and median of the runs.
 //   QT_QPA_PLATFORM=offscreen space_map_bench [DIRECTORIES] [RUNS]
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -20,9 +22,9 @@
 
 namespace {
 
-double CpuMs() {
+double CpuMs(int who = RUSAGE_SELF) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
@@ -89,6 +91,29 @@ int main(int argc, char** argv) {
         Measure(what.c_str(), runs, [&](int) {
             if (view.DrawNow().isNull()) std::abort();
         });
+    }
+    // As the window redraws: on a worker, the window's thread only waiting for events.
+    // Its own CPU time beside the whole process's shows what is left on it.
+    for (int depth : {3, 12}) {
+        std::vector<double> wall, window, all;
+        for (int i = 0; i < runs; ++i) {
+            view.SetDepth(i % 2 ? depth : depth - 1);
+            while (!view.PictureIsCurrent()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            view.SetDepth(i % 2 ? depth - 1 : depth);
+            QElapsedTimer timer;
+            const double window0 = CpuMs(RUSAGE_THREAD), all0 = CpuMs();
+            timer.start();
+            while (!view.PictureIsCurrent()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            wall.push_back(timer.nsecsElapsed() / 1e6);
+            window.push_back(CpuMs(RUSAGE_THREAD) - window0);
+            all.push_back(CpuMs() - all0);
+        }
+        std::sort(wall.begin(), wall.end());
+        std::sort(window.begin(), window.end());
+        std::sort(all.begin(), all.end());
+        std::printf("redrawn on a worker, depth %-2d: wall median %7.1f ms; cpu (user+sys) median %7.1f ms, of it on the "
+                    "window's thread %5.1f ms\n",
+                    depth, wall[wall.size() / 2], all[all.size() / 2], window[window.size() / 2]);
     }
     return 0;
 }

@@ -26,6 +26,10 @@ std::string HistoryStore::Open(const std::string& path, OpenMode mode) {
     return SqliteHistory::Open(path, mode == OpenMode::CreateIfMissing, backend_);
 }
 
+std::string HistoryStore::OpenPlace(const HistoryPlace& place, OpenMode mode) {
+    return place.Database ? OpenDatabase(place.Where, mode) : Open(place.Where, mode);
+}
+
 std::string HistoryStore::OpenDatabase(const std::string& connection, OpenMode mode) {
     return PostgresHistory::Open(connection, mode == OpenMode::CreateIfMissing, backend_);
 }

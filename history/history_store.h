@@ -15,6 +15,12 @@
 
 namespace quillory {
 
+// Where the history is kept: a PostgreSQL database (a connection string), or a file.
+struct HistoryPlace {
+    bool Database = false;
+    std::string Where;  // the connection string, or the file's path
+};
+
 class HistoryStore {
 public:
     enum class OpenMode { CreateIfMissing, ExistingOnly };
@@ -32,6 +38,8 @@ public:
     // libpq's defaults and PG* variables) and brings its tables up to date, making
     // them on first use. ExistingOnly refuses a database without them.
     std::string OpenDatabase(const std::string& connection, OpenMode mode = OpenMode::CreateIfMissing);
+    // Open or OpenDatabase, as place says.
+    std::string OpenPlace(const HistoryPlace& place, OpenMode mode);
     void Close() { backend_.reset(); }
     bool IsOpen() const { return backend_ != nullptr; }
 

@@ -153,10 +153,10 @@ ScanTree BuildScanTree(const RecordedScan& scan, const RecordedScan* earlier) {
     return result;
 }
 
-std::string ListRecordedBases(const std::string& historyPath, std::vector<std::string>& bases) {
+std::string ListRecordedBases(const HistoryPlace& history, std::vector<std::string>& bases) {
     bases.clear();
     HistoryStore store;
-    std::string error = store.Open(historyPath, HistoryStore::OpenMode::ExistingOnly);
+    std::string error = store.OpenPlace(history, HistoryStore::OpenMode::ExistingOnly);
     if (!error.empty()) return error;
     std::vector<ScanSummary> scans;
     if (!(error = store.ListScans(scans)).empty()) return error;
@@ -165,26 +165,26 @@ std::string ListRecordedBases(const std::string& historyPath, std::vector<std::s
     return "";
 }
 
-std::string ListBaseScans(const std::string& historyPath, const std::string& base, std::vector<ScanSummary>& scans) {
+std::string ListBaseScans(const HistoryPlace& history, const std::string& base, std::vector<ScanSummary>& scans) {
     HistoryStore store;
-    std::string error = store.Open(historyPath, HistoryStore::OpenMode::ExistingOnly);
+    std::string error = store.OpenPlace(history, HistoryStore::OpenMode::ExistingOnly);
     if (!error.empty()) return error;
     return store.ListScans(scans, CanonicalBase(base));
 }
 
-std::string LoadScanTree(const std::string& historyPath, const std::string& typedBase, std::optional<int64_t> scanId,
+std::string LoadScanTree(const HistoryPlace& history, const std::string& typedBase, std::optional<int64_t> scanId,
                          ScanTree& tree) {
     // Scans are recorded under the real path of their base, whatever spelling ran them.
     const std::string base = CanonicalBase(typedBase);
     HistoryStore store;
-    std::string error = store.Open(historyPath, HistoryStore::OpenMode::ExistingOnly);
+    std::string error = store.OpenPlace(history, HistoryStore::OpenMode::ExistingOnly);
     if (!error.empty()) return error;
     std::vector<ScanSummary> scans;
     if (!(error = store.ListScans(scans, base)).empty()) return error;
     auto chosen = scans.end();
     for (auto it = scans.begin(); it != scans.end(); ++it)
         if (!scanId || it->Id == *scanId) chosen = it;
-    if (chosen == scans.end()) return "no recorded scan of " + base + " in " + historyPath;
+    if (chosen == scans.end()) return "no recorded scan of " + base + " in " + store.Name();
     RecordedScan current;
     if (!(error = store.LoadScan(chosen->Id, current)).empty()) return error;
     std::optional<ScanSummary> previous;
@@ -198,11 +198,11 @@ std::string LoadScanTree(const std::string& historyPath, const std::string& type
     return "";
 }
 
-std::string LoadGrowthSeries(const std::string& historyPath, const std::string& base, int64_t since,
+std::string LoadGrowthSeries(const HistoryPlace& history, const std::string& base, int64_t since,
                              size_t topCount, GrowthSeries& series) {
     series = GrowthSeries{};
     HistoryStore store;
-    std::string error = store.Open(historyPath, HistoryStore::OpenMode::ExistingOnly);
+    std::string error = store.OpenPlace(history, HistoryStore::OpenMode::ExistingOnly);
     if (!error.empty()) return error;
     std::vector<ScanSummary> scans;
     if (!(error = store.ListScans(scans, CanonicalBase(base))).empty()) return error;

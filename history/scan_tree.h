@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "history/history_records.h"
+#include "history/history_store.h"
 
 namespace quillory {
 
@@ -38,15 +39,16 @@ struct ScanTree {
 // largest value.
 ScanTree BuildScanTree(const RecordedScan& scan, const RecordedScan* earlier);
 
-// The bases with recorded scans, the one scanned last first.
-std::string ListRecordedBases(const std::string& historyPath, std::vector<std::string>& bases);
+// The bases with recorded scans in the history (file or database), the one scanned
+// last first.
+std::string ListRecordedBases(const HistoryPlace& history, std::vector<std::string>& bases);
 
-// The scans of base (any spelling of it) in the history at path, oldest first.
-std::string ListBaseScans(const std::string& historyPath, const std::string& base, std::vector<ScanSummary>& scans);
+// The scans of base (any spelling of it) in the history, oldest first.
+std::string ListBaseScans(const HistoryPlace& history, const std::string& base, std::vector<ScanSummary>& scans);
 
 // The scan scanId (or the newest of base when none is given) and the one of the
-// same base and host before it, from the history at path.
-std::string LoadScanTree(const std::string& historyPath, const std::string& base, std::optional<int64_t> scanId,
+// same base and host before it, from the history.
+std::string LoadScanTree(const HistoryPlace& history, const std::string& base, std::optional<int64_t> scanId,
                          ScanTree& tree);
 
 // Sizes over time: the totals of every scan of base since a time and the ten
@@ -61,7 +63,7 @@ struct GrowthSeries {
     };
     std::vector<Line> Top;  // largest change (grown or shrunk) first
 };
-std::string LoadGrowthSeries(const std::string& historyPath, const std::string& base, int64_t since,
+std::string LoadGrowthSeries(const HistoryPlace& history, const std::string& base, int64_t since,
                              size_t topCount, GrowthSeries& series);
 
 }  // namespace quillory

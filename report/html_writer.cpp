@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "core/report_kinds.h"
+#include "report/html_growth_chart.h"
 #include "report/html_space_map.h"
 #include "report/html_text.h"
 #include "report/machine_report.h"
 #include "report/report_records.h"
 #include "report/text_format.h"
+#include "scan/growth_scan.h"
 #include "scan/scan_base.h"
 
 #ifndef QUILLORY_VERSION
@@ -25,8 +27,8 @@ namespace {
 
 // Light and dark pages by the reader's setting; print on whatever paper the
 // printer holds (A4 or Letter) with rows never split across pages.
-constexpr const char* kStyle = R"(:root{color-scheme:light dark;--fg:#1b1b1b;--bg:#fff;--rule:#c8c8c8;--head:#eef1f4;--stripe:#f7f8fa}
-@media (prefers-color-scheme:dark){:root{--fg:#e4e4e4;--bg:#16181b;--rule:#3c4046;--head:#23272c;--stripe:#1c1f23}}
+constexpr const char* kStyle = R"(:root{color-scheme:light dark;--fg:#1b1b1b;--bg:#fff;--rule:#c8c8c8;--head:#eef1f4;--stripe:#f7f8fa;--size:#0b7a75;--allocated:#c46a00}
+@media (prefers-color-scheme:dark){:root{--fg:#e4e4e4;--bg:#16181b;--rule:#3c4046;--head:#23272c;--stripe:#1c1f23;--size:#3cc4b9;--allocated:#f0a04b}}
 body{font:14px/1.4 system-ui,sans-serif;color:var(--fg);background:var(--bg);margin:1.5em}
 h1{font-size:1.4em;margin:0 0 .5em}h2{font-size:1.1em}
 dl.facts{display:grid;grid-template-columns:max-content auto;gap:.15em 1em;margin:0 0 1em}
@@ -38,9 +40,15 @@ td.n,th.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 td.t{overflow-wrap:anywhere}
 figure.map{margin:0 0 1.5em}figure.map>svg{display:block;width:100%;height:auto;max-width:960px}
 figure.map text{font-size:11px;fill:#111;pointer-events:none}
+figure.chart{margin:0 0 1.5em}figure.chart>svg{display:block;width:100%;height:auto;max-width:960px}
+figure.chart text{font-size:11px;fill:var(--fg)}figure.chart .size-tick{text-anchor:end}
+figure.chart .axis{stroke:var(--fg)}figure.chart .grid{stroke:var(--rule)}
+figure.chart polyline,ul.legend line{fill:none;stroke-width:2.5;stroke-linejoin:round}
+.size{stroke:var(--size)}circle.size{fill:var(--size)}.allocated{stroke:var(--allocated)}circle.allocated{fill:var(--allocated)}
+figure.chart circle{stroke:none}
 ul.legend{list-style:none;padding:0;margin:.4em 0;display:flex;flex-wrap:wrap;gap:.3em 1.2em}
 @page{margin:15mm}
-@media print{body{margin:0;font-size:9pt;color:#000;background:#fff}figure.map{break-inside:avoid}th{background:#eee}thead{display:table-header-group}tr{break-inside:avoid}}
+@media print{body{margin:0;font-size:9pt;color:#000;background:#fff}figure.map,figure.chart{break-inside:avoid}th{background:#eee}thead{display:table-header-group}tr{break-inside:avoid}}
 )";
 
 // Clicking a heading sorts by its column; numbers by the value each cell keeps.
@@ -158,6 +166,20 @@ void AddMapDirectory(std::vector<MapDirectory>& directories, const Record& recor
     directories.push_back(std::move(d));
 }
 
+// The Growth page's chart: the scans recorded before this one and this one.
+std::string GrowthChartSection(const GrowthScan& scan, const std::string& base, const TextStyle& style) {
+    std::vector<ChartScan> scans;
+    for (const ScanSummary& s : scan.RecordedScans()) scans.push_back({s, false});
+    if (!scan.WasCancelled()) scans.push_back({scan.Current(), true});
+    std::string out = HtmlGrowthChart(scans, base, style);
+    if (out.empty()) return out;
+    out.insert(0, "<section>\n<h2>Total size over time</h2>\n");
+    if (!scan.RecordedScansProblem().empty())
+        out += "<p><strong>The earlier scans could not be read: " + HtmlText(scan.RecordedScansProblem()) + "</strong></p>\n";
+    out += "</section>\n";
+    return out;
+}
+
 // The page is written in pieces of whole lines; the output ends each with LF.
 void Emit(ReportOutput& output, std::string& text) {
     if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -223,6 +245,10 @@ void WriteHtmlReport(const MachineReport& report) {
             out += "</section>\n";
             Emit(report.Out, out);
         }
+    }
+    if (context.Kind() == ReportKind::Growth) {
+        out = GrowthChartSection(static_cast<const GrowthScan&>(report.Scan), o.BaseDirectory, style);
+        if (!out.empty()) Emit(report.Out, out);
     }
     // Which columns hold numbers, to right-align their headings with them.
     std::vector<bool> numeric(keys.size(), false);

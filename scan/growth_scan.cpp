@@ -40,6 +40,11 @@ GrowthScan::GrowthScan(ReportContext& context)
                                       general.RecordHistory, earlier);
     if (!historyProblem_.empty()) earlier.reset();
     if (earlier) collector_.Watch(earlier->LargeFiles);
+    // Read before the walk, as the earlier scan is: this scan is added to them only
+    // once its report is written.
+    if (historyProblem_.empty() && options_.ReportFormat == ReportFormat::Html)
+        recordedScansProblem_ = ListComparableScans(general, CanonicalBase(options_.BaseDirectory),
+                                                    context.Run.ComputerName, recordedScans_);
 
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);

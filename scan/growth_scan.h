@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/report_options.h"
 #include "history/growth_compare.h"
@@ -35,6 +36,12 @@ public:
     // mount point, or a replaced one. Describes both; empty when they match.
     const std::string& FileSystemChange() const { return fileSystemChange_; }
 
+    // The scans recorded before this one that a chart of the base's total over time
+    // draws (same host, same counting), oldest first; read for HTML reports only.
+    const std::vector<ScanSummary>& RecordedScans() const { return recordedScans_; }
+    // Why they could not be read, or "".
+    const std::string& RecordedScansProblem() const { return recordedScansProblem_; }
+
     std::string RecordHistory() override;
 
 private:
@@ -53,6 +60,8 @@ private:
     bool recordable_ = false;
     std::string notRecorded_;
     std::string fileSystemChange_;
+    std::vector<ScanSummary> recordedScans_;
+    std::string recordedScansProblem_;
 };
 
 }  // namespace quillory

@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -128,13 +129,9 @@ std::string StoreFor(const HistoryPlace& place, HistoryStore::OpenMode mode, His
     }
     kept = {};
     auto opened = std::make_unique<HistoryStore>();
-    if (place.Database) {
-        if (std::string problem = opened->OpenDatabase(place.Where, mode); !problem.empty()) return problem;
-    } else {
-        const std::string& path = place.Where;
-        if (std::string problem = opened->Open(path, mode); !problem.empty()) return problem;
-        if (!FileAt(path, kept.Device, kept.Inode)) return "History file " + path + " vanished while it was opened.";
-    }
+    if (std::string problem = opened->OpenPlace(place, mode); !problem.empty()) return problem;
+    if (!place.Database && !FileAt(place.Where, kept.Device, kept.Inode))
+        return "History file " + place.Where + " vanished while it was opened.";
     kept.Place = place;
     kept.Store = std::move(opened);
     store = kept.Store.get();
@@ -230,6 +227,28 @@ std::string FindEarlierScan(const GeneralOptions& general, const std::string& ba
     RecordedScan scan;
     if (std::string problem = store->LoadScan(summary->Id, scan); !problem.empty()) return problem;
     found = std::move(scan);
+    return {};
+}
+
+std::string ListComparableScans(const GeneralOptions& general, const std::string& base, const std::string& host,
+                                std::vector<ScanSummary>& scans) {
+    scans.clear();
+    const HistoryPlace place = HistoryPlaceOf(general);
+    struct stat st;
+    if (place.Where.empty() || (!place.Database && lstat(place.Where.c_str(), &st) != 0)) return {};
+    if (std::string problem = FlushPending(); !problem.empty()) return problem;
+    ReleaseAfterUse release;
+    HistoryStore* store = nullptr;
+    if (std::string problem = StoreFor(place, place.Database ? HistoryStore::OpenMode::CreateIfMissing
+                                                             : HistoryStore::OpenMode::ExistingOnly, store);
+        !problem.empty())
+        return DroppingFailedConnection(problem);
+    std::vector<ScanSummary> all;
+    if (std::string problem = store->ListScans(all, base); !problem.empty()) return DroppingFailedConnection(problem);
+    const std::string counting = CountingOf(general);
+    for (ScanSummary& s : all)
+        if (s.Host == host && s.Counting == counting) scans.push_back(std::move(s));
+    std::stable_sort(scans.begin(), scans.end(), [](const ScanSummary& a, const ScanSummary& b) { return a.Time < b.Time; });
     return {};
 }
 

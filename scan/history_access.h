@@ -4,10 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/report_options.h"
 #include "history/history_path.h"
 #include "history/history_records.h"
+#include "history/history_store.h"
 #include "scan/tree_walk.h"
 
 namespace quillory {
@@ -16,10 +18,6 @@ namespace quillory {
 std::string HistoryPathOf(const GeneralOptions& general);
 
 // Where the history is kept: GeneralOptions.HistoryDatabase when set, else the file.
-struct HistoryPlace {
-    bool Database = false;
-    std::string Where;  // the connection string, or the file's path
-};
 HistoryPlace HistoryPlaceOf(const GeneralOptions& general);
 
 // Completes a scan from its walk: canonical base, the file system that holds it and
@@ -44,6 +42,11 @@ std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& s
 // history that cannot be used is known before the report says anything.
 std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
                             int64_t before, bool create, std::optional<RecordedScan>& found);
+
+// The recorded scans of base by host that counted space as general says, oldest first:
+// the points of a chart of the base's size over time. No history yet is no error.
+std::string ListComparableScans(const GeneralOptions& general, const std::string& base, const std::string& host,
+                                std::vector<ScanSummary>& scans);
 
 // A run of many reports keeps the history (file or database connection) open from one scan to the next (a list of
 // ten thousand bases records ten thousand scans: opening, checking and closing the

@@ -52,6 +52,14 @@ if [ "$root" = yes ]; then
     check "another host records beside it" test "$status" -eq 0
 fi
 
+settings grh GR "$work/tree" GRReportFormat=H RecordHistory=No
+run grh
+check "an HTML Growth page reads its chart from the database" test "$status" -eq 0
+check "  a point for each of this host's scans and one for its own, none for another host's" \
+    test "$(sed -n '/<figure class="chart">/,/<\/figure>/p' "$work/grh.txt" | grep -c '<circle class="size"')" -eq 3
+check "  the first of them the Directory Size scan's total" \
+    test "$(sed -n '/<figure class="chart">/,/<\/figure>/p' "$work/grh.txt" | grep -m1 '^Size: ')" = "Size: 3,000 bytes"
+
 "$quillory" --history --database "$db" --hosts > "$work/hosts" 2> "$work/err"
 check "--hosts lists the fleet" test "$?" -eq 0
 check "  with its heading" grep -q "^HOST  *LAST SCAN  *FILES  *SIZE  *CHANGE  *BASE$" "$work/hosts"

@@ -91,6 +91,16 @@ check "GR: a directory that grew has its change in its title" \
     grep -qx 'Change: +4,000 bytes</title>.*' <(grep -A2 -x '<g><title>sub/deep' "$work/hGR2.out")
 check "GR: and a legend from shrank to grew" \
     sh -c "grep -q '</svg> shrank</li>' '$work/hGR2.out' && grep -q '</svg> grew' '$work/hGR2.out' && grep -q '</svg> new</li>' '$work/hGR2.out'"
+# The chart of the base's total: a point per scan, its exact figures in its title.
+check "GR: the chart has a point for the recorded scan and one for this scan" \
+    test "$(sed -n '/<figure class="chart">/,/<\/figure>/p' "$work/hGR2.out" | grep -c '<circle class="size"')" -eq 2
+check "GR: the recorded scan's point gives its size" \
+    grep -qx 'Size: 21,350 bytes' <(sed -n '/<figure class="chart">/,/<\/figure>/p' "$work/hGR2.out")
+check "GR: this scan's point says so and gives its size" \
+    sh -c "grep -A1 \"(this report's scan)\" '$work/hGR2.out' | grep -qx 'Size: 25,350 bytes'"
+LC_ALL=de_DE.UTF-8 run lGR GR H
+check "de_DE.UTF-8: the chart's figures in the locale's own form" \
+    sh -c "grep -qx 'Size: 21.350 bytes' '$work/lGR.out' && grep -qx 'Size: 25.350 bytes' '$work/lGR.out'"
 check "the kinds without directories have no map" sh -c "! grep -q '<svg' '$work/hFL.out' '$work/hLF.out'"
 
 # Hostile names: bytes shown as the text reports show them, markup as text.
@@ -146,6 +156,23 @@ read -r _ _ headBands < <(/usr/bin/python3 "$here/png_colours.py" "$work/shot.pn
 read -r _ _ stripeBands < <(/usr/bin/python3 "$here/png_colours.py" "$work/shot.png" f7f8fa)
 read -r _ mapPixels _ < <(/usr/bin/python3 "$here/png_colours.py" "$work/shot.png" 5a8cb8)
 check "the screenshot shows the map's first-level directories" test "${mapPixels:-0}" -gt 2000
+
+# The Growth page in the browser, light and dark: the chart's size line in the
+# colour the page's style gives it.
+for scheme in light dark; do
+    flags=()
+    [ "$scheme" = dark ] && flags=(--force-dark-mode)
+    cp "$work/hGR2.out" "$work/growth.html"
+    timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+        --disable-background-networking --disable-component-update --disable-sync --disable-extensions \
+        --force-device-scale-factor=1 --hide-scrollbars --user-data-dir="$profile" "${flags[@]}" \
+        --screenshot="$work/growth-$scheme.png" --window-size=1000,1400 "file://$work/growth.html" > "$work/chromium.log" 2>&1
+    check "chromium renders the Growth page ($scheme)" test -s "$work/growth-$scheme.png"
+done
+read -r _ lightLine _ < <(/usr/bin/python3 "$here/png_colours.py" "$work/growth-light.png" 0b7a75)
+read -r _ darkLine _ _ lightInDark _ < <(/usr/bin/python3 "$here/png_colours.py" "$work/growth-dark.png" 3cc4b9 0b7a75 | tr '\n' ' ')
+check "the light page shows the chart's size line" test "${lightLine:-0}" -gt 80
+check "the dark page shows it in its dark colour, not the light one" test "${darkLine:-0}" -gt 80 -a "${lightInDark:-1}" -eq 0
 check "the screenshot shows the table's heading" test "${headBands:-0}" -eq 1
 check "and every second of its $rows rows striped" test "${stripeBands:-0}" -eq $((rows / 2))
 

@@ -1,7 +1,9 @@
 // The Space Map and Growth Chart windows on recorded scans: what a rectangle's
 // tooltip says, zooming and moving by mouse and keys, no stall on resize, and the
 // chart's gaps and exports.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -221,33 +223,63 @@ void PicturesTest::clicksAndKeysZoomAndMove() {
 }
 
 void PicturesTest::resizingALargeMapDoesNotStall() {
+    // The base is on disk, its first levels too, so that the owner and age colourings
+    // read real directories (lstat) as well as missing ones.
+    QTemporaryDir base;
+    auto tree = LargeTree(30000);
+    tree->Scan.Base = base.path().toStdString();
+    for (uint32_t n = 1; n < tree->Nodes.size() && n <= 110; ++n)
+        QVERIFY(QDir().mkpath(base.filePath(QString::fromStdString(tree->Nodes[n].Path))));
     SpaceMapView view;
     view.resize(1200, 800);
     view.SetDepth(8);
-    view.SetTree(LargeTree(30000));
+    view.SetTree(tree);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY_WITH_TIMEOUT(view.PictureIsCurrent(), 10000);
     QElapsedTimer since;
     qint64 longest = 0;
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
-    since.start();
+    auto restart = [&] {
+        longest = 0;
+        since.start();
+    };
+    restart();
     timer.start();
-    for (int step = 0; step < 12; ++step) {
-        view.resize(1200 - step * 40, 800 - step * 25);
-        QTest::qWait(30);
+    // At every depth and in every colouring: resized in steps, then left to rest until
+    // the map is drawn again at its new size, and zoomed into a directory and out.
+    qint64 whileResizing = 0, atRest = 0;
+    for (MapColouring colouring : {MapColouring::Growth, MapColouring::Owner, MapColouring::Age}) {
+        view.SetColouring(colouring);
+        for (int depth = 1; depth <= 12; ++depth) {
+            view.SetDepth(depth);
+            restart();
+            for (int step = 0; step < 6; ++step) {
+                view.resize(1200 - step * 40 - depth, 800 - step * 25);
+                QTest::qWait(30);
+                // Until the new picture comes, the last one is shown stretched.
+                if (step == 0) QVERIFY(!view.PictureIsCurrent());
+            }
+            whileResizing = std::max(whileResizing, longest);
+            restart();
+            QTRY_VERIFY_WITH_TIMEOUT(view.PictureIsCurrent(), 10000);
+            view.ZoomTo(tree->ChildList[tree->ChildStart[0]]);
+            QTRY_VERIFY_WITH_TIMEOUT(view.PictureIsCurrent(), 10000);
+            view.ZoomOut();
+            QTRY_VERIFY_WITH_TIMEOUT(view.PictureIsCurrent(), 10000);
+            QTest::qWait(20);
+            atRest = std::max(atRest, longest);
+        }
     }
-    const qint64 whileResizing = longest;
-    // And the map laid out again at the size it came to rest at: one layout and
-    // drawing, whose time bench/ measures (a loaded machine stretches it).
-    QTest::qWait(400);
     timer.stop();
-    std::printf("longest stall while a 30,000-directory map was resized: %lld ms, with the layout at rest: %lld ms\n",
-                static_cast<long long>(whileResizing), static_cast<long long>(longest));
-    // While the size changes the last picture is stretched: nothing is laid out.
-    // Generous against a loaded machine or a sanitizer build.
-    QVERIFY2(whileResizing < 1000, qPrintable(QStringLiteral("the window was blocked %1 ms").arg(whileResizing)));
+    std::printf("longest stall while a 30,000-directory map was resized: %lld ms, while it was drawn again: %lld ms\n",
+                static_cast<long long>(whileResizing), static_cast<long long>(atRest));
+    // Laying out, reading the disk and drawing happen on a worker: the window only
+    // stretches or shows finished pictures.
+    QVERIFY2(whileResizing <= 100, qPrintable(QStringLiteral("the window was blocked %1 ms").arg(whileResizing)));
+    QVERIFY2(atRest <= 100, qPrintable(QStringLiteral("drawing blocked the window %1 ms").arg(atRest)));
 }
 
 void PicturesTest::chartLeavesGapsAndExports() {
@@ -262,7 +294,7 @@ void PicturesTest::chartLeavesGapsAndExports() {
         QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"db", 1, 20, 20}, {"<i>x", 1, 6, 6}}, now - 2 * day))), QString());
         QCOMPARE(QString::fromStdString(store.Record(ScanOf({{"", 1, 1, 1}, {"logs", 1, 900, 900}, {"db", 1, 30, 30}, {"<i>x", 1, 7, 7}}, now - day))), QString());
     }
-    GrowthChartWindow window(history, "/srv/data");
+    GrowthChartWindow window(HistoryPlace{false, history}, "/srv/data");
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.Series().Scans.size(), 3u);

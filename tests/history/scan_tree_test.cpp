@@ -5,11 +5,15 @@
 #include <filesystem>
 #include <limits>
 
+#include "history/history_fixture.h"
 #include "history/history_store.h"
 #include "history/scan_tree.h"
 
 namespace quillory {
 namespace {
+
+using testing::FreshHistory;
+using testing::StoreKind;
 
 RecordedScan ScanOf(const std::vector<RecordedDirectory>& dirs, int64_t time = 1000) {
     RecordedScan scan;
@@ -77,11 +81,14 @@ TEST(ScanTree, KeepsTheLargestSizeWhenSubtreesAddUpPast64Bits) {
     EXPECT_FALSE(tree.Nodes[0].InEarlier);
 }
 
-TEST(ScanTree, ReadsScansAndSeriesFromTheHistory) {
-    const std::string path = ::testing::TempDir() + "/scan_tree_history.sqlite";
-    std::filesystem::remove(path);
+// The pictures read a history file or a database alike.
+class ScanTreeOnStores : public ::testing::TestWithParam<StoreKind> {};
+
+TEST_P(ScanTreeOnStores, ReadsScansAndSeriesFromTheHistory) {
+    const FreshHistory history(GetParam());
+    const HistoryPlace path{GetParam() == StoreKind::Postgres, history.Location()};
     HistoryStore store;
-    ASSERT_EQ(store.Open(path), "");
+    ASSERT_EQ(history.Open(store), "");
     const std::vector<std::vector<RecordedDirectory>> steps = {
         {{"", 0, 1, 1}, {"x", 1, 100, 100}, {"y", 1, 100, 100}},
         {{"", 0, 1, 1}, {"x", 1, 150, 150}, {"y", 1, 90, 90}, {"x/z", 1, 5, 5}},
@@ -96,7 +103,10 @@ TEST(ScanTree, ReadsScansAndSeriesFromTheHistory) {
     ASSERT_TRUE(tree.Earlier);
     EXPECT_EQ(tree.Earlier->Time, 2000);
     EXPECT_EQ(NodeOf(tree, "x").EarlierSize, 155u);
-    EXPECT_EQ(LoadScanTree(path, "/elsewhere", std::nullopt, tree).empty(), false);
+    EXPECT_EQ(LoadScanTree(path, "/elsewhere", std::nullopt, tree), "no recorded scan of /elsewhere in " + history.Name());
+    std::vector<std::string> bases;
+    ASSERT_EQ(ListRecordedBases(path, bases), "");
+    EXPECT_EQ(bases, std::vector<std::string>{"/srv"});
 
     GrowthSeries series;
     ASSERT_EQ(LoadGrowthSeries(path, "/srv", 0, 2, series), "");
@@ -113,6 +123,9 @@ TEST(ScanTree, ReadsScansAndSeriesFromTheHistory) {
     EXPECT_EQ(series.Scans.size(), 2u);
     EXPECT_EQ(series.Top[0].Change, 245);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ScanTreeOnStores, ::testing::Values(StoreKind::Sqlite), testing::StoreKindName);
+INSTANTIATE_TEST_SUITE_P(Postgres, ScanTreeOnStores, ::testing::Values(StoreKind::Postgres), testing::StoreKindName);
 
 TEST(ScanTree, UnreadableDirectoriesAreUnknownNeverNewOrZero) {
     RecordedScan then = ScanOf({{"", 0, 1, 1}, {"locked", 0, 0, 0}, {"open", 1, 10, 10}}, 1000);
@@ -138,7 +151,7 @@ TEST(ScanTree, UnreadableDirectoriesAreUnknownNeverNewOrZero) {
     ASSERT_EQ(store.Record(now), "");
     store.Close();
     GrowthSeries series;
-    ASSERT_EQ(LoadGrowthSeries(path, "/srv/", 0, 10, series), "");
+    ASSERT_EQ(LoadGrowthSeries(HistoryPlace{false, path}, "/srv/", 0, 10, series), "");
     ASSERT_EQ(series.Scans.size(), 2u);
     for (const GrowthSeries::Line& line : series.Top) {
         SCOPED_TRACE(line.Path);

@@ -84,8 +84,8 @@ QString WriteWhole(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-GrowthChartWindow::GrowthChartWindow(std::string historyPath, const std::string& base, QWidget* parent)
-    : QWidget(parent, Qt::Window), historyPath_(std::move(historyPath)) {
+GrowthChartWindow::GrowthChartWindow(HistoryPlace history, const std::string& base, QWidget* parent)
+    : QWidget(parent, Qt::Window), history_(std::move(history)) {
     setObjectName(QStringLiteral("GrowthChartWindow"));
     setWindowTitle(tr("Growth Chart"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -154,7 +154,7 @@ void GrowthChartWindow::Reload() {
 }
 
 void GrowthChartWindow::LoadBases(const std::string& preferred) {
-    const std::string error = ListRecordedBases(historyPath_, bases_);
+    const std::string error = ListRecordedBases(history_, bases_);
     const QSignalBlocker block(baseBox_);
     baseBox_->clear();
     for (const std::string& b : bases_) baseBox_->addItem(DisplayBytes(b));
@@ -171,7 +171,7 @@ void GrowthChartWindow::ShowSeries() {
         const int64_t days = periodBox_->currentData().toLongLong();
         const int64_t since = days == 0 ? std::numeric_limits<int64_t>::min()
                                         : QDateTime::currentSecsSinceEpoch() - days * 86400;
-        const std::string error = LoadGrowthSeries(historyPath_, bases_[b], since, 10, series_);
+        const std::string error = LoadGrowthSeries(history_, bases_[b], since, 10, series_);
         if (!error.empty()) status_->setText(QString::fromStdString(error));
         else if (series_.Scans.empty()) status_->setText(tr("No scan of %1 in this period.").arg(baseBox_->currentText()));
         else status_->setText(tr("%Ln scan(s) of %1; hover a point for its figures.", nullptr, static_cast<int>(series_.Scans.size()))

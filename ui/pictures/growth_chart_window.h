@@ -20,7 +20,7 @@ class GrowthChartWindow : public QWidget {
     Q_OBJECT
 
 public:
-    GrowthChartWindow(std::string historyPath, const std::string& base, QWidget* parent = nullptr);
+    GrowthChartWindow(HistoryPlace history, const std::string& base, QWidget* parent = nullptr);
 
     // Reads the history again (after a scan was recorded).
     void Reload();
@@ -44,7 +44,7 @@ private:
     QString PointText(size_t scan) const;
     void Export(bool svg);
 
-    std::string historyPath_;
+    HistoryPlace history_;  // the file, or the database HistoryDatabase names
     std::vector<std::string> bases_;
     GrowthSeries series_;
     QComboBox* baseBox_ = nullptr;

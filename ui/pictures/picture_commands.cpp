@@ -32,7 +32,7 @@ PictureCommands CommandsFor(std::function<void(ReportKind)> newReport) {
 void AddPictureCommands(CMainFrame* frame, QMenu* menu, std::function<void(ReportKind)> newReport) {
     menu->addSeparator();
     auto openMap = [frame, newReport](const std::string& base) {
-        auto* window = new SpaceMapWindow(HistoryPathOf(Options().General), base, CommandsFor(newReport), frame);
+        auto* window = new SpaceMapWindow(HistoryPlaceOf(Options().General), base, CommandsFor(newReport), frame);
         // A scan recorded by Rescan (or any report) shows once it is done.
         QObject::connect(frame, &CMainFrame::ReportFinished, window, &SpaceMapWindow::Reload);
         window->show();
@@ -40,7 +40,7 @@ void AddPictureCommands(CMainFrame* frame, QMenu* menu, std::function<void(Repor
     QAction* map = menu->addAction(QObject::tr("Space &Map..."), frame, [openMap] { openMap({}); });
     map->setStatusTip(QObject::tr("Show a recorded scan as a map of the space each directory takes"));
     QAction* chart = menu->addAction(QObject::tr("Growth &Chart..."), frame, [frame] {
-        auto* window = new GrowthChartWindow(HistoryPathOf(Options().General), {}, frame);
+        auto* window = new GrowthChartWindow(HistoryPlaceOf(Options().General), {}, frame);
         QObject::connect(frame, &CMainFrame::ReportFinished, window, &GrowthChartWindow::Reload);
         window->show();
     });

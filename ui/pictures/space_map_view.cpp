@@ -1,18 +1,17 @@
 #include "ui/pictures/space_map_view.h"
 
-#include <sys/stat.h>
-
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
-#include "platform/owners.h"
 
 namespace quillory::ui {
 
@@ -45,26 +44,82 @@ SpaceMapView::SpaceMapView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     settle_.setSingleShot(true);
     settle_.setInterval(80);
-    connect(&settle_, &QTimer::timeout, this, [this] { update(); });
+    connect(&settle_, &QTimer::timeout, this, [this] { Redraw(); });
+    connect(&worker_, &QFutureWatcher<MapPicture>::finished, this, [this] { Adopt(); });
+}
+
+MapState SpaceMapView::State() const { return {generation_, root_, depth_, colouring_, size()}; }
+
+MapJob SpaceMapView::JobFor(const MapState& state) const {
+    MapJob job;
+    job.State = state;
+    job.Tree = tree_;
+    job.Layout = layoutTree_;
+    job.PixelRatio = devicePixelRatioF();
+    job.Font = font();
+    job.Palette = palette();
+    job.Now = now_;
+    job.Facts = facts_;
+    return job;
 }
 
 void SpaceMapView::Invalidate() {
-    layoutValid_ = false;
-    pictureValid_ = false;
+    geometry_.reset();
+    Redraw();
     update();
+}
+
+void SpaceMapView::Redraw() {
+    const MapState state = State();
+    // One picture at a time: when it comes, the next is asked for if it is stale.
+    if ((picture_ && picture_->State == state) || drawing_) return;
+    drawing_ = state;
+    auto promise = std::make_shared<QPromise<MapPicture>>();
+    worker_.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, job = JobFor(state)] {
+        promise->start();
+        promise->addResult(MakeMapPicture(job, true));
+        promise->finish();
+    });
+}
+
+void SpaceMapView::Adopt() {
+    drawing_.reset();
+    QFuture<MapPicture> future = worker_.future();
+    if (future.resultCount() > 0) {
+        MapPicture result = future.takeResult();
+        if (result.State == State()) {
+            picture_ = std::make_shared<const MapPicture>(std::move(result));
+            geometry_.reset();
+            update();
+            emit PictureChanged();
+            return;
+        }
+    }
+    if (!settle_.isActive()) Redraw();
+}
+
+bool SpaceMapView::PictureIsCurrent() const { return picture_ && picture_->State == State(); }
+
+const MapPicture& SpaceMapView::Geometry() {
+    const MapState state = State();
+    if (picture_ && picture_->State == state) return *picture_;
+    if (!geometry_ || geometry_->State != state) geometry_ = std::make_shared<const MapPicture>(MakeMapPicture(JobFor(state), false));
+    return *geometry_;
 }
 
 void SpaceMapView::SetTree(std::shared_ptr<const ScanTree> tree) {
     tree_ = std::move(tree);
-    facts_.clear();
-    pictureValid_ = false;
-    layoutTree_ = {};
+    ++generation_;
+    facts_ = std::make_shared<MapFactsCache>();
+    auto layout = std::make_shared<TreemapTree>();
     if (tree_) {
-        layoutTree_.Size.reserve(tree_->Nodes.size());
-        for (const ScanTreeNode& node : tree_->Nodes) layoutTree_.Size.push_back(node.Size);
-        layoutTree_.ChildStart = tree_->ChildStart;
-        layoutTree_.ChildList = tree_->ChildList;
+        layout->Size.reserve(tree_->Nodes.size());
+        for (const ScanTreeNode& node : tree_->Nodes) layout->Size.push_back(node.Size);
+        layout->ChildStart = tree_->ChildStart;
+        layout->ChildList = tree_->ChildList;
     }
+    layoutTree_ = std::move(layout);
     root_ = current_ = 0;
     now_ = QDateTime::currentSecsSinceEpoch();
     Invalidate();
@@ -106,101 +161,36 @@ void SpaceMapView::SetCurrent(uint32_t node) {
     emit CurrentChanged(current_);
 }
 
-std::string SpaceMapView::PathOf(uint32_t node) const {
-    if (!tree_) return {};
-    std::string path = tree_->Scan.Base;
-    const std::string& below = tree_->Nodes[node].Path;
-    if (!below.empty()) {
-        if (path.empty() || path.back() != '/') path += '/';
-        path += below;
-    }
-    return path;
-}
-
-const DirectoryFacts& SpaceMapView::FactsOf(uint32_t node) {
-    auto found = facts_.find(node);
-    if (found != facts_.end()) return *found;
-    // Read from the disk as it is now (the history keeps no owner or time per
-    // directory); lstat follows no link a user could have put in the way.
-    DirectoryFacts facts;
-    struct stat st;
-    const std::string path = PathOf(node);
-    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        static OwnerLookup owners(false);
-        facts.Found = true;
-        facts.Owner = QString::fromStdString(owners.UserName(st.st_uid));
-        facts.Modified = st.st_mtim.tv_sec;
-    }
-    return *facts_.insert(node, facts);
-}
-
-QColor SpaceMapView::FillOf(uint32_t node, bool* hatched) {
-    switch (colouring_) {
-    case MapColouring::Growth: return palette_->ForGrowth(tree_->Nodes[node], tree_->Earlier.has_value(), hatched);
-    case MapColouring::Owner: return palette_->ForOwner(FactsOf(node), hatched);
-    case MapColouring::Age: return palette_->ForAge(FactsOf(node), now_, hatched);
-    }
-    return {};
-}
-
-void SpaceMapView::Relayout() {
-    layoutValid_ = true;
-    palette_ = std::make_unique<MapPalette>(palette(), colouring_);
-    rects_.clear();
-    paintOrder_.clear();
-    if (!tree_ || tree_->Nodes.empty()) return;
-    TreemapOptions options;
-    options.MaxDepth = depth_;
-    options.Border = 2;
-    options.Header = fontMetrics().height() + 2;
-    options.HeaderMinHeight = 3 * options.Header;
-    options.MinSide = 6;
-    rects_ = LayOutTree(layoutTree_, root_, MapRect{0, 0, static_cast<double>(width()), static_cast<double>(height())},
-                        options);
-    for (uint32_t n = 0; n < rects_.size(); ++n)
-        if (rects_[n].Laid) paintOrder_.push_back(n);
-    std::stable_sort(paintOrder_.begin(), paintOrder_.end(),
-                     [&](uint32_t a, uint32_t b) { return rects_[a].Depth < rects_[b].Depth; });
-    if (colouring_ == MapColouring::Owner) {
-        QHash<QString, uint64_t> byOwner;
-        for (uint32_t n : paintOrder_) {
-            const DirectoryFacts& facts = FactsOf(n);
-            if (facts.Found) byOwner[facts.Owner] += rects_[n].Opened ? tree_->Nodes[n].OwnSize : tree_->Nodes[n].Size;
-        }
-        QVector<QPair<QString, uint64_t>> ranked;
-        for (auto it = byOwner.begin(); it != byOwner.end(); ++it) ranked.append({it.key(), it.value()});
-        std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-            return a.second != b.second ? a.second > b.second : a.first < b.first;
-        });
-        palette_->SetOwners(ranked);
-    }
-}
+std::string SpaceMapView::PathOf(uint32_t node) const { return tree_ ? MapPathOf(*tree_, node) : std::string(); }
 
 QVector<LegendEntry> SpaceMapView::Legend() {
-    if (!layoutValid_) Relayout();
-    return palette_->Legend(tree_ && tree_->Earlier.has_value());
+    // The owners named are those of the picture shown; PictureChanged tells of new ones.
+    const bool compared = tree_ && tree_->Earlier.has_value();
+    if (picture_ && picture_->State.Generation == generation_ && picture_->State.Colouring == colouring_)
+        return picture_->Colours->Legend(compared);
+    return Geometry().Colours->Legend(compared);
 }
 
 void SpaceMapView::resizeEvent(QResizeEvent*) {
-    layoutValid_ = false;
-    pictureValid_ = false;
+    // Laid out and drawn again once the size holds still.
     settle_.start();
 }
 
 void SpaceMapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!pictureValid_) {
-        if (settle_.isActive() && !picture_.isNull()) {
-            // Still being resized: the last picture, stretched, keeps the window
-            // responsive; the map is laid out again once the size holds still.
-            painter.drawImage(rect(), picture_);
-            return;
-        }
-        Render();
+    if (!PictureIsCurrent()) {
+        // Being redrawn: the last picture, stretched, keeps the window responsive.
+        if (picture_ && !picture_->Image.isNull())
+            painter.drawImage(rect(), picture_->Image);
+        else
+            painter.fillRect(rect(), palette().color(QPalette::Base));
+        if (!settle_.isActive()) Redraw();
+        return;
     }
-    painter.drawImage(0, 0, picture_);
-    if (current_ != root_ && current_ < rects_.size() && rects_[current_].Laid) {
-        const MapRect& c = rects_[current_].Outer;
+    painter.drawImage(0, 0, picture_->Image);
+    const std::vector<TreemapNodeRect>& rects = picture_->Rects;
+    if (current_ != root_ && current_ < rects.size() && rects[current_].Laid) {
+        const MapRect& c = rects[current_].Outer;
         painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(c.X + 1.5, c.Y + 1.5, c.W - 3, c.H - 3));
@@ -208,79 +198,22 @@ void SpaceMapView::paintEvent(QPaintEvent*) {
 }
 
 const QImage& SpaceMapView::DrawNow() {
-    layoutValid_ = false;
-    Render();
-    return picture_;
-}
-
-void SpaceMapView::Render() {
-    if (!layoutValid_) Relayout();
-    pictureValid_ = true;
-    const qreal ratio = devicePixelRatioF();
-    picture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    picture_.setDevicePixelRatio(ratio);
-    QPainter painter(&picture_);
-    painter.setFont(font());
-    painter.fillRect(rect(), palette().color(QPalette::Base));
-    if (!tree_ || rects_.empty()) {
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, tr("No recorded scan to show."));
-        return;
-    }
-    const QFontMetrics metrics = fontMetrics();
-    const QColor border = palette_->Border();
-    const QColor hatch = palette().color(QPalette::Text);
-    for (uint32_t n : paintOrder_) {
-        const TreemapNodeRect& r = rects_[n];
-        // Below a pixel a rectangle shows nothing of its own; its parent's fill stands for it.
-        if (r.Outer.W < 1 || r.Outer.H < 1) continue;
-        const QRectF outer(r.Outer.X, r.Outer.Y, r.Outer.W, r.Outer.H);
-        bool hatched = false;
-        const QColor fill = FillOf(n, &hatched);
-        painter.fillRect(outer, fill);
-        if (hatched) painter.fillRect(outer, QBrush(hatch, Qt::BDiagPattern));
-        if (r.Outer.W >= 3 && r.Outer.H >= 3) {
-            painter.setPen(border);
-            painter.drawRect(outer.adjusted(0.5, 0.5, -0.5, -0.5));
-        }
-        if (r.Opened && r.Own.W > 0 && r.Own.H > 0) {
-            // A directory's own files: its colour, marked apart from its subdirectories.
-            const QRectF own(r.Own.X, r.Own.Y, r.Own.W, r.Own.H);
-            painter.fillRect(own, QBrush(border, Qt::Dense6Pattern));
-        }
-        // Labels where they fit: in the name strip of an opened directory, in the
-        // middle of one that is not.
-        const double available = outer.width() - 6;
-        if (available < metrics.averageCharWidth() * 3 || outer.height() < metrics.height() + 2) continue;
-        const QString name = n == root_ && n == 0 ? DisplayBytes(tree_->Scan.Base) : DisplayBytes(tree_->Nodes[n].Name);
-        const QString label = metrics.elidedText(name.isEmpty() ? QStringLiteral("/") : name, Qt::ElideMiddle,
-                                                 static_cast<int>(available));
-        painter.setPen(palette_->TextOn(fill));
-        if (r.Opened) {
-            // Children fill a directory that had no room for a name strip.
-            if (outer.height() < 3 * (metrics.height() + 2)) continue;
-            painter.drawText(QRectF(outer.x() + 3, outer.y() + 2, available, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                             label);
-        } else if (label.size() > 1) {
-            QString text = label;
-            if (outer.height() >= 2 * metrics.height() + 4)
-                text += QLatin1Char('\n') + QLocale().formattedDataSize(static_cast<qint64>(std::min<uint64_t>(tree_->Nodes[n].Size, INT64_MAX)));
-            painter.drawText(outer.adjusted(3, 2, -3, -2), Qt::AlignCenter, text);
-        }
-    }
+    picture_ = std::make_shared<const MapPicture>(MakeMapPicture(JobFor(State()), true));
+    geometry_.reset();
+    return picture_->Image;
 }
 
 bool SpaceMapView::HitTest(const QPointF& at, uint32_t* node, bool* own) {
-    if (!layoutValid_) Relayout();
-    if (!tree_ || rects_.empty() || !rects_[root_].Laid) return false;
+    const std::vector<TreemapNodeRect>& rects = Geometry().Rects;
+    if (!tree_ || rects.empty() || !rects[root_].Laid) return false;
     uint32_t n = root_;
     for (;;) {
-        const TreemapNodeRect& r = rects_[n];
+        const TreemapNodeRect& r = rects[n];
         if (!r.Opened) break;
         bool descended = false;
         for (uint32_t k = tree_->ChildStart[n]; k < tree_->ChildStart[n + 1]; ++k) {
             const uint32_t child = tree_->ChildList[k];
-            if (rects_[child].Laid && rects_[child].Outer.Contains(at.x(), at.y())) {
+            if (rects[child].Laid && rects[child].Outer.Contains(at.x(), at.y())) {
                 n = child;
                 descended = true;
                 break;
@@ -298,9 +231,9 @@ bool SpaceMapView::HitTest(const QPointF& at, uint32_t* node, bool* own) {
 }
 
 QRectF SpaceMapView::RectOf(uint32_t node) {
-    if (!layoutValid_) Relayout();
-    if (node >= rects_.size() || !rects_[node].Laid) return {};
-    const MapRect& r = rects_[node].Outer;
+    const std::vector<TreemapNodeRect>& rects = Geometry().Rects;
+    if (node >= rects.size() || !rects[node].Laid) return {};
+    const MapRect& r = rects[node].Outer;
     return QRectF(r.X, r.Y, r.W, r.H);
 }
 
@@ -382,10 +315,11 @@ void SpaceMapView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void SpaceMapView::MoveCurrent(int dx, int dy) {
-    if (!tree_ || rects_.empty()) return;
+    const std::vector<TreemapNodeRect>& rects = Geometry().Rects;
+    if (!tree_ || rects.empty()) return;
     if (current_ == root_) {
         // Nothing chosen yet: the largest directory shown.
-        if (tree_->ChildStart[root_ + 1] > tree_->ChildStart[root_] && rects_[tree_->ChildList[tree_->ChildStart[root_]]].Laid)
+        if (tree_->ChildStart[root_ + 1] > tree_->ChildStart[root_] && rects[tree_->ChildList[tree_->ChildStart[root_]]].Laid)
             SetCurrent(tree_->ChildList[tree_->ChildStart[root_]]);
         return;
     }

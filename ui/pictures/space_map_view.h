@@ -4,16 +4,19 @@
 // keys move between neighbouring rectangles.
 #pragma once
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "history/scan_tree.h"
 #include "report/treemap_layout.h"
 #include "ui/pictures/map_colouring.h"
+#include "ui/pictures/map_render.h"
 
 namespace quillory::ui {
 
@@ -38,8 +41,10 @@ public:
     uint32_t Current() const { return current_; }
     void SetCurrent(uint32_t node);
 
-    // Lays out and draws the map at the current size now; the picture.
+    // Lays out and draws the map at the current size now, on this thread; the picture.
     const QImage& DrawNow();
+    // The picture shown is of the map as it is now (not one being redrawn).
+    bool PictureIsCurrent() const;
 
     // The whole path of a node, as bytes.
     std::string PathOf(uint32_t node) const;
@@ -54,6 +59,8 @@ signals:
     void RootChanged(uint32_t root);
     void CurrentChanged(uint32_t node);
     void ContextMenuAsked(uint32_t node, const QPoint& globalPos);
+    // A new picture is shown (the owners of the legend may have changed).
+    void PictureChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,29 +71,32 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void Relayout();
-    void Render();
+    MapState State() const;
+    MapJob JobFor(const MapState& state) const;
+    // The geometry of the map as it is now: the picture's, or laid out here.
+    const MapPicture& Geometry();
+    // Asks a worker for the picture of the map as it is now.
+    void Redraw();
+    void Adopt();
     void Invalidate();
     void MoveCurrent(int dx, int dy);
-    const DirectoryFacts& FactsOf(uint32_t node);
-    QColor FillOf(uint32_t node, bool* hatched);
 
     std::shared_ptr<const ScanTree> tree_;
-    TreemapTree layoutTree_;
-    std::vector<TreemapNodeRect> rects_;
-    std::vector<uint32_t> paintOrder_;  // laid nodes, parents first
-    bool layoutValid_ = false;
+    uint64_t generation_ = 0;  // of tree_: pictures of an earlier tree are stale
+    std::shared_ptr<const TreemapTree> layoutTree_;
     uint32_t root_ = 0;
     uint32_t current_ = 0;
     int depth_ = 3;
     MapColouring colouring_ = MapColouring::Growth;
-    std::unique_ptr<MapPalette> palette_;
-    QHash<uint32_t, DirectoryFacts> facts_;
+    // What was read from the disk holds for every picture of the tree.
+    std::shared_ptr<MapFactsCache> facts_ = std::make_shared<MapFactsCache>();
     int64_t now_ = 0;
-    // The map as last drawn: a resize shows it scaled until the size settles, and
-    // a move of the chosen rectangle draws only its frame over it.
-    QImage picture_;
-    bool pictureValid_ = false;
+    // The map as last drawn: while it is redrawn, after a resize or a zoom, it is
+    // shown stretched, and a move of the chosen rectangle draws only its frame over it.
+    std::shared_ptr<const MapPicture> picture_;
+    std::shared_ptr<const MapPicture> geometry_;
+    QFutureWatcher<MapPicture> worker_;
+    std::optional<MapState> drawing_;  // the state the worker draws
     QTimer settle_;
 };
 

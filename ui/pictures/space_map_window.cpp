@@ -36,9 +36,9 @@ QString ScanLabel(const ScanSummary& scan) {
 
 }  // namespace
 
-SpaceMapWindow::SpaceMapWindow(std::string historyPath, const std::string& base, PictureCommands commands,
+SpaceMapWindow::SpaceMapWindow(HistoryPlace history, const std::string& base, PictureCommands commands,
                                QWidget* parent)
-    : QWidget(parent, Qt::Window), historyPath_(std::move(historyPath)), commands_(std::move(commands)) {
+    : QWidget(parent, Qt::Window), history_(std::move(history)), commands_(std::move(commands)) {
     setObjectName(QStringLiteral("SpaceMapWindow"));
     setWindowTitle(tr("Space Map"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,6 +104,8 @@ SpaceMapWindow::SpaceMapWindow(std::string historyPath, const std::string& base,
         const int i = baseBox_->currentIndex();
         if (i >= 0 && commands_.OpenReport) commands_.OpenReport(ReportKind::DirectorySize, bases_[i]);
     });
+    // A new picture may name other owners.
+    connect(map_, &SpaceMapView::PictureChanged, this, [this] { UpdateLegend(); });
     connect(breadcrumb_, &QLabel::linkActivated, this, [this](const QString& link) { map_->ZoomTo(link.toUInt()); });
     connect(map_, &SpaceMapView::RootChanged, this, [this] {
         UpdateBreadcrumb();
@@ -124,7 +126,7 @@ void SpaceMapWindow::Reload() {
 }
 
 void SpaceMapWindow::LoadBases(const std::string& preferred) {
-    const std::string error = ListRecordedBases(historyPath_, bases_);
+    const std::string error = ListRecordedBases(history_, bases_);
     const QSignalBlocker block(baseBox_);
     baseBox_->clear();
     if (!preferred.empty() && std::find(bases_.begin(), bases_.end(), preferred) == bases_.end())
@@ -140,7 +142,7 @@ void SpaceMapWindow::LoadScans() {
     scans_.clear();
     const int i = baseBox_->currentIndex();
     std::string error;
-    if (i >= 0) error = ListBaseScans(historyPath_, bases_[i], scans_);
+    if (i >= 0) error = ListBaseScans(history_, bases_[i], scans_);
     const QSignalBlocker block(scanBox_);
     scanBox_->clear();
     for (auto it = scans_.rbegin(); it != scans_.rend(); ++it) scanBox_->addItem(ScanLabel(*it), static_cast<qlonglong>(it->Id));
@@ -160,7 +162,7 @@ void SpaceMapWindow::ShowScan() {
         return;
     }
     auto tree = std::make_shared<ScanTree>();
-    const std::string error = LoadScanTree(historyPath_, bases_[b], scanBox_->currentData().toLongLong(), *tree);
+    const std::string error = LoadScanTree(history_, bases_[b], scanBox_->currentData().toLongLong(), *tree);
     if (!error.empty()) {
         status_->setText(QString::fromStdString(error));
         tree_.reset();

@@ -29,7 +29,7 @@ class SpaceMapWindow : public QWidget {
     Q_OBJECT
 
 public:
-    SpaceMapWindow(std::string historyPath, const std::string& base, PictureCommands commands,
+    SpaceMapWindow(HistoryPlace history, const std::string& base, PictureCommands commands,
                    QWidget* parent = nullptr);
 
     SpaceMapView* Map() const { return map_; }
@@ -46,7 +46,7 @@ private:
     void UpdateLegend();
     void ShowContextMenu(uint32_t node, const QPoint& at);
 
-    std::string historyPath_;
+    HistoryPlace history_;  // the file, or the database HistoryDatabase names
     PictureCommands commands_;
     std::vector<std::string> bases_;
     std::vector<ScanSummary> scans_;

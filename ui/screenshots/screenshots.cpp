@@ -269,12 +269,14 @@ int main(int argc, char** argv) {
 
     // The pictures of that history: the space map of the last scan coloured by
     // growth since the one before, and the growth chart over every scan.
-    const std::string history = quillory::Options().General.HistoryFile;
-    ok = AddPastScans(history, tree.toStdString()) && ok;
+    const quillory::HistoryPlace history{false, quillory::Options().General.HistoryFile};
+    ok = AddPastScans(history.Where, tree.toStdString()) && ok;
     quillory::ui::SpaceMapWindow map(history, tree.toStdString(), {}, frame);
     map.resize(1100, 700);
     map.show();
     Settle();
+    // The map is drawn on a worker: wait for its picture on a loaded machine.
+    for (int i = 0; i < 500 && !map.Map()->PictureIsCurrent(); ++i) Settle(20);
     ok = Write(Picture(&map), out, QStringLiteral("space-map")) && ok;
     map.hide();
     quillory::ui::GrowthChartWindow chart(history, tree.toStdString(), frame);
