@@ -237,49 +237,45 @@ void PicturesTest::resizingALargeMapDoesNotStall() {
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY_WITH_TIMEOUT(view.PictureIsCurrent(), 10000);
-    QElapsedTimer since;
-    qint64 longest = 0;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
-    auto restart = [&] {
-        longest = 0;
-        since.start();
-    };
-    restart();
-    timer.start();
+    guitest::StallMeter meter;
+    meter.Start();
     // At every depth and in every colouring: resized in steps, then left to rest until
     // the map is drawn again at its new size, and zoomed into a directory and out.
-    qint64 whileResizing = 0, atRest = 0;
+    qint64 whileResizing = 0, atRest = 0, blocked = 0;
     for (MapColouring colouring : {MapColouring::Growth, MapColouring::Owner, MapColouring::Age}) {
         view.SetColouring(colouring);
         for (int depth = 1; depth <= 12; ++depth) {
             view.SetDepth(depth);
-            restart();
+            meter.Start();
             for (int step = 0; step < 6; ++step) {
                 view.resize(1200 - step * 40 - depth, 800 - step * 25);
                 QTest::qWait(30);
                 // Until the new picture comes, the last one is shown stretched.
                 if (step == 0) QVERIFY(!view.PictureIsCurrent());
             }
-            whileResizing = std::max(whileResizing, longest);
-            restart();
+            whileResizing = std::max(whileResizing, meter.LongestMs());
+            blocked = std::max(blocked, meter.LongestWallMs());
+            meter.Start();
             QTRY_VERIFY_WITH_TIMEOUT(view.PictureIsCurrent(), 10000);
             view.ZoomTo(tree->ChildList[tree->ChildStart[0]]);
             QTRY_VERIFY_WITH_TIMEOUT(view.PictureIsCurrent(), 10000);
             view.ZoomOut();
             QTRY_VERIFY_WITH_TIMEOUT(view.PictureIsCurrent(), 10000);
             QTest::qWait(20);
-            atRest = std::max(atRest, longest);
+            atRest = std::max(atRest, meter.LongestMs());
+            blocked = std::max(blocked, meter.LongestWallMs());
         }
     }
-    timer.stop();
-    std::printf("longest stall while a 30,000-directory map was resized: %lld ms, while it was drawn again: %lld ms\n",
+    std::printf("longest window-thread work between two ticks while a 30,000-directory map was resized: %lld ms, while it was drawn again: %lld ms\n",
                 static_cast<long long>(whileResizing), static_cast<long long>(atRest));
     // Laying out, reading the disk and drawing happen on a worker: the window only
     // stretches or shows finished pictures.
-    QVERIFY2(whileResizing <= 100, qPrintable(QStringLiteral("the window was blocked %1 ms").arg(whileResizing)));
-    QVERIFY2(atRest <= 100, qPrintable(QStringLiteral("drawing blocked the window %1 ms").arg(atRest)));
+    QVERIFY2(whileResizing <= guitest::StallMeter::kStallLimitMs,
+             qPrintable(QStringLiteral("resizing held the window %1 ms").arg(whileResizing)));
+    QVERIFY2(atRest <= guitest::StallMeter::kStallLimitMs,
+             qPrintable(QStringLiteral("drawing held the window %1 ms").arg(atRest)));
+    QVERIFY2(blocked < guitest::StallMeter::kBlockedLimitMs,
+             qPrintable(QStringLiteral("the window was blocked %1 ms").arg(blocked)));
 }
 
 void PicturesTest::chartLeavesGapsAndExports() {

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QtTest>
 #include <cstdio>
-#include <ctime>
 
 #include "core/globals.h"
 #include "support/gui_support.h"
@@ -24,44 +23,7 @@ using namespace quillory::ui;
 
 namespace {
 
-qint64 ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// The longest time the event loop did not come back to its timers, twice: as the
-// window thread's own work in one gap (what the code under test holds it up by,
-// whatever else the machine runs) and on the clock (where a thread that waits on
-// a lock shows, though other processes stretch it too).
-class StallMeter : public QObject {
-public:
-    StallMeter() {
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            longestWall_ = std::max(longestWall_, since_.restart());
-            const qint64 cpu = ThreadCpuMs();
-            longest_ = std::max(longest_, cpu - cpuAt_);
-            cpuAt_ = cpu;
-        });
-    }
-    void Start() {
-        longest_ = 0;
-        longestWall_ = 0;
-        cpuAt_ = ThreadCpuMs();
-        since_.start();
-        timer_.start();
-    }
-    qint64 LongestMs() const { return longest_; }
-    qint64 LongestWallMs() const { return longestWall_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer since_;
-    qint64 cpuAt_ = 0;
-    qint64 longest_ = 0;
-    qint64 longestWall_ = 0;
-};
+using guitest::StallMeter;
 
 // QUILLORY_STALL_ITEMS sets the size for a measurement by hand (1500000...).
 int ItemCount() {
@@ -93,10 +55,8 @@ void PrintStall(const char* what, int lines, qint64 ms) {
     std::printf("longest window-thread work between two ticks while %s of %d lines: %lld ms\n", what, lines, static_cast<long long>(ms));
 }
 
-// Measured stalls must stay under this; a frozen window shows seconds.
-constexpr qint64 kStallLimitMs = 100;
-// On the clock, generous against a loaded machine or a sanitizer build.
-constexpr qint64 kBlockedLimitMs = 2000;
+constexpr qint64 kStallLimitMs = StallMeter::kStallLimitMs;
+constexpr qint64 kBlockedLimitMs = StallMeter::kBlockedLimitMs;
 
 // Both of the meter's measures within their limits.
 void VerifyNoStall(const StallMeter& meter, const char* what) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <ctime>
 
 #include "core/globals.h"
 #include "core/clock.h"
@@ -64,6 +65,32 @@ QByteArray ReadAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
+}
+
+namespace {
+qint64 ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+}  // namespace
+
+StallMeter::StallMeter() {
+    timer_.setInterval(5);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        longestWall_ = std::max(longestWall_, since_.restart());
+        const qint64 cpu = ThreadCpuMs();
+        longest_ = std::max(longest_, cpu - cpuAt_);
+        cpuAt_ = cpu;
+    });
+}
+
+void StallMeter::Start() {
+    longest_ = 0;
+    longestWall_ = 0;
+    cpuAt_ = ThreadCpuMs();
+    since_.start();
+    timer_.start();
 }
 
 ModalAnswerer::ModalAnswerer(std::function<void(QWidget*)> act) : act_(std::move(act)) {

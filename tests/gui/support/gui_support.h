@@ -2,6 +2,7 @@
 // directory trees, and a hand that answers modal dialogs.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
@@ -38,6 +39,30 @@ void MakeFiles(const QString& root, const QList<QPair<QString, QByteArray>>& fil
 void MakeManyFiles(const QString& dir, int count);
 
 QByteArray ReadAll(const QString& path);
+
+// The longest time the event loop did not come back to its timers, twice: as the
+// window thread's own work in one gap (what the code under test holds it up by,
+// whatever else the machine runs) and on the clock (where a thread that waits on a
+// lock shows, though other processes stretch it too).
+class StallMeter : public QObject {
+public:
+    StallMeter();
+    void Start();
+    qint64 LongestMs() const { return longest_; }
+    qint64 LongestWallMs() const { return longestWall_; }
+
+    // The window thread's work in one gap must stay under this; a frozen window
+    // shows seconds, so the clock's limit is generous against a loaded machine.
+    static constexpr qint64 kStallLimitMs = 100;
+    static constexpr qint64 kBlockedLimitMs = 2000;
+
+private:
+    QTimer timer_;
+    QElapsedTimer since_;
+    qint64 cpuAt_ = 0;
+    qint64 longest_ = 0;
+    qint64 longestWall_ = 0;
+};
 
 // Watches for modal dialogs while the test waits, records each one's text (a
 // message box's text, else its title) and lets act answer it.
