@@ -189,6 +189,8 @@ constexpr OptionKey kKeys[] = {
      .Field = Bind<&GR::Figure>(), .FileDefault = "T", .Codes = kGrowthFigureCodes},
     // Another host's scans are compared with on purpose, in a settings file only.
     {.FileKey = "CompareHost", .Kinds = kGR, .Field = Bind<&GR::CompareHost>()},
+    // The fleet's summary from a shared history, in a settings file only.
+    {.FileKey = "Hosts", .Kinds = kGR, .Field = Bind<&GR::Hosts>()},
 };
 
 }  // namespace
