@@ -42,6 +42,13 @@ check "its base line has the growth since the scan before" grep -q "+30,000 .* +
 check "the directory that grew is listed below it" grep -q "+30,000 .*   $work/srv/<b>share\\\\tx/logs"$'\r$' "$work/fleet.out"
 check "the totals close it" grep -q $'^ *+30,000 TOTAL CHANGE\r$' "$work/fleet.out"
 
+printf '[Options]\nReportFile=%s\nReportType=GR\nHistoryFile=%s\nGRHosts=*\n' \
+    "$work/nobase.out" "$work/history.sqlite" > "$work/nobase.ini"
+"$quillory" -run "$work/nobase.ini" 2> "$work/nobase.err"
+check "without GRBaseDirectory the summary exits 0" test $? -eq 0
+check "and lists every base" grep -q $'^Base directory... Every base\r$' "$work/nobase.out"
+check "the base recorded among them" grep -q "+30,000 .*  $work/srv/<b>share\\\\tx"$'\r$' "$work/nobase.out"
+
 run alert GRHosts="$host" GRFailAbove=10000
 check "past GRFailAbove the run exits 3" test $? -eq 3
 check "and stderr names the host and base" grep -q "^quillory: $host:$work/srv/<b>share\\\\tx grew by more than 10000 bytes" "$work/alert.err"
