@@ -19,6 +19,8 @@
 #include "platform/termination.h"
 #include "report/report_output.h"
 #include "report/report_pipeline.h"
+#include "report/text_format.h"
+#include "scan/fleet_scan.h"
 #include "scan/history_access.h"
 
 namespace quillory {
@@ -67,8 +69,10 @@ bool OneReport(ReportContext& context, LockedReportFile& file, int& status) {
         status = WorseStatus(status, kBatchIncomplete);
     }
     if (result.GrewTooMuch) {
-        Say(context.Options.Growth.BaseDirectory + " grew by more than " +
-            std::to_string(context.Options.Growth.FailAbove) + " bytes");
+        const std::vector<std::string> grown =
+            result.Grown.empty() ? std::vector<std::string>{context.Options.Growth.BaseDirectory} : result.Grown;
+        for (const std::string& what : grown)
+            Say(EscapeControls(what) + " grew by more than " + std::to_string(context.Options.Growth.FailAbove) + " bytes");
         status = WorseStatus(status, kBatchGrew);
     }
     if (result.UnreadableDirectories > 0) status = WorseStatus(status, kBatchIncomplete);
@@ -162,8 +166,10 @@ std::string FormatProblem(const ReportContext& context) {
 
 int RunBatch(ReportContext& context) {
     RunState& run = context.Run;
-    if (const std::string problem = FormatProblem(context); !problem.empty()) {
-        std::fprintf(stderr, "quillory: %s\n", problem.c_str());
+    std::string settingsProblem = FormatProblem(context);
+    if (settingsProblem.empty() && run.ReportKind == ReportKind::Growth) settingsProblem = FleetSettingsProblem(context.Options.Growth);
+    if (!settingsProblem.empty()) {
+        std::fprintf(stderr, "quillory: %s\n", settingsProblem.c_str());
         return kBatchFailed;
     }
     std::optional<ListFile> list;

@@ -144,7 +144,8 @@ std::string UsageText() {
            "     settings file is missing or was refused, the report format cannot be\n"
            "     written for the kind, or the command line was wrong\n"
            "  3  a Growth report found that the total grew by more than GRFailAbove\n"
-           "     (and nothing else failed)\n"
+           "     (a Fleet summary: the change of a host and base; and nothing else\n"
+           "     failed)\n"
            "  128+N  stopped by signal N (SIGTERM: 143); only whole reports were kept,\n"
            "         and without one the report file was left as it was\n";
 }

@@ -43,6 +43,11 @@ std::string ReadBatchSettings(const IniFile& ini, ReportOptions& options, RunSta
         if (key.IsGeneral()) read(key, run.ReportKind);
     for (const OptionKey& key : OptionKeys())
         if (key.Has(run.ReportKind)) read(key, run.ReportKind);
+    // A Fleet summary that names no base lists every base, not the default "/".
+    constexpr std::string_view kMissing = "\n";  // no value holds a line feed
+    if (run.ReportKind == ReportKind::Growth && !options.Growth.Hosts.empty() &&
+        ini.GetString(kSection, "GRBaseDirectory", kMissing) == kMissing)
+        options.Growth.BaseDirectory.clear();
     return problem;
 }
 

@@ -72,7 +72,8 @@ constexpr OptionKey kKeys[] = {
      .Field = Bind<&G::DontGroupByDirectory>(), .FileDefault = "No", .Place = P::Advanced},
     {.FileKey = "HistoryFile", .ProfileKey = "History File", .Format = F::Path, .Field = Bind<&G::HistoryFile>(),
      .Place = P::Advanced},
-    {.FileKey = "HistoryDatabase", .Field = Bind<&G::HistoryDatabase>()},
+    {.FileKey = "HistoryDatabase", .ProfileKey = "History Database", .Field = Bind<&G::HistoryDatabase>(),
+     .Place = P::Advanced},
     {.FileKey = "RecordHistory", .ProfileKey = "Record History", .Format = F::Flag,
      .Field = Bind<&G::RecordHistory>(), .FileDefault = "Yes", .Place = P::Advanced},
     {.FileKey = "WalkThreads", .ProfileKey = "Walk Threads", .Format = F::Number, .Field = Bind<&G::WalkThreads>(),
@@ -189,6 +190,8 @@ constexpr OptionKey kKeys[] = {
      .Field = Bind<&GR::Figure>(), .FileDefault = "T", .Codes = kGrowthFigureCodes},
     // Another host's scans are compared with on purpose, in a settings file only.
     {.FileKey = "CompareHost", .Kinds = kGR, .Field = Bind<&GR::CompareHost>()},
+    // The fleet's summary from a shared history, in a settings file only.
+    {.FileKey = "Hosts", .Kinds = kGR, .Field = Bind<&GR::Hosts>()},
 };
 
 }  // namespace

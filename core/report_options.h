@@ -139,6 +139,9 @@ struct GrowthOptions : CommonReportOptions {
     GrowthFigure Figure = GrowthFigure::Subtree;
     // The host whose scans are compared with; empty: this one.
     std::string CompareHost;
+    // A Fleet summary of these hosts from the history instead of a comparison of the
+    // base: "*" for every host, or names separated by commas; empty: none.
+    std::string Hosts;
     // A batch run exits with status 3 when the total grew by more than FailAbove
     // bytes (as typed: FailAboveText); 0: never.
     std::string FailAboveText;

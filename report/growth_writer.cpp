@@ -120,8 +120,11 @@ std::string GrowthWriter::SignedCount(int64_t value) const {
 std::string GrowthWriter::PercentCell(const Line& line) const {
     if (line.Presence) return line.Presence;
     if (!line.ChangePercent) return {};
-    const double percent = *line.ChangePercent;
-    const std::string magnitude = FormatDecimalPercent(style_, percent < 0 ? -percent : percent);
+    return SignedPercentCell(style_, *line.ChangePercent);
+}
+
+std::string SignedPercentCell(const TextStyle& style, double percent) {
+    const std::string magnitude = FormatDecimalPercent(style, percent < 0 ? -percent : percent);
     // The sign goes just before the digits, inside the cell's padding.
     const size_t digits = magnitude.find_first_not_of(' ');
     std::string cell = magnitude;

@@ -56,4 +56,8 @@ private:
 std::vector<GrowthWriter::Line> GrowthLines(const GrowthResult& result, uint64_t threshold, bool owners,
                                             bool regular);
 
+// A change in percent as the report shows it: two decimals with its sign before the
+// digits ("+400.00%", " -37.50%").
+std::string SignedPercentCell(const TextStyle& style, double percent);
+
 }  // namespace quillory

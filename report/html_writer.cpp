@@ -200,15 +200,18 @@ void WriteHtmlReport(const MachineReport& report) {
     out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     out += "<meta name=\"generator\" content=\"Quillory " QUILLORY_VERSION "\">\n<title>";
-    out += kind.Name;
-    out += " report: ";
-    AppendHtmlText(out, o.BaseDirectory);
+    const std::string name = records.Name ? records.Name : kind.Name + std::string(" report");
+    out += name;
+    if (!o.BaseDirectory.empty()) {
+        out += ": ";
+        AppendHtmlText(out, o.BaseDirectory);
+    }
     out += "</title>\n<style>\n";
     out += kStyle;
     out += "</style>\n</head>\n<body>\n<header>\n<h1>";
-    out += kind.Name;
-    out += " report</h1>\n<dl class=\"facts\">\n";
-    AppendFact(out, "Base directory", HtmlText(o.BaseDirectory));
+    out += name;
+    out += "</h1>\n<dl class=\"facts\">\n";
+    if (!o.BaseDirectory.empty() || !records.Name) AppendFact(out, "Base directory", HtmlText(o.BaseDirectory));
     AppendFact(out, "Computer", HtmlText(context.Run.ComputerName));
     AppendFact(out, "Date", HtmlText(FormatReportDate(report.Now)));
     if (!o.Notes.empty()) AppendFact(out, "Notes", HtmlText(o.Notes));
@@ -219,7 +222,7 @@ void WriteHtmlReport(const MachineReport& report) {
 
     // Items of one kind may leave a value out (a directory not in the compared
     // scan has no change), so the columns are every key any item has, in order.
-    const bool mapped = context.Kind() == ReportKind::DirectorySize || context.Kind() == ReportKind::Growth;
+    const bool mapped = (context.Kind() == ReportKind::DirectorySize || context.Kind() == ReportKind::Growth) && !records.Name;
     std::vector<const char*> keys;
     std::vector<MapDirectory> directories;
     for (int64_t i = 0; i < records.Count; ++i) {

@@ -4,6 +4,7 @@
 #include "platform/termination.h"
 #include "report/directory_size_writer.h"
 #include "report/file_report_writer.h"
+#include "report/fleet_writer.h"
 #include "report/growth_writer.h"
 #include "report/machine_report.h"
 #include "scan/deletion_candidates_scan.h"
@@ -26,7 +27,9 @@ std::unique_ptr<ScanBase> CreateScanner(ReportContext& context) {
     case ReportKind::LargeFiles: return std::make_unique<LargeFilesScan>(context);
     case ReportKind::DeletionCandidates: return std::make_unique<DeletionCandidatesScan>(context);
     case ReportKind::TimeRange: return std::make_unique<TimeRangeScan>(context);
-    case ReportKind::Growth: return std::make_unique<GrowthScan>(context);
+    case ReportKind::Growth:
+        if (WantsFleetSummary(context.Options.Growth)) return std::make_unique<FleetScan>(context);
+        return std::make_unique<GrowthScan>(context);
     case ReportKind::FileListing: break;
     }
     return std::make_unique<FileListingScan>(context);
@@ -38,6 +41,8 @@ WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scan
         outcome = *machine;
     } else if (context.Kind() == ReportKind::DirectorySize) {
         outcome = DirectorySizeWriter(context, static_cast<const DirectorySizeScan&>(*scanner)).Write();
+    } else if (const auto* fleet = dynamic_cast<const FleetScan*>(scanner.get())) {
+        outcome = WriteFleetSummary(context, *fleet);
     } else if (context.Kind() == ReportKind::Growth) {
         outcome = GrowthWriter(context, static_cast<const GrowthScan&>(*scanner)).Write();
     } else {
@@ -61,6 +66,11 @@ ReportResult ProduceReport(ReportContext& context) {
         result.GrewTooMuch = growth->GrewTooMuch();
         result.HistoryNeeded = true;
         result.FileSystemChange = growth->FileSystemChange();
+    }
+    if (auto* fleet = dynamic_cast<const FleetScan*>(scanner.get())) {
+        result.HistoryNeeded = true;
+        result.Grown = fleet->GrownTooMuch();
+        result.GrewTooMuch = !result.Grown.empty();
     }
     std::string recordingProblem;
     result.Write = WriteReport(context, scanner, &recordingProblem);

@@ -30,6 +30,7 @@ struct ReportResult {
     bool HistoryNeeded = false;
     std::string FileSystemChange;  // Growth: the base is on another file system than then
     bool GrewTooMuch = false;      // Growth: the total grew by more than its limit
+    std::vector<std::string> Grown;  // a Fleet summary: what grew past it ("host:base")
 };
 
 // Scan and write the context's kind.

@@ -1,5 +1,6 @@
 #include "report/report_records.h"
 
+#include "report/fleet_writer.h"
 #include "report/growth_writer.h"
 #include "scan/directory_size_scan.h"
 #include "scan/file_scan.h"
@@ -194,6 +195,7 @@ ReportRecords GrowthRecords(ReportContext& context, const GrowthScan& g) {
 }  // namespace
 
 ReportRecords RecordsOf(ReportContext& context, const ScanBase& scan) {
+    if (const auto* fleet = dynamic_cast<const FleetScan*>(&scan)) return FleetRecords(context, *fleet);
     switch (context.Kind()) {
     case ReportKind::DirectorySize: return DirectoryRecords(context, static_cast<const DirectorySizeScan&>(scan));
     case ReportKind::Growth: return GrowthRecords(context, static_cast<const GrowthScan&>(scan));

@@ -53,6 +53,8 @@ private:
 };
 
 struct ReportRecords {
+    // A report of its own within the kind ("Fleet summary"); null: the kind's report.
+    const char* Name = nullptr;
     // Facts of the kind for the report's first object (criteria and the like).
     std::function<void(Record&)> Describe;
     int64_t Count = 0;

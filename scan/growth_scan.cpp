@@ -5,8 +5,6 @@
 
 namespace quillory {
 
-namespace {
-
 GrowthCompareOptions CompareOptionsOf(const GrowthOptions& o) {
     GrowthCompareOptions compare;
     if (o.MinChangeBytes > 0) compare.Filter.MinChangeBytes = o.MinChangeBytes;
@@ -18,6 +16,8 @@ GrowthCompareOptions CompareOptionsOf(const GrowthOptions& o) {
     compare.Subtree = o.Figure == GrowthFigure::Subtree;
     return compare;
 }
+
+namespace {
 
 std::string FileSystemText(const ScanSummary& scan) {
     return (scan.FsType.empty() ? std::string("unknown") : scan.FsType) + " on " + scan.Device;

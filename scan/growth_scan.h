@@ -14,6 +14,9 @@
 
 namespace quillory {
 
+// How the Growth options pick and order the directories compared.
+GrowthCompareOptions CompareOptionsOf(const GrowthOptions& options);
+
 class GrowthScan : public ScanBase, private TreeWalkClient {
 public:
     explicit GrowthScan(ReportContext& context);

@@ -252,6 +252,18 @@ std::string ListComparableScans(const GeneralOptions& general, const std::string
     return {};
 }
 
+std::string ReadHistory(const GeneralOptions& general, const std::function<std::string(HistoryStore&)>& use) {
+    const HistoryPlace place = HistoryPlaceOf(general);
+    if (place.Where.empty()) return "no history file: neither HistoryFile nor a home directory is set";
+    // Scans waiting to be written belong in what is read.
+    if (std::string problem = FlushPending(); !problem.empty()) return problem;
+    ReleaseAfterUse release;
+    HistoryStore* store = nullptr;
+    if (std::string problem = StoreFor(place, HistoryStore::OpenMode::ExistingOnly, store); !problem.empty())
+        return DroppingFailedConnection(problem);
+    return DroppingFailedConnection(use(*store));
+}
+
 std::string HoldHistoryOpen(bool hold) {
     std::string problem = hold ? std::string() : FlushPending();
     Holding() = hold;

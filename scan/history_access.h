@@ -2,6 +2,7 @@
 // into it, recording a scan, and finding the scan a Growth report compares with.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "scan/tree_walk.h"
 
 namespace quillory {
+
+class HistoryStore;
 
 // GeneralOptions.HistoryFile, or the default place when it is empty.
 std::string HistoryPathOf(const GeneralOptions& general);
@@ -47,6 +50,11 @@ std::string FindEarlierScan(const GeneralOptions& general, const std::string& ba
 // the points of a chart of the base's size over time. No history yet is no error.
 std::string ListComparableScans(const GeneralOptions& general, const std::string& base, const std::string& host,
                                 std::vector<ScanSummary>& scans);
+
+// Reads the history without adding to it: use is handed the store, opened as it is
+// (a history not made yet is an error: there is nothing to read). Returns why the
+// history could not be used, or what use returned.
+std::string ReadHistory(const GeneralOptions& general, const std::function<std::string(HistoryStore&)>& use);
 
 // A run of many reports keeps the history (file or database connection) open from one scan to the next (a list of
 // ten thousand bases records ten thousand scans: opening, checking and closing the

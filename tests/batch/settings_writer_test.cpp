@@ -85,6 +85,7 @@ std::vector<std::string> Differences(ReportKind kind, const ReportOptions& a, co
         field(x.CompareWith == y.CompareWith && x.CompareBefore == y.CompareBefore, "CompareWith/Before");
         field(x.MinChangeBytes == y.MinChangeBytes && x.MinChangeHundredths == y.MinChangeHundredths, "MinChange");
         field(x.Figure == y.Figure && x.CompareHost == y.CompareHost, "DirectorySize/CompareHost");
+        field(x.Hosts == y.Hosts, "Hosts");
         field(x.ShowLargeFiles == y.ShowLargeFiles, "ShowLargeFiles");
         field(x.SortBy == y.SortBy, "GrowthSortBy");
         field(x.FailAbove == y.FailAbove, "FailAbove");
@@ -330,7 +331,7 @@ TEST(BatchSettingsWriter, WritesExactlyTheKeysOfTheKind) {
         {ReportKind::DeletionCandidates, {"Tmp", "Tilde", "Gid", "Fts", "Bak", "Zip"}},
         {ReportKind::TimeRange, {"ShowHidden", "ShowSystem", "ShowDirectories", "DateType", "DateFrom", "DateTo"}},
         {ReportKind::Growth, {"CompareWith", "CompareBefore", "MinChange", "MinChangePercent", "ShowLargeFiles",
-                              "OwnerTotals", "SortBy", "FailAbove", "DirectorySize", "CompareHost"}},
+                              "OwnerTotals", "SortBy", "FailAbove", "DirectorySize", "CompareHost", "Hosts"}},
     };
     // Growth's lines are changes, not files: of the columns it has only these.
     const std::set<std::string> growthCommon = {"BaseDirectory", "Notes", "ReportFormat", "OutputComputerName",

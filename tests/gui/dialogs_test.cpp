@@ -41,6 +41,8 @@ private slots:
     void fontSizeOkWritesItsKeyAndCancelNothing();
     void dateFormatShowsTheCurrentFormatAndWritesOnOk();
     void advancedOkWritesItsKeysAndCancelNothing();
+    void advancedHistoryDatabaseRefusesAPassword_data();
+    void advancedHistoryDatabaseRefusesAPassword();
     void reportSelectionButtonsChooseTheirKind_data();
     void reportSelectionButtonsChooseTheirKind();
     void aboutShowsTheSystemFacts();
@@ -123,13 +125,56 @@ void DialogsTest::advancedOkWritesItsKeysAndCancelNothing() {
     QStringList keys = profile->allKeys();
     keys.sort();
     // The history and walk keys are kept with the Advanced switches, unchanged here.
-    QCOMPARE(keys, (QStringList{"General/Extended Owner Processing", "General/History File", "General/No Grouping",
-                                "General/Output Stats", "General/Record History", "General/Walk Threads"}));
+    QCOMPARE(keys, (QStringList{"General/Extended Owner Processing", "General/History Database",
+                                "General/History File", "General/No Grouping", "General/Output Stats",
+                                "General/Record History", "General/Walk Threads"}));
     QCOMPARE(profile->value(QStringLiteral("General/Extended Owner Processing")).toInt(), 1);
     QCOMPARE(profile->value(QStringLiteral("General/Output Stats")).toInt(), 0);
     QCOMPARE(profile->value(QStringLiteral("General/No Grouping")).toInt(), 1);
     const GeneralOptions& general = Options().General;
     QVERIFY(general.ExtendedOwnerProcessing && !general.ShowRunningTimes && general.DontGroupByDirectory);
+}
+
+void DialogsTest::advancedHistoryDatabaseRefusesAPassword_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");     // what OK keeps; unset when refused
+    QTest::addColumn<QString>("problem");  // part of the message shown; empty when kept
+    const QString password = QStringLiteral("holds a password");
+    QTest::newRow("keyword") << "host=db dbname=quillory password=secret" << QString() << password;
+    QTest::newRow("URI") << "postgresql://quillory_host:secret@db/quillory" << QString() << password;
+    QTest::newRow("unreadable") << "host='db dbname=quillory" << QString() << "not a connection string libpq can read";
+    QTest::newRow("service") << "  service=quillory " << "service=quillory" << QString();
+    QTest::newRow("URI without one") << "postgresql://quillory_host@db/quillory?sslmode=verify-full"
+                                     << "postgresql://quillory_host@db/quillory?sslmode=verify-full" << QString();
+    QTest::newRow("empty: the file") << "" << "" << QString();
+}
+
+void DialogsTest::advancedHistoryDatabaseRefusesAPassword() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, problem);
+    guitest::CleanState state;
+    auto profile = state.NewProfile();
+    Options().General.HistoryDatabase = "service=before";
+    CAdvancedOptionsDlg dialog(*profile);
+    QCOMPARE(dialog.HistoryDatabaseField()->text(), QStringLiteral("service=before"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.HistoryDatabaseField()->setText(typed);
+    dialog.accept();
+    if (problem.isEmpty()) {
+        QVERIFY(dialog.Problem().isEmpty());
+        QCOMPARE(dialog.result(), static_cast<int>(QDialog::Accepted));
+        QCOMPARE(QString::fromStdString(Options().General.HistoryDatabase), kept);
+        QCOMPARE(profile->value(QStringLiteral("General/History Database")).toString(), kept);
+        return;
+    }
+    // Refused: the dialog stays open on the field, and nothing is kept anywhere.
+    QVERIFY2(dialog.Problem().contains(problem), qPrintable(dialog.Problem()));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.HistoryDatabaseField()->hasFocus());
+    QCOMPARE(Options().General.HistoryDatabase, std::string("service=before"));
+    QVERIFY(profile->allKeys().isEmpty());
 }
 
 void DialogsTest::reportSelectionButtonsChooseTheirKind_data() {

@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/globals.h"
+#include "history/postgres_history.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/dialog_keyboard.h"
 #include "ui/shell/help_window.h"
@@ -129,15 +131,59 @@ CAdvancedOptionsDlg::CAdvancedOptionsDlg(QSettings& profile, QWidget* parent) : 
         tr("Sorts and lists the files of a report as one list, instead of under a heading for each "
            "directory."));
     for (QCheckBox* box : {extendedOwner_, runningTimes_, noGrouping_}) layout->addWidget(box);
+    historyDatabase_ = new QLineEdit;
+    // Room for a usual connection string: host, database, user and sslmode.
+    historyDatabase_->setMinimumWidth(historyDatabase_->fontMetrics().averageCharWidth() * 56);
+    historyDatabase_->setPlaceholderText(QStringLiteral("host=db dbname=quillory sslmode=verify-full"));
+    historyDatabase_->setWhatsThis(
+        tr("Directory Size and Growth reports keep the history of scans in this PostgreSQL database, which many "
+           "hosts may share, instead of a file: a libpq connection string or postgresql:// URI. Its password "
+           "belongs in ~/.pgpass, or the whole connection in a PGSERVICE entry; a password here is refused. "
+           "Empty: the history file."));
+    auto* label = new QLabel(QStringLiteral("History &database (PostgreSQL):"));
+    label->setBuddy(historyDatabase_);
+    layout->addWidget(label);
+    layout->addWidget(historyDatabase_);
+    problem_ = new QLabel;
+    problem_->setObjectName(QStringLiteral("problem"));
+    problem_->setWordWrap(true);
+    problem_->setStyleSheet(QStringLiteral("color: #b00020"));
+    problem_->hide();
+    layout->addWidget(problem_);
     AddButtons(this, layout);
     const GeneralOptions& general = Options().General;
     extendedOwner_->setChecked(general.ExtendedOwnerProcessing);
     runningTimes_->setChecked(general.ShowRunningTimes);
     noGrouping_->setChecked(general.DontGroupByDirectory);
+    historyDatabase_->setText(QString::fromStdString(general.HistoryDatabase));
 }
 
+QString CAdvancedOptionsDlg::Problem() const { return problem_->isHidden() ? QString() : problem_->text(); }
+
 void CAdvancedOptionsDlg::accept() {
+    // The profile is a plain file, as a settings file: a password never goes into it.
+    const std::string connection = historyDatabase_->text().trimmed().toStdString();
+    QString problem;
+    if (!connection.empty()) {
+        if (const std::string unreadable = ConnectionProblem(connection); !unreadable.empty())
+            problem = tr("The history database is not a connection string libpq can read: %1")
+                          .arg(QString::fromStdString(unreadable));
+        else if (ConnectionHoldsPassword(connection))
+            problem = tr("The history database holds a password. Put the password in ~/.pgpass (mode 0600), or "
+                         "the whole connection in a PGSERVICE entry, and leave it out here.");
+    }
+    if (!problem.isEmpty()) {
+        problem_->setText(problem);
+        problem_->show();
+        // The dialog grows to show the whole message.
+        layout()->activate();
+        adjustSize();
+        historyDatabase_->setFocus();
+        historyDatabase_->selectAll();
+        return;
+    }
     GeneralOptions& general = Options().General;
+    general.HistoryDatabase = connection;
     general.ExtendedOwnerProcessing = extendedOwner_->isChecked();
     general.ShowRunningTimes = runningTimes_->isChecked();
     general.DontGroupByDirectory = noGrouping_->isChecked();

@@ -8,6 +8,8 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
+class QLineEdit;
 
 namespace quillory::ui {
 
@@ -49,6 +51,9 @@ public:
     QCheckBox* ExtendedOwnerBox() const { return extendedOwner_; }
     QCheckBox* RunningTimesBox() const { return runningTimes_; }
     QCheckBox* NoGroupingBox() const { return noGrouping_; }
+    QLineEdit* HistoryDatabaseField() const { return historyDatabase_; }
+    // Why OK was refused ("" while it was not); shown below the field.
+    QString Problem() const;
     void accept() override;
 
 private:
@@ -56,6 +61,8 @@ private:
     QCheckBox* extendedOwner_;
     QCheckBox* runningTimes_;
     QCheckBox* noGrouping_;
+    QLineEdit* historyDatabase_;
+    QLabel* problem_;
 };
 
 }  // namespace quillory::ui
