@@ -1,7 +1,6 @@
 #include "report/report_pipeline.h"
 
 #include "core/report_formats.h"
-#include "platform/termination.h"
 #include "report/directory_size_writer.h"
 #include "report/file_report_writer.h"
 #include "report/growth_writer.h"
@@ -16,34 +15,56 @@
 
 namespace quillory {
 
+namespace {
+
+template <class Scan>
+std::unique_ptr<ScanBase> MakeScan(ReportContext& context) {
+    return std::make_unique<Scan>(context);
+}
+
+template <class Writer, class Scan>
+WriteOutcome WriteText(ReportContext& context, const ScanBase& scan) {
+    return Writer(context, static_cast<const Scan&>(scan)).Write();
+}
+
+// What each kind is made of here: the scanner that walks for it and the writer of
+// its text forms (the forms programs read take the scan's records instead).
+struct KindParts {
+    ReportKind Kind;
+    std::unique_ptr<ScanBase> (*Scan)(ReportContext&);
+    WriteOutcome (*Write)(ReportContext&, const ScanBase&);
+};
+
+constexpr KindParts kKindParts[] = {
+    {ReportKind::FileListing, MakeScan<FileListingScan>, WriteText<FileReportWriter, FileScan>},
+    {ReportKind::DirectorySize, MakeScan<DirectorySizeScan>, WriteText<DirectorySizeWriter, DirectorySizeScan>},
+    {ReportKind::LargeFiles, MakeScan<LargeFilesScan>, WriteText<FileReportWriter, FileScan>},
+    {ReportKind::DeletionCandidates, MakeScan<DeletionCandidatesScan>, WriteText<FileReportWriter, FileScan>},
+    {ReportKind::TimeRange, MakeScan<TimeRangeScan>, WriteText<FileReportWriter, FileScan>},
+    {ReportKind::Growth, MakeScan<GrowthScan>, WriteText<GrowthWriter, GrowthScan>},
+};
+
+// A value outside the enumeration gets File Listing's parts, as its row elsewhere.
+const KindParts& PartsOf(ReportKind kind) {
+    for (const KindParts& parts : kKindParts)
+        if (parts.Kind == kind) return parts;
+    return kKindParts[0];
+}
+
+}  // namespace
+
 std::unique_ptr<ScanBase> CreateScanner(ReportContext& context) {
     // An ncdu export lists every file, which no report kind keeps.
     if (context.Options.Common(context.Kind()).ReportFormat == ReportFormat::NcduExport &&
         FormatWrites(ReportFormat::NcduExport, context.Kind()))
         return std::make_unique<NcduTreeScan>(context);
-    switch (context.Kind()) {
-    case ReportKind::DirectorySize: return std::make_unique<DirectorySizeScan>(context);
-    case ReportKind::LargeFiles: return std::make_unique<LargeFilesScan>(context);
-    case ReportKind::DeletionCandidates: return std::make_unique<DeletionCandidatesScan>(context);
-    case ReportKind::TimeRange: return std::make_unique<TimeRangeScan>(context);
-    case ReportKind::Growth: return std::make_unique<GrowthScan>(context);
-    case ReportKind::FileListing: break;
-    }
-    return std::make_unique<FileListingScan>(context);
+    return PartsOf(context.Kind()).Scan(context);
 }
 
 WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scanner, std::string* recordingProblem) {
-    WriteOutcome outcome;
-    if (std::optional<WriteOutcome> machine = WriteMachineReport(context, *scanner)) {
-        outcome = *machine;
-    } else if (context.Kind() == ReportKind::DirectorySize) {
-        outcome = DirectorySizeWriter(context, static_cast<const DirectorySizeScan&>(*scanner)).Write();
-    } else if (context.Kind() == ReportKind::Growth) {
-        outcome = GrowthWriter(context, static_cast<const GrowthScan&>(*scanner)).Write();
-    } else {
-        outcome = FileReportWriter(context, static_cast<const FileScan&>(*scanner)).Write();
-    }
-    if (outcome.Status == WriteStatus::Written && TerminationSignal() == 0) {
+    std::optional<WriteOutcome> machine = WriteMachineReport(context, *scanner);
+    const WriteOutcome outcome = machine ? *machine : PartsOf(context.Kind()).Write(context, *scanner);
+    if (outcome.Status == WriteStatus::Written && context.Control.TerminationSignal() == 0) {
         std::string problem = scanner->RecordHistory();
         if (recordingProblem) *recordingProblem = std::move(problem);
     }
