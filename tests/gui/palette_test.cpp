@@ -132,12 +132,12 @@ void PaletteTest::dialogTextsStandOut() {
     if (dialog == QLatin1String("Font Size")) shown = std::make_unique<CFontSizeDlg>(*profile);
     if (dialog == QLatin1String("Date Format")) shown = std::make_unique<CDateFormatDlg>(*profile);
     if (dialog == QLatin1String("Advanced")) shown = std::make_unique<CAdvancedOptionsDlg>(*profile);
-    if (dialog == QLatin1String("File Listing")) shown = std::make_unique<CFileListingDlg>(*profile);
-    if (dialog == QLatin1String("Directory Size")) shown = std::make_unique<CDirectorySizeDlg>(*profile);
-    if (dialog == QLatin1String("Large Files")) shown = std::make_unique<CLargeFilesDlg>(*profile);
-    if (dialog == QLatin1String("Deletion Candidates")) shown = std::make_unique<CDeletionCandidatesDlg>(*profile);
-    if (dialog == QLatin1String("Time Range")) shown = std::make_unique<CTimeRangeDlg>(*profile);
-    if (dialog == QLatin1String("Growth")) shown = std::make_unique<CGrowthDlg>(*profile);
+    if (dialog == QLatin1String("File Listing")) shown = std::make_unique<CFileListingDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Directory Size")) shown = std::make_unique<CDirectorySizeDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Large Files")) shown = std::make_unique<CLargeFilesDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Deletion Candidates")) shown = std::make_unique<CDeletionCandidatesDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Time Range")) shown = std::make_unique<CTimeRangeDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Growth")) shown = std::make_unique<CGrowthDlg>(Options(), *profile);
     QVERIFY(shown);
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown.get()));

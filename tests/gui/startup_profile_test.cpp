@@ -152,7 +152,7 @@ void StartupProfileTest::kindKeysWrittenOnConfirmation() {
     QFETCH(QStringList, keys);
     guitest::CleanState state;
     auto profile = state.NewProfile();
-    WriteKindProfile(*profile, static_cast<ReportKind>(kind));
+    WriteKindProfile(*profile, Options(), static_cast<ReportKind>(kind));
     QCOMPARE(KeysOfSection(*profile, ProfileSection(static_cast<ReportKind>(kind))), keys);
     // Nothing outside the kind's own section.
     QCOMPARE(profile->childGroups(), QStringList{QString::fromLatin1(ProfileSection(static_cast<ReportKind>(kind)))});
@@ -182,7 +182,7 @@ void StartupProfileTest::confirmedOptionsComeBackOnTheNextStart() {
         auto profile = state.NewProfile();
         for (ReportKind kind : {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
                                 ReportKind::DeletionCandidates, ReportKind::TimeRange})
-            WriteKindProfile(*profile, kind);
+            WriteKindProfile(*profile, Options(), kind);
         WriteFontSizeProfile(*profile);
         WriteAdvancedProfile(*profile);
         WriteMarginsProfile(*profile);
@@ -238,11 +238,11 @@ void StartupProfileTest::everyTableKeyComesBackFromTheProfile() {
                     WriteMarginsProfile(*profile);
                     WriteDateFormatProfile(*profile);
                     WriteAdvancedProfile(*profile);
-                    WriteWalkProfile(*profile);
+                    WriteWalkProfile(*profile, Options());
                 } else if (key.Place == ProfilePlace::TypesEditor) {
                     WriteFiletypesProfile(*profile);
                 } else {
-                    WriteKindProfile(*profile, row.Kind);
+                    WriteKindProfile(*profile, Options(), row.Kind);
                 }
             }
             ResetProcessState();

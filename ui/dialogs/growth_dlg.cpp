@@ -16,11 +16,11 @@
 
 namespace quillory::ui {
 
-CGrowthDlg::CGrowthDlg(QSettings& profile, QWidget* parent)
-    : COptionsDlgBase(ReportKind::Growth, profile, parent, QStringLiteral("Growth Report Options"),
+CGrowthDlg::CGrowthDlg(ReportOptions& edited, QSettings& profile, QWidget* parent)
+    : COptionsDlgBase(ReportKind::Growth, edited, profile, parent, QStringLiteral("Growth Report Options"),
                       QStringLiteral("Select a directory and other options for your report...")) {
     setObjectName(QStringLiteral("GrowthDlg"));
-    const GrowthOptions& o = Options().Growth;
+    const GrowthOptions& o = Edited().Growth;
 
     auto* compareBox = new QGroupBox(QStringLiteral("Compare With"));
     auto* compareGrid = new QGridLayout(compareBox);
@@ -38,7 +38,7 @@ CGrowthDlg::CGrowthDlg(QSettings& profile, QWidget* parent)
     before_ = new QDateTimeEdit;
     before_->setObjectName(QStringLiteral("CompareBeforeEdit"));
     before_->setCalendarPopup(false);
-    before_->setDisplayFormat(TimeRangePickerFormat(Options().General.DateFormat));
+    before_->setDisplayFormat(TimeRangePickerFormat(Edited().General.DateFormat));
     before_->setAlignment(Qt::AlignRight);
     before_->setWhatsThis(tr("The date and time, in local time, before which the earlier scan was recorded."));
     // Never set: a day ago, the usual nightly comparison.
