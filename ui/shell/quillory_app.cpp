@@ -170,7 +170,7 @@ void CQuilloryApp::OnFileNew() {
 
 void CQuilloryApp::OnNewReport(ReportKind kind) {
     if (!frame_ || frame_->ReportRunning()) return;
-    if (!RunOptionsDialog(kind, *profile_, frame_.get())) return;
+    if (!RunOptionsDialog(kind, Options(), *profile_, frame_.get())) return;
     RunNewReport(kind);
 }
 
