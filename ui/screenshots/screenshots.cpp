@@ -238,22 +238,22 @@ int main(int argc, char** argv) {
 
     // The options dialogs open on a folder of the demo tree, its branch open.
     quillory::Options().SetBaseDirectoryOfAll((tree + QStringLiteral("/Pictures/holidays")).toStdString());
-    quillory::ui::CFileListingDlg fileListing(quillory.Profile(), frame);
+    quillory::ui::CFileListingDlg fileListing(quillory::Options(), quillory.Profile(), frame);
     fileListing.show();
     Settle();
     ok = Write(Picture(fileListing.Tree()), out, QStringLiteral("directory-tree")) && ok;
     ok = Save(&fileListing, out, QStringLiteral("file-listing-options")) && ok;
-    quillory::ui::CDirectorySizeDlg directorySize(quillory.Profile(), frame);
+    quillory::ui::CDirectorySizeDlg directorySize(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&directorySize, out, QStringLiteral("directory-size-options")) && ok;
-    quillory::ui::CLargeFilesDlg largeFiles(quillory.Profile(), frame);
+    quillory::ui::CLargeFilesDlg largeFiles(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&largeFiles, out, QStringLiteral("large-files-options")) && ok;
-    quillory::ui::CDeletionCandidatesDlg deletionCandidates(quillory.Profile(), frame);
+    quillory::ui::CDeletionCandidatesDlg deletionCandidates(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&deletionCandidates, out, QStringLiteral("deletion-candidates-options")) && ok;
-    quillory::ui::CTimeRangeDlg timeRange(quillory.Profile(), frame);
+    quillory::ui::CTimeRangeDlg timeRange(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&timeRange, out, QStringLiteral("time-range-options")) && ok;
     quillory::ui::CEditFileTypesDlg fileTypes(quillory.Profile(), frame);
     ok = Save(&fileTypes, out, QStringLiteral("edit-file-types")) && ok;
-    quillory::ui::CGrowthDlg growthDialog(quillory.Profile(), frame);
+    quillory::ui::CGrowthDlg growthDialog(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&growthDialog, out, QStringLiteral("growth-options")) && ok;
 
     // A Growth report needs an earlier scan: one run, some changes, a second run,
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     ok = Write(Picture(frame), out, QStringLiteral("dark-main-window")) && ok;
     quillory::ui::CReportSelectionDlg darkSelection(frame);
     ok = Save(&darkSelection, out, QStringLiteral("dark-report-selection")) && ok;
-    quillory::ui::CFileListingDlg darkListing(quillory.Profile(), frame);
+    quillory::ui::CFileListingDlg darkListing(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&darkListing, out, QStringLiteral("dark-file-listing-options")) && ok;
     quillory::ui::ShowHelpContents();
     QWidget* help = quillory::ui::HelpWindow::Instance();
