@@ -12,8 +12,15 @@
 
 namespace quillory {
 
+// The kind's record of options in the whole set.
+template <auto Record>
+CommonReportOptions& RecordOf(ReportOptions& options) {
+    return options.*Record;
+}
+
 struct ReportKindRow {
     ReportKind Kind;
+    CommonReportOptions& (*Options)(ReportOptions&);
     const char* Code;              // the settings file's ReportType value and key prefix
     const char* Name;              // "Large Files": profile section, file and dialog names
     const char* Title;             // first line of its reports
@@ -26,29 +33,35 @@ struct ReportKindRow {
 
 // In the order of File > New and the toolbar.
 inline constexpr std::array<ReportKindRow, 6> kReportKinds{{
-    {ReportKind::FileListing, "FL", "File Listing", "Quillory File Listing", "File Listing cancelled.",
+    {ReportKind::FileListing, RecordOf<&ReportOptions::FileListing>,
+     "FL", "File Listing", "Quillory File Listing", "File Listing cancelled.",
      "Create a new file listing\nFile Listing", "File Listing",
      "<-- Generate a listing of files based on your specifications.",
      "Lists the files of a directory (and, if you like, its subdirectories) that match a file type you "
      "choose, with the columns you choose."},
-    {ReportKind::DirectorySize, "DS", "Directory Size", "Quillory Directory Size Report",
+    {ReportKind::DirectorySize, RecordOf<&ReportOptions::DirectorySize>,
+     "DS", "Directory Size", "Quillory Directory Size Report",
      "Directory Size Report cancelled.", "Create a new directory size report\nDirectory Size Report",
      "Directory Size Report", "<-- Find out how much disk space each directory is occupying.",
      "Shows the space each directory takes, either one line per top-level directory with everything below "
      "it, or one line for every directory of the tree."},
-    {ReportKind::LargeFiles, "LF", "Large Files", "Quillory Large Files Report", "Large Files Report cancelled.",
+    {ReportKind::LargeFiles, RecordOf<&ReportOptions::LargeFiles>,
+     "LF", "Large Files", "Quillory Large Files Report", "Large Files Report cancelled.",
      "Create a new large files report\nLarge Files Report", "Large Files Report",
      "<-- List all files larger than a given size.",
      "Lists the files whose size is equal to or greater than a size you give."},
-    {ReportKind::DeletionCandidates, "DC", "Deletion Candidates", "Quillory Deletion Candidates Report",
+    {ReportKind::DeletionCandidates, RecordOf<&ReportOptions::DeletionCandidates>,
+     "DC", "Deletion Candidates", "Quillory Deletion Candidates Report",
      "Deletion Candidates Report cancelled.", "Create a new deletion candidates report\nDeletion Candidates Report",
      "Deletion Candidates Report", "<-- Find out which files you may be able to delete.",
      "Lists temporary files, backups and other files that you may be able to delete."},
-    {ReportKind::TimeRange, "TR", "Time Range", "Quillory Time Range Report", "Time Range Report cancelled.",
+    {ReportKind::TimeRange, RecordOf<&ReportOptions::TimeRange>,
+     "TR", "Time Range", "Quillory Time Range Report", "Time Range Report cancelled.",
      "Create a new time range report\nTime Range Report", "Time Range Report",
      "<-- List files within a given date/time range.",
      "Lists the files whose last-modified, last-accessed or creation time lies between two dates and times."},
-    {ReportKind::Growth, "GR", "Growth", "Quillory Growth Report", "Growth Report cancelled.",
+    {ReportKind::Growth, RecordOf<&ReportOptions::Growth>,
+     "GR", "Growth", "Quillory Growth Report", "Growth Report cancelled.",
      "Create a new growth report\nGrowth Report", "Growth Report",
      "<-- See what grew since the last scan, and who owns the space.",
      "Scans a directory, compares it with an earlier scan of it from the history and shows the directories, "
