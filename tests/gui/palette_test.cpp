@@ -20,6 +20,7 @@
 #include "ui/dialogs/report_options_dlgs.h"
 #include "ui/dialogs/small_option_dialogs.h"
 #include "ui/shell/about_dlg.h"
+#include "ui/shell/dark_palette.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/report_selection_dlg.h"
@@ -28,30 +29,6 @@ using namespace quillory;
 using namespace quillory::ui;
 
 namespace {
-
-// The dark palette desktops ship with Fusion.
-QPalette DarkPalette() {
-    QPalette dark;
-    const QColor window(0x35, 0x35, 0x35);
-    const QColor base(0x2a, 0x2a, 0x2a);
-    dark.setColor(QPalette::Window, window);
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, base);
-    dark.setColor(QPalette::AlternateBase, window);
-    dark.setColor(QPalette::ToolTipBase, base);
-    dark.setColor(QPalette::ToolTipText, Qt::white);
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, window);
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::BrightText, Qt::red);
-    dark.setColor(QPalette::Link, QColor(0x6a, 0xb0, 0xf3));
-    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    dark.setColor(QPalette::HighlightedText, Qt::black);
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x9a, 0x9a, 0x9a));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9a, 0x9a, 0x9a));
-    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x9a, 0x9a, 0x9a));
-    return dark;
-}
 
 double Channel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 

@@ -27,6 +27,7 @@
 #include "ui/pictures/space_map_view.h"
 #include "ui/pictures/space_map_window.h"
 #include "ui/shell/about_dlg.h"
+#include "ui/shell/dark_palette.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/print_commands.h"
@@ -150,30 +151,6 @@ bool RunReport(quillory::ui::CQuilloryApp& quillory, quillory::ui::CMainFrame* f
     return true;
 }
 
-// The dark palette desktops ship with Fusion.
-QPalette DarkPalette() {
-    QPalette dark;
-    const QColor window(0x35, 0x35, 0x35);
-    const QColor base(0x2a, 0x2a, 0x2a);
-    const QColor disabled(0x9a, 0x9a, 0x9a);
-    dark.setColor(QPalette::Window, window);
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, base);
-    dark.setColor(QPalette::AlternateBase, window);
-    dark.setColor(QPalette::ToolTipBase, base);
-    dark.setColor(QPalette::ToolTipText, Qt::white);
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, window);
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::BrightText, Qt::red);
-    dark.setColor(QPalette::Link, QColor(0x6a, 0xb0, 0xf3));
-    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    dark.setColor(QPalette::HighlightedText, Qt::black);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        dark.setColor(QPalette::Disabled, role, disabled);
-    return dark;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,7 +264,7 @@ int main(int argc, char** argv) {
     // The same windows under a dark palette: every text and picture takes its colours
     // from the palette.
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(DarkPalette());
+    QApplication::setPalette(quillory::ui::DarkPalette());
     Settle();
     ok = Write(Picture(frame), out, QStringLiteral("dark-main-window")) && ok;
     quillory::ui::CReportSelectionDlg darkSelection(frame);
