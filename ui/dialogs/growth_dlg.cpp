@@ -20,8 +20,24 @@ CGrowthDlg::CGrowthDlg(ReportOptions& edited, QSettings& profile, QWidget* paren
     : COptionsDlgBase(ReportKind::Growth, edited, profile, parent, QStringLiteral("Growth Report Options"),
                       QStringLiteral("Select a directory and other options for your report...")) {
     setObjectName(QStringLiteral("GrowthDlg"));
-    const GrowthOptions& o = Edited().Growth;
+    // Made in this order, which the keyboard's letters follow.
+    QGroupBox* compareBox = MakeCompareGroup();
+    QGroupBox* showBox = MakeChangeGroup();
+    QGroupBox* sortBox = MakeGrowthSortGroup();
+    auto* options = new QGridLayout;
+    options->addWidget(MakeFormatGroup(), 0, 0);
+    options->addWidget(MakeOutputGroup({{OutputField::SequenceNo, OutputField::ComputerName}}), 0, 1);
+    options->addWidget(compareBox, 1, 0, 1, 2);
+    options->addWidget(showBox, 2, 0, 1, 2);
+    options->addWidget(sortBox, 3, 0);
+    options->setRowStretch(4, 1);
+    SetOptionsLayout(options);
+    Initialise();
+}
 
+// The scan to compare with: the previous one, or the last before a time.
+QGroupBox* CGrowthDlg::MakeCompareGroup() {
+    const GrowthOptions& o = Edited().Growth;
     auto* compareBox = new QGroupBox(QStringLiteral("Compare With"));
     auto* compareGrid = new QGridLayout(compareBox);
     compareWith_ = new QButtonGroup(this);
@@ -51,7 +67,12 @@ CGrowthDlg::CGrowthDlg(ReportOptions& edited, QSettings& profile, QWidget* paren
     };
     connect(compareWith_, &QButtonGroup::idToggled, this, applyCompareRule);
     applyCompareRule();
+    return compareBox;
+}
 
+// Which directories are listed, and the blocks after them.
+QGroupBox* CGrowthDlg::MakeChangeGroup() {
+    const GrowthOptions& o = Edited().Growth;
     auto* showBox = new QGroupBox(QStringLiteral("Show"));
     auto* showGrid = new QGridLayout(showBox);
     showGrid->addWidget(new QLabel(QStringLiteral("Directories whose total changed")), 0, 0, 1, 3);
@@ -95,7 +116,12 @@ CGrowthDlg::CGrowthDlg(ReportOptions& edited, QSettings& profile, QWidget* paren
     showGrid->addWidget(ownerTotals_, 4, 0, 1, 3);
     showGrid->addWidget(directOnly_, 5, 0, 1, 3);
     showGrid->setColumnStretch(1, 1);
+    return showBox;
+}
 
+// Sort By: change, path or size.
+QGroupBox* CGrowthDlg::MakeGrowthSortGroup() {
+    const GrowthOptions& o = Edited().Growth;
     auto* sortBox = new QGroupBox(QStringLiteral("Sort By"));
     auto* sortColumn = new QVBoxLayout(sortBox);
     sortByGroup_ = new QButtonGroup(this);
@@ -107,16 +133,7 @@ CGrowthDlg::CGrowthDlg(ReportOptions& edited, QSettings& profile, QWidget* paren
                                    tr("The largest directories now first.")));
     sortColumn->addStretch();
     CheckButton(sortByGroup_, static_cast<int>(o.SortBy));
-
-    auto* options = new QGridLayout;
-    options->addWidget(MakeFormatGroup(), 0, 0);
-    options->addWidget(MakeOutputGroup({{OutputField::SequenceNo, OutputField::ComputerName}}), 0, 1);
-    options->addWidget(compareBox, 1, 0, 1, 2);
-    options->addWidget(showBox, 2, 0, 1, 2);
-    options->addWidget(sortBox, 3, 0);
-    options->setRowStretch(4, 1);
-    SetOptionsLayout(options);
-    Initialise();
+    return sortBox;
 }
 
 bool CGrowthDlg::CheckFurther() {

@@ -141,6 +141,10 @@ protected:
     void StoreOptions(ReportOptions& into) override;
 
 private:
+    QGroupBox* MakeCompareGroup();
+    QGroupBox* MakeChangeGroup();
+    QGroupBox* MakeGrowthSortGroup();
+
     QButtonGroup* compareWith_;
     QDateTimeEdit* before_;
     QComboBox* minChange_;
