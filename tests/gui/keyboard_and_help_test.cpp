@@ -26,7 +26,7 @@
 #include "ui/dialogs/file_types.h"
 #include "ui/dialogs/report_options_dlgs.h"
 #include "ui/dialogs/small_option_dialogs.h"
-#include "ui/shell/help_window.h"
+#include "ui/common/help_window.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/report_selection_dlg.h"
 #include "ui/shell/report_view.h"

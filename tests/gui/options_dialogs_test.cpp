@@ -25,7 +25,7 @@
 #include "ui/shell/main_frame.h"
 #include "ui/shell/quillory_app.h"
 #include "ui/shell/report_view.h"
-#include "ui/shell/settings_store.h"
+#include "ui/common/settings_store.h"
 
 using namespace quillory;
 using namespace quillory::ui;

@@ -21,7 +21,7 @@
 #include "ui/dialogs/small_option_dialogs.h"
 #include "ui/shell/about_dlg.h"
 #include "ui/shell/dark_palette.h"
-#include "ui/shell/help_window.h"
+#include "ui/common/help_window.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/report_selection_dlg.h"
 

@@ -13,7 +13,7 @@
 #include "ui/shell/main_frame.h"
 #include "ui/shell/quillory_app.h"
 #include "ui/shell/report_view.h"
-#include "ui/shell/settings_store.h"
+#include "ui/common/settings_store.h"
 #include "ui/shell/single_instance.h"
 
 using namespace quillory;

@@ -29,8 +29,8 @@
 #include "ui/dialogs/dialog_keyboard.h"
 #include "ui/dialogs/directory_tree_ctrl.h"
 #include "ui/dialogs/network_connect.h"
-#include "ui/shell/help_window.h"
-#include "ui/shell/settings_store.h"
+#include "ui/common/help_window.h"
+#include "ui/common/settings_store.h"
 
 namespace quillory::ui {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/dialogs/file_size_field.h"
+#include "ui/common/file_size_field.h"
 #include "ui/dialogs/options_dlg_base.h"
 
 class QComboBox;

@@ -28,7 +28,7 @@
 #include "ui/pictures/space_map_window.h"
 #include "ui/shell/about_dlg.h"
 #include "ui/shell/dark_palette.h"
-#include "ui/shell/help_window.h"
+#include "ui/common/help_window.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/print_commands.h"
 #include "ui/shell/quillory_app.h"

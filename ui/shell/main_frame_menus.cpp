@@ -16,7 +16,7 @@
 #include "ui/pictures/picture_commands.h"
 #include "ui/shell/find_dialog.h"
 #include "ui/shell/main_frame.h"
-#include "ui/shell/pictures.h"
+#include "ui/common/pictures.h"
 #include "ui/shell/report_view.h"
 
 namespace quillory::ui {

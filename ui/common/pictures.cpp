@@ -1,4 +1,4 @@
-#include "ui/shell/pictures.h"
+#include "ui/common/pictures.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/shell/settings_store.h"
+#include "ui/common/settings_store.h"
 
 #include <cstdlib>
 #include <optional>
@@ -9,7 +9,7 @@
 #include "core/option_keys.h"
 #include "core/report_kinds.h"
 #include "report/typed_values.h"
-#include "ui/dialogs/file_size_field.h"
+#include "ui/common/file_size_field.h"
 
 namespace quillory::ui {
 
