@@ -63,14 +63,14 @@ void DialogsTest::fontSizeOkWritesItsKeyAndCancelNothing() {
     guitest::CleanState state;
     auto profile = state.NewProfile();
     {
-        CFontSizeDlg dialog(*profile);
+        CFontSizeDlg dialog(Options(), *profile);
         QVERIFY(RadioNamed(&dialog, QStringLiteral("10 point"))->isChecked());
         RadioNamed(&dialog, choice)->setChecked(true);
         dialog.reject();
         QVERIFY(profile->allKeys().isEmpty());
         QCOMPARE(Options().General.FontSize, 10);
     }
-    CFontSizeDlg dialog(*profile);
+    CFontSizeDlg dialog(Options(), *profile);
     RadioNamed(&dialog, choice)->setChecked(true);
     dialog.accept();
     QCOMPARE(profile->allKeys(), QStringList{QStringLiteral("General/Font Size")});
@@ -86,7 +86,7 @@ void DialogsTest::dateFormatShowsTheCurrentFormatAndWritesOnOk() {
     auto profile = state.NewProfile();
     Options().General.DateFormat = DateFormat::DMY;
     {
-        CDateFormatDlg dialog(*profile);
+        CDateFormatDlg dialog(Options(), *profile);
         QCOMPARE(dialog.Index(), 1);
         QVERIFY(RadioNamed(&dialog, QStringLiteral("DD/MM/YYYY"))->isChecked());
         RadioNamed(&dialog, QStringLiteral("YYYY/MM/DD"))->setChecked(true);
@@ -94,7 +94,7 @@ void DialogsTest::dateFormatShowsTheCurrentFormatAndWritesOnOk() {
     }
     QVERIFY(profile->allKeys().isEmpty());
     QCOMPARE(Options().General.DateFormat, DateFormat::DMY);
-    CDateFormatDlg dialog(*profile);
+    CDateFormatDlg dialog(Options(), *profile);
     RadioNamed(&dialog, QStringLiteral("YYYY/MM/DD"))->setChecked(true);
     dialog.accept();
     QCOMPARE(profile->allKeys(), QStringList{QStringLiteral("General/Date Format")});
@@ -107,7 +107,7 @@ void DialogsTest::advancedOkWritesItsKeysAndCancelNothing() {
     auto profile = state.NewProfile();
     Options().General.ShowRunningTimes = true;
     {
-        CAdvancedOptionsDlg dialog(*profile);
+        CAdvancedOptionsDlg dialog(Options(), *profile);
         QVERIFY(!dialog.ExtendedOwnerBox()->isChecked());
         QVERIFY(dialog.RunningTimesBox()->isChecked());
         dialog.ExtendedOwnerBox()->setChecked(true);
@@ -115,7 +115,7 @@ void DialogsTest::advancedOkWritesItsKeysAndCancelNothing() {
     }
     QVERIFY(profile->allKeys().isEmpty());
     QVERIFY(!Options().General.ExtendedOwnerProcessing);
-    CAdvancedOptionsDlg dialog(*profile);
+    CAdvancedOptionsDlg dialog(Options(), *profile);
     dialog.ExtendedOwnerBox()->setChecked(true);
     dialog.RunningTimesBox()->setChecked(false);
     dialog.NoGroupingBox()->setChecked(true);
@@ -186,7 +186,7 @@ void DialogsTest::everyHelpTopicHasItsPage() {
     // F1 in a dialog opens its page.
     guitest::CleanState state;
     auto profile = state.NewProfile();
-    CDateFormatDlg dialog(*profile);
+    CDateFormatDlg dialog(Options(), *profile);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_F1);

@@ -62,11 +62,11 @@ struct Dialogs {
         case DialogName::TimeRange: return std::make_unique<CTimeRangeDlg>(Options(), *profile);
         case DialogName::Growth: return std::make_unique<CGrowthDlg>(Options(), *profile);
         case DialogName::EditFileTypes: return std::make_unique<CEditFileTypesDlg>(*profile);
-        case DialogName::FontSize: return std::make_unique<CFontSizeDlg>(*profile);
-        case DialogName::DateFormat: return std::make_unique<CDateFormatDlg>(*profile);
+        case DialogName::FontSize: return std::make_unique<CFontSizeDlg>(Options(), *profile);
+        case DialogName::DateFormat: return std::make_unique<CDateFormatDlg>(Options(), *profile);
         case DialogName::Advanced: break;
         }
-        return std::make_unique<CAdvancedOptionsDlg>(*profile);
+        return std::make_unique<CAdvancedOptionsDlg>(Options(), *profile);
     }
 
     guitest::CleanState state;

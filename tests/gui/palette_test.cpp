@@ -106,9 +106,9 @@ void PaletteTest::dialogTextsStandOut() {
     std::unique_ptr<QDialog> shown;
     if (dialog == QLatin1String("Report Selection")) shown = std::make_unique<CReportSelectionDlg>();
     if (dialog == QLatin1String("About")) shown = std::make_unique<CAboutDlg>();
-    if (dialog == QLatin1String("Font Size")) shown = std::make_unique<CFontSizeDlg>(*profile);
-    if (dialog == QLatin1String("Date Format")) shown = std::make_unique<CDateFormatDlg>(*profile);
-    if (dialog == QLatin1String("Advanced")) shown = std::make_unique<CAdvancedOptionsDlg>(*profile);
+    if (dialog == QLatin1String("Font Size")) shown = std::make_unique<CFontSizeDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Date Format")) shown = std::make_unique<CDateFormatDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Advanced")) shown = std::make_unique<CAdvancedOptionsDlg>(Options(), *profile);
     if (dialog == QLatin1String("File Listing")) shown = std::make_unique<CFileListingDlg>(Options(), *profile);
     if (dialog == QLatin1String("Directory Size")) shown = std::make_unique<CDirectorySizeDlg>(Options(), *profile);
     if (dialog == QLatin1String("Large Files")) shown = std::make_unique<CLargeFilesDlg>(Options(), *profile);

@@ -183,8 +183,8 @@ void StartupProfileTest::confirmedOptionsComeBackOnTheNextStart() {
         for (ReportKind kind : {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
                                 ReportKind::DeletionCandidates, ReportKind::TimeRange})
             WriteKindProfile(*profile, Options(), kind);
-        WriteFontSizeProfile(*profile);
-        WriteAdvancedProfile(*profile);
+        WriteFontSizeProfile(*profile, Options());
+        WriteAdvancedProfile(*profile, Options());
         WriteMarginsProfile(*profile);
         // A value set by hand outside its range is read as it is.
         profile->setValue(QStringLiteral("Large Files/Sort By"), 12);
@@ -234,10 +234,10 @@ void StartupProfileTest::everyTableKeyComesBackFromTheProfile() {
             {
                 auto profile = state.NewProfile();
                 if (key.IsGeneral()) {
-                    WriteFontSizeProfile(*profile);
+                    WriteFontSizeProfile(*profile, Options());
                     WriteMarginsProfile(*profile);
-                    WriteDateFormatProfile(*profile);
-                    WriteAdvancedProfile(*profile);
+                    WriteDateFormatProfile(*profile, Options());
+                    WriteAdvancedProfile(*profile, Options());
                     WriteWalkProfile(*profile, Options());
                 } else if (key.Place == ProfilePlace::TypesEditor) {
                     WriteFiletypesProfile(*profile);

@@ -134,7 +134,7 @@ bool ProfileHasDateFormat(QSettings& profile) {
 
 bool WriteSettledDateFormat(QSettings& profile, bool profileHadChoice) {
     if (profileHadChoice || Options().General.DateFormat == DateFormat::NotChosen) return false;
-    WriteDateFormatProfile(profile);
+    WriteDateFormatProfile(profile, Options());
     return true;
 }
 
@@ -153,9 +153,15 @@ void SetProfileWriteObserver(std::function<void(const QString& key)> observer) {
     WriteObserver() = std::move(observer);
 }
 
-void WriteFontSizeProfile(QSettings& profile) { WriteGeneral(profile, {P::FontSize}); }
-void WriteDateFormatProfile(QSettings& profile) { WriteGeneral(profile, {P::DateFormat}); }
-void WriteAdvancedProfile(QSettings& profile) { WriteGeneral(profile, {P::Advanced}); }
+void WriteFontSizeProfile(QSettings& profile, const ReportOptions& options) {
+    WriteGeneral(profile, {P::FontSize}, const_cast<ReportOptions&>(options));
+}
+void WriteDateFormatProfile(QSettings& profile, const ReportOptions& options) {
+    WriteGeneral(profile, {P::DateFormat}, const_cast<ReportOptions&>(options));
+}
+void WriteAdvancedProfile(QSettings& profile, const ReportOptions& options) {
+    WriteGeneral(profile, {P::Advanced}, const_cast<ReportOptions&>(options));
+}
 void WriteWalkProfile(QSettings& profile, const ReportOptions& options) {
     WriteGeneral(profile, {P::Walk}, const_cast<ReportOptions&>(options));
 }

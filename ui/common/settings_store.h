@@ -27,9 +27,9 @@ bool ProfileHasDateFormat(QSettings& profile);
 // File Listing writes every key of its section but "Filetypes".
 void WriteKindProfile(QSettings& profile, const ReportOptions& options, ReportKind kind);
 void WriteFiletypesProfile(QSettings& profile);
-void WriteFontSizeProfile(QSettings& profile);
-void WriteDateFormatProfile(QSettings& profile);
-void WriteAdvancedProfile(QSettings& profile);
+void WriteFontSizeProfile(QSettings& profile, const ReportOptions& options);
+void WriteDateFormatProfile(QSettings& profile, const ReportOptions& options);
+void WriteAdvancedProfile(QSettings& profile, const ReportOptions& options);
 // The general walk choices every options dialog shows.
 void WriteWalkProfile(QSettings& profile, const ReportOptions& options);
 void WriteMarginsProfile(QSettings& profile);

@@ -2,7 +2,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 
-#include "core/globals.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
 namespace quillory::ui {

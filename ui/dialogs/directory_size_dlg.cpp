@@ -6,7 +6,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/globals.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
 namespace quillory::ui {

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "core/clock.h"
-#include "core/globals.h"
 #include "report/typed_values.h"
 #include "ui/dialogs/report_options_dlgs.h"
 

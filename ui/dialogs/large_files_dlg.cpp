@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/globals.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
 namespace quillory::ui {

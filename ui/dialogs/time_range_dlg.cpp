@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "core/globals.h"
 #include "core/clock.h"
 #include "ui/dialogs/report_options_dlgs.h"
 

@@ -206,11 +206,11 @@ int main(int argc, char** argv) {
     ok = Save(&selection, out, QStringLiteral("report-selection")) && ok;
     quillory::ui::CAboutDlg about(frame);
     ok = Save(&about, out, QStringLiteral("about")) && ok;
-    quillory::ui::CFontSizeDlg fontSize(quillory.Profile(), frame);
+    quillory::ui::CFontSizeDlg fontSize(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&fontSize, out, QStringLiteral("font-size")) && ok;
-    quillory::ui::CDateFormatDlg dateFormat(quillory.Profile(), frame);
+    quillory::ui::CDateFormatDlg dateFormat(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&dateFormat, out, QStringLiteral("date-format")) && ok;
-    quillory::ui::CAdvancedOptionsDlg advanced(quillory.Profile(), frame);
+    quillory::ui::CAdvancedOptionsDlg advanced(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&advanced, out, QStringLiteral("advanced-options")) && ok;
 
     // The options dialogs open on a folder of the demo tree, its branch open.

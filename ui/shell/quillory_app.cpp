@@ -210,17 +210,17 @@ bool CQuilloryApp::OpenDocumentFile(const QString& path) {
 void CQuilloryApp::OnEscape() { ProcessContext().Control.Cancel = true; }
 
 void CQuilloryApp::OnFontSize() {
-    CFontSizeDlg dialog(*profile_, frame_.get());
+    CFontSizeDlg dialog(Options(), *profile_, frame_.get());
     dialog.exec();
 }
 
 void CQuilloryApp::OnDateFormat() {
-    CDateFormatDlg dialog(*profile_, frame_.get());
+    CDateFormatDlg dialog(Options(), *profile_, frame_.get());
     dialog.exec();
 }
 
 void CQuilloryApp::OnAdvancedOptions() {
-    CAdvancedOptionsDlg dialog(*profile_, frame_.get());
+    CAdvancedOptionsDlg dialog(Options(), *profile_, frame_.get());
     dialog.exec();
 }
 
