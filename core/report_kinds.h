@@ -1,9 +1,9 @@
 // One row per report kind: every text that names a kind, so that the places that
 // show, read or write kinds look them up here instead of each switching on the kind.
 // The parts that make a report of a kind are rows of their own layers, keyed by the
-// kind: its scanner and text writer (report/report_pipeline.cpp), its options
-// dialog (ui/dialogs/report_options_dlgs.cpp); a seventh kind is a row in each and
-// its own files.
+// kind: its scanner, text writer and records (report/report_kind_parts.h), its
+// options dialog (ui/dialogs/report_options_dlgs.cpp) and its glyph
+// (ui/common/pictures.cpp); a seventh kind is a row in each and its own files.
 #pragma once
 
 #include <array>
