@@ -43,9 +43,6 @@ int RunUnattended(const std::string& settingsFile) {
     // request to stop leaves only whole reports.
     std::signal(SIGXFSZ, SIG_IGN);
     CatchTerminationSignals();
-    // The benchmark compares walks on different numbers of threads.
-    if (const char* threads = std::getenv("QUILLORY_WALK_THREADS"); threads && *threads)
-        SetWalkThreadsOverride(std::atoi(threads));
     ReportContext* context = StartUp(true, settingsFile, [&](ReportContext& loaded) {
         // The text checked above, not the path again: it may have been replaced since.
         std::string problem = ReadBatchSettings(IniFile::Parse(check.Text), loaded.Options, loaded.Run);
@@ -54,7 +51,11 @@ int RunUnattended(const std::string& settingsFile) {
             Say("cannot use settings file " + settingsFile + ": " + problem);
         return problem.empty();
     });
-    return context ? RunBatch(*context) : kBatchFailed;
+    if (!context) return kBatchFailed;
+    // The benchmark compares walks on different numbers of threads.
+    if (const char* threads = std::getenv("QUILLORY_WALK_THREADS"); threads && *threads)
+        context->Control.WalkThreadsOverride = std::atoi(threads);
+    return RunBatch(*context);
 }
 
 // --export-ncdu: a Directory Size run in the ncdu form, its base and file given.

@@ -16,7 +16,6 @@
 #include "core/report_formats.h"
 #include "core/report_kinds.h"
 #include "platform/read_file.h"
-#include "platform/termination.h"
 #include "report/report_output.h"
 #include "report/report_pipeline.h"
 #include "report/text_format.h"
@@ -45,7 +44,7 @@ bool OneReport(ReportContext& context, LockedReportFile& file, int& status) {
     if (result.UnreadableDirectories > result.Unreadable.size())
         Say(std::to_string(result.UnreadableDirectories - result.Unreadable.size()) +
             " more directories could not be read");
-    if (TerminationSignal() != 0) {
+    if (context.Control.TerminationSignal() != 0) {
         file.CutBackToComplete();
         return false;
     }
@@ -198,9 +197,11 @@ int RunBatch(ReportContext& context) {
     if (!file.Notice().empty()) Say(file.Notice());
 
     run.ReportWorkFd = file.WriteFd();
-    HoldHistoryOpen(true);
+    HistorySession history;
+    context.Control.History = &history;
     int status = RunReports(context, file, list);
-    if (const std::string problem = HoldHistoryOpen(false); !problem.empty()) {
+    context.Control.History = nullptr;
+    if (const std::string problem = history.Close(); !problem.empty()) {
         Say("history: " + problem);
         // As for a single report: a Growth run without its history has failed.
         if (run.ReportKind == ReportKind::Growth) status = WorseStatus(status, kBatchIncomplete);
@@ -216,7 +217,7 @@ int RunBatch(ReportContext& context) {
         status = WorseStatus(status, kBatchIncomplete);
     }
     const bool untouched = published == LockedReportFile::Publication::Untouched;
-    if (const int sig = TerminationSignal()) {
+    if (const int sig = context.Control.TerminationSignal()) {
         Say(std::string("stopped by ") + SignalName(sig) +
             (untouched ? " before a report was complete; " + file.Path() + " was left as it was"
                        : "; " + file.Path() + " holds only the reports completed before it"));

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "platform/system_info.h"
+#include "platform/termination.h"
 
 namespace quillory {
 
@@ -33,6 +34,7 @@ ReportContext* StartUp(bool batchMode, const std::string& settingsFile,
     RunState& run = context.Run;
     run.BatchMode = batchMode;
     run.SettingsFile = settingsFile;
+    context.Control.Termination = &TerminationFlag();
     TakeSeparators(run);
     if (!loadOptions(context)) return nullptr;
     TakeSystemFacts(run);

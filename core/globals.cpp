@@ -5,26 +5,27 @@
 namespace quillory {
 
 namespace {
-ReportOptions gOptions;
-RunState gRun;
-ScanStatistics gStatistics;
-ReportControl gControl;
-ReportContext gContext{gOptions, gRun, gStatistics, gControl};
+OwnedReportContext gProcess;
 }  // namespace
 
-ReportOptions& Options() { return gOptions; }
-RunState& Run() { return gRun; }
-ScanStatistics& Statistics() { return gStatistics; }
-ReportContext& ProcessContext() { return gContext; }
+ReportOptions& Options() { return gProcess.Options; }
+RunState& Run() { return gProcess.Run; }
+ScanStatistics& Statistics() { return gProcess.Statistics; }
+ReportContext& ProcessContext() { return gProcess.Context; }
 
 void ResetProcessState() {
-    gOptions = ReportOptions{};
-    gRun = RunState{};
-    gStatistics = ScanStatistics{};
-    gControl.Cancel = false;
-    gControl.EntriesSeen = 0;
-    gControl.Hooks = {};
-    gControl.Now = CurrentTime;
+    gProcess.Options = ReportOptions{};
+    gProcess.Run = RunState{};
+    gProcess.Statistics = ScanStatistics{};
+    ReportControl& control = gProcess.Control;
+    control.Cancel = false;
+    control.Termination = nullptr;
+    control.EntriesSeen = 0;
+    control.Hooks = {};
+    control.Now = CurrentTime;
+    control.WalkThreadsOverride = -1;
+    control.HelpersJoinAfterRuns = -1;
+    control.History = nullptr;
 }
 
 }  // namespace quillory

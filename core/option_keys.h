@@ -1,7 +1,9 @@
 // One row per option key: the field it binds to, its profile key, its settings-file
 // key, the kinds that have it, its settings-file default and how its value is
 // written. The profile exchange, the settings reader and writer and --help all walk
-// this table, so that a new option is one new row.
+// this table: a new option is its field, one row here, the code that uses it, its
+// control in the kind's dialog (when it has one) and its line in the README's and
+// the man page's key tables (a test holds the man page to the rows).
 #pragma once
 
 #include <cstdint>

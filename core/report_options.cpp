@@ -4,17 +4,7 @@
 
 namespace quillory {
 
-CommonReportOptions& ReportOptions::Common(ReportKind kind) {
-    switch (kind) {
-    case ReportKind::DirectorySize: return DirectorySize;
-    case ReportKind::LargeFiles: return LargeFiles;
-    case ReportKind::DeletionCandidates: return DeletionCandidates;
-    case ReportKind::TimeRange: return TimeRange;
-    case ReportKind::Growth: return Growth;
-    case ReportKind::FileListing: break;
-    }
-    return FileListing;
-}
+CommonReportOptions& ReportOptions::Common(ReportKind kind) { return KindRow(kind).Options(*this); }
 
 void ReportOptions::SetBaseDirectoryOfAll(const std::string& dir) {
     FileListing.BaseDirectory = dir;

@@ -26,10 +26,11 @@ public:
     virtual std::string Prune(int64_t before, const std::optional<std::string>& base, uint64_t& removed) = 0;
     // How the place is named in messages ("History file /x", "History database d on h").
     virtual std::string Name() const = 0;
+
+    // Called after each row Record writes; tests stop a recording halfway with it.
+    std::function<void(uint64_t rows)> RecordHook;
 };
 
-// Called after each row a backend writes; tests stop a recording halfway with it.
-std::function<void(uint64_t rows)>& HistoryRecordHook();
 
 // A scan's directories as a row source.
 class RecordedRows : public DirectoryRowSource {

@@ -11,19 +11,17 @@ const char kNotOpen[] = "The history is not open.";
 
 }  // namespace
 
-std::function<void(uint64_t)>& HistoryRecordHook() {
-    static std::function<void(uint64_t)> hook;
-    return hook;
-}
-
 void HistoryStore::SetRecordHookForTesting(std::function<void(uint64_t)> hook) {
-    HistoryRecordHook() = std::move(hook);
+    recordHook_ = std::move(hook);
+    if (backend_) backend_->RecordHook = recordHook_;
 }
 
 HistoryStore::~HistoryStore() = default;
 
 std::string HistoryStore::Open(const std::string& path, OpenMode mode) {
-    return SqliteHistory::Open(path, mode == OpenMode::CreateIfMissing, backend_);
+    std::string problem = SqliteHistory::Open(path, mode == OpenMode::CreateIfMissing, backend_);
+    if (backend_) backend_->RecordHook = recordHook_;
+    return problem;
 }
 
 std::string HistoryStore::OpenPlace(const HistoryPlace& place, OpenMode mode) {
@@ -31,7 +29,9 @@ std::string HistoryStore::OpenPlace(const HistoryPlace& place, OpenMode mode) {
 }
 
 std::string HistoryStore::OpenDatabase(const std::string& connection, OpenMode mode) {
-    return PostgresHistory::Open(connection, mode == OpenMode::CreateIfMissing, backend_);
+    std::string problem = PostgresHistory::Open(connection, mode == OpenMode::CreateIfMissing, backend_);
+    if (backend_) backend_->RecordHook = recordHook_;
+    return problem;
 }
 
 std::string HistoryStore::Record(const RecordedScan& scan, int64_t* id) {

@@ -68,11 +68,12 @@ public:
     // "History file PATH" or "History database NAME on HOST", for messages.
     std::string Name() const;
 
-    // Tests stop a recording halfway: called after each row written in Record.
-    static void SetRecordHookForTesting(std::function<void(uint64_t rows)> hook);
+    // Tests stop a recording halfway: called after each row this store writes in Record.
+    void SetRecordHookForTesting(std::function<void(uint64_t rows)> hook);
 
 private:
     std::unique_ptr<HistoryBackend> backend_;
+    std::function<void(uint64_t rows)> recordHook_;
 };
 
 }  // namespace quillory

@@ -407,7 +407,7 @@ std::string PostgresHistory::WriteScans(const std::vector<ScanRows>& scans, std:
         ids.push_back(inserted.Integer(0, 0));
     }
 
-    const auto& hook = HistoryRecordHook();
+    const auto& hook = RecordHook;
     uint64_t rows = 0;
     auto written = [&] {
         ++rows;

@@ -148,12 +148,15 @@ std::string SqliteHistory::Configure() {
 // more than writing them.
 struct SqliteHistory::Inserts {
     explicit Inserts(sqlite3* db)
-        : Scan(db, "INSERT INTO scan(base, host, time, files, size, allocated, threshold, fs_type, device, counting)"
-                   " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          Directory(db, "INSERT INTO directory VALUES(?, ?, ?, ?, ?, ?, ?)"),
-          File(db, "INSERT INTO large_file VALUES(?, ?, ?, ?, ?, ?)"),
-          Owner(db, "INSERT INTO owner VALUES(?, ?, ?, ?, ?)"),
-          Unreadable(db, "INSERT INTO unreadable VALUES(?, ?, ?)") {}
+        : Scan(db,
+               "INSERT INTO scan(base, host, time, files, size, allocated, threshold, fs_type, device, counting)"
+               " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               kRepeated),
+          Directory(db, "INSERT INTO directory VALUES(?, ?, ?, ?, ?, ?, ?)", kRepeated),
+          File(db, "INSERT INTO large_file VALUES(?, ?, ?, ?, ?, ?)", kRepeated),
+          Owner(db, "INSERT INTO owner VALUES(?, ?, ?, ?, ?)", kRepeated),
+          Unreadable(db, "INSERT INTO unreadable VALUES(?, ?, ?)", kRepeated) {}
+    static constexpr SqliteStatement::Use kRepeated = SqliteStatement::Use::Repeated;
     bool Ready() const {
         return Scan.Ready() && Directory.Ready() && File.Ready() && Owner.Ready() && Unreadable.Ready();
     }
@@ -207,7 +210,7 @@ std::string SqliteHistory::WriteScan(Inserts& inserts, const RecordedScan& scan,
     if (!insertScan.Run()) return Failure("could not be written");
     int64_t scanId = sqlite3_last_insert_rowid(db_);
 
-    const auto& hook = HistoryRecordHook();
+    const auto& hook = RecordHook;
     uint64_t rows = 0;  // written so far; large files and owners take it as their position
     auto written = [&](SqliteStatement& statement) {
         if (!statement.Run()) return false;

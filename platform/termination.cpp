@@ -23,8 +23,6 @@ void CatchTerminationSignals() {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
-int TerminationSignal() { return gSignal.load(std::memory_order_relaxed); }
-
-void SetTerminationSignal(int sig) { gSignal.store(sig, std::memory_order_relaxed); }
+const std::atomic<int>& TerminationFlag() { return gSignal; }
 
 }  // namespace quillory

@@ -1,7 +1,10 @@
 // SIGTERM, SIGINT and SIGHUP during an unattended run: the handler only notes the
-// signal; the walk and the report output see it and stop, and the run then keeps
-// just the reports that were completed.
+// signal in one flag; the run's context points at it (ReportControl::Termination),
+// the walk and the report output see it there and stop, and the run then keeps just
+// the reports that were completed.
 #pragma once
+
+#include <atomic>
 
 namespace quillory {
 
@@ -9,10 +12,7 @@ namespace quillory {
 // at once, as without a handler.
 void CatchTerminationSignals();
 
-// The signal that asked the run to stop, or 0.
-int TerminationSignal();
-
-// For tests: as if sig had arrived (0 clears it).
-void SetTerminationSignal(int sig);
+// Where the handlers note the signal that asked the run to stop (0: none yet).
+const std::atomic<int>& TerminationFlag();
 
 }  // namespace quillory

@@ -57,6 +57,7 @@ std::optional<WriteOutcome> WriteMachineReport(ReportContext& context, const Sca
     else
         output.emplace(context.Run.ReportWorkFile);
     output->SetLineEnd("\n");
+    output->StopOnTermination(context.Control);
     const bool complete = !scan.WasCancelled() && scan.GetUnreadableDirectories() == 0;
     write({context, scan, *output, context.Control.Now(), complete});
     if (std::error_code error = output->Close()) return WriteOutcome{WriteStatus::Failed, error};

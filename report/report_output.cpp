@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "platform/termination.h"
 
 namespace quillory {
 
@@ -30,7 +29,7 @@ ReportOutput::~ReportOutput() { Close(); }
 
 void ReportOutput::WriteLine(std::string_view line) {
     if (error_) return;
-    if (TerminationSignal() != 0) {
+    if (control_ && control_->TerminationSignal() != 0) {
         error_ = std::error_code(EINTR, std::generic_category());
         return;
     }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/report_context.h"
+
 namespace quillory {
 
 class ReportOutput {
@@ -21,6 +23,8 @@ public:
     // Line ends after this: CR LF (the default, as the text reports have always been
     // written) or LF for the forms programs read.
     void SetLineEnd(const char* lineEnd) { lineEnd_ = lineEnd; }
+    // Lines after control's termination signal are refused.
+    void StopOnTermination(const ReportControl& control) { control_ = &control; }
     // The line's bytes followed by the line end. Nothing more is written once the run was
     // asked to stop by a signal: the report is then incomplete (EINTR).
     void WriteLine(std::string_view line);
@@ -34,6 +38,7 @@ private:
     int fd_ = -1;
     bool ownsFd_ = true;
     const char* lineEnd_ = "\r\n";
+    const ReportControl* control_ = nullptr;
     std::string buffer_;
     std::error_code error_;
 };

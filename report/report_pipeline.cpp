@@ -1,19 +1,10 @@
 #include "report/report_pipeline.h"
 
 #include "core/report_formats.h"
-#include "platform/termination.h"
-#include "report/directory_size_writer.h"
-#include "report/file_report_writer.h"
-#include "report/fleet_writer.h"
-#include "report/growth_writer.h"
 #include "report/machine_report.h"
-#include "scan/deletion_candidates_scan.h"
-#include "scan/directory_size_scan.h"
-#include "scan/file_listing_scan.h"
+#include "report/report_kind_parts.h"
 #include "scan/growth_scan.h"
-#include "scan/large_files_scan.h"
 #include "scan/ncdu_tree_scan.h"
-#include "scan/time_range_scan.h"
 
 namespace quillory {
 
@@ -22,33 +13,13 @@ std::unique_ptr<ScanBase> CreateScanner(ReportContext& context) {
     if (context.Options.Common(context.Kind()).ReportFormat == ReportFormat::NcduExport &&
         FormatWrites(ReportFormat::NcduExport, context.Kind()))
         return std::make_unique<NcduTreeScan>(context);
-    switch (context.Kind()) {
-    case ReportKind::DirectorySize: return std::make_unique<DirectorySizeScan>(context);
-    case ReportKind::LargeFiles: return std::make_unique<LargeFilesScan>(context);
-    case ReportKind::DeletionCandidates: return std::make_unique<DeletionCandidatesScan>(context);
-    case ReportKind::TimeRange: return std::make_unique<TimeRangeScan>(context);
-    case ReportKind::Growth:
-        if (WantsFleetSummary(context.Options.Growth)) return std::make_unique<FleetScan>(context);
-        return std::make_unique<GrowthScan>(context);
-    case ReportKind::FileListing: break;
-    }
-    return std::make_unique<FileListingScan>(context);
+    return PartsOf(context.Kind()).Scan(context);
 }
 
 WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scanner, std::string* recordingProblem) {
-    WriteOutcome outcome;
-    if (std::optional<WriteOutcome> machine = WriteMachineReport(context, *scanner)) {
-        outcome = *machine;
-    } else if (context.Kind() == ReportKind::DirectorySize) {
-        outcome = DirectorySizeWriter(context, static_cast<const DirectorySizeScan&>(*scanner)).Write();
-    } else if (const auto* fleet = dynamic_cast<const FleetScan*>(scanner.get())) {
-        outcome = WriteFleetSummary(context, *fleet);
-    } else if (context.Kind() == ReportKind::Growth) {
-        outcome = GrowthWriter(context, static_cast<const GrowthScan&>(*scanner)).Write();
-    } else {
-        outcome = FileReportWriter(context, static_cast<const FileScan&>(*scanner)).Write();
-    }
-    if (outcome.Status == WriteStatus::Written && TerminationSignal() == 0) {
+    std::optional<WriteOutcome> machine = WriteMachineReport(context, *scanner);
+    const WriteOutcome outcome = machine ? *machine : PartsOf(context.Kind()).WriteText(context, *scanner);
+    if (outcome.Status == WriteStatus::Written && context.Control.TerminationSignal() == 0) {
         std::string problem = scanner->RecordHistory();
         if (recordingProblem) *recordingProblem = std::move(problem);
     }

@@ -1,10 +1,11 @@
 #include "report/report_records.h"
 
-#include "report/fleet_writer.h"
 #include "report/growth_writer.h"
+#include "report/report_kind_parts.h"
 #include "scan/directory_size_scan.h"
 #include "scan/file_scan.h"
 #include "scan/growth_scan.h"
+#include "scan/tree_walk.h"
 
 namespace quillory {
 
@@ -25,13 +26,6 @@ RecordValue& Record::Add(const char* key, RecordValue::Type type) {
 
 namespace {
 
-std::string JoinPath(const std::string& directory, std::string_view name) {
-    std::string path = directory;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    return path;
-}
-
 // The times an item shows; the scan reads only those, so the others are left out.
 template <typename Item>
 void AddTimes(Record& r, const CommonReportOptions& o, const Item& item) {
@@ -44,7 +38,10 @@ const char* DateTypeName(DateType type) {
     return type == DateType::Accessed ? "accessed" : type == DateType::Created ? "created" : "modified";
 }
 
-ReportRecords FileRecords(ReportContext& context, const FileScan& f) {
+}  // namespace
+
+ReportRecords FileRecords(ReportContext& context, const ScanBase& scan) {
+    const FileScan& f = static_cast<const FileScan&>(scan);
     const ReportKind kind = context.Kind();
     const ReportOptions& all = context.Options;
     const CommonReportOptions& o = context.Options.Common(kind);
@@ -100,7 +97,8 @@ ReportRecords FileRecords(ReportContext& context, const FileScan& f) {
     return records;
 }
 
-ReportRecords DirectoryRecords(ReportContext& context, const DirectorySizeScan& d) {
+ReportRecords DirectoryRecords(ReportContext& context, const ScanBase& scan) {
+    const DirectorySizeScan& d = static_cast<const DirectorySizeScan&>(scan);
     const DirectorySizeOptions& o = context.Options.DirectorySize;
     ReportRecords records;
     records.Count = d.GetItemCount();
@@ -155,7 +153,8 @@ std::string PresenceKey(const char* presence) {
     return key;
 }
 
-ReportRecords GrowthRecords(ReportContext& context, const GrowthScan& g) {
+ReportRecords GrowthRecords(ReportContext& context, const ScanBase& scan) {
+    const GrowthScan& g = static_cast<const GrowthScan&>(scan);
     // Shared with the records' functions, which outlive this call.
     auto lines = std::make_shared<std::vector<GrowthWriter::Line>>(
         GrowthLines(g.Result(), g.Current().Threshold, context.Options.Growth.OwnerTotals, true));
@@ -192,15 +191,8 @@ ReportRecords GrowthRecords(ReportContext& context, const GrowthScan& g) {
     return records;
 }
 
-}  // namespace
-
 ReportRecords RecordsOf(ReportContext& context, const ScanBase& scan) {
-    if (const auto* fleet = dynamic_cast<const FleetScan*>(&scan)) return FleetRecords(context, *fleet);
-    switch (context.Kind()) {
-    case ReportKind::DirectorySize: return DirectoryRecords(context, static_cast<const DirectorySizeScan&>(scan));
-    case ReportKind::Growth: return GrowthRecords(context, static_cast<const GrowthScan&>(scan));
-    default: return FileRecords(context, static_cast<const FileScan&>(scan));
-    }
+    return PartsOf(context.Kind()).Records(context, scan);
 }
 
 }  // namespace quillory

@@ -65,4 +65,9 @@ struct ReportRecords {
 // The records of the finished scan of the context's kind.
 ReportRecords RecordsOf(ReportContext& context, const ScanBase& scan);
 
+// Each kind's records, from its scan (of the kind's scanner class).
+ReportRecords FileRecords(ReportContext& context, const ScanBase& scan);
+ReportRecords DirectoryRecords(ReportContext& context, const ScanBase& scan);
+ReportRecords GrowthRecords(ReportContext& context, const ScanBase& scan);
+
 }  // namespace quillory

@@ -103,6 +103,7 @@ WriteOutcome ReportWriter::Write() {
     else
         output.emplace(run.ReportWorkFile);
     ReportOutput& out = *output;
+    out.StopOnTermination(control);
     std::string underline;
     if (Regular()) {
         WriteSharedHeaderLines(out, now);

@@ -96,9 +96,9 @@ std::string DirectorySizeScan::RecordHistory() {
     std::string problem;
     if (rowsFromItems_) {
         const ItemRows rows(*this);
-        problem = RecordInHistory(context_.Options.General, recorded_, &rows);
+        problem = RecordInHistory(context_.Control.History, context_.Options.General, recorded_, &rows);
     } else {
-        problem = RecordInHistory(context_.Options.General, recorded_);
+        problem = RecordInHistory(context_.Control.History, context_.Options.General, recorded_);
     }
     allocated_.clear();
     return problem;

@@ -18,6 +18,7 @@ public:
 private:
     bool WantsFile(const WalkEntry& entry, std::string_view extension) override;
     bool WantsDirectory(const WalkEntry&) override;
+    bool DirectoriesFirst(SortKey) const override { return true; }
 
     const FileListingOptions& listing_;
     std::vector<std::string> patterns_;

@@ -35,7 +35,6 @@ uint8_t FlagsOf(uint64_t word) { return word & ((1u << kFlagBits) - 1); }
 FileScan::FileScan(ReportContext& context, ReportKind kind, bool hasEntryKind)
     : ScanBase(context, context.Options.Common(kind).BaseDirectory, context.Options.Common(kind).OutputOwner),
       options_(context.Options.Common(kind)),
-      kind_(kind),
       hasEntryKind_(hasEntryKind) {
     // Only the times the report prints or sorts by are kept.
     const SortKey key = options_.SortBy;
@@ -280,9 +279,7 @@ void FileScan::Sort() {
     int32_t order = static_cast<int32_t>(options_.SortOrder);
     if (key < 0 || key > 6 || (order != 0 && order != 1)) return;
     bool group = options_.ReportFormat == ReportFormat::Regular && !context_.Options.General.DontGroupByDirectory;
-    bool kindStage = false;
-    if (kind_ == ReportKind::FileListing) kindStage = true;
-    if (kind_ == ReportKind::TimeRange) kindStage = key == 0 || key == 1;
+    const bool kindStage = DirectoriesFirst(static_cast<SortKey>(key));
     // Directory texts are compared once here, not in every comparison of their items;
     // texts that differ only in letter case share a rank, as they compare equal. The
     // texts are compared name by name rather than kept.

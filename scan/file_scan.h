@@ -36,14 +36,7 @@ public:
     uint64_t GetItemSize(int64_t i) const { return Words(i)[kSizeWord]; }
     uint64_t GetItemCompressedSize(int64_t i) const;
     double GetItemCompressionRatio(int64_t i) const;
-    FileTime GetItemDateModified(int64_t i) const { return Item(i).DateModified; }
-    FileTime GetItemDateCreated(int64_t i) const { return Item(i).DateCreated; }
-    FileTime GetItemDateAccessed(int64_t i) const { return Item(i).DateAccessed; }
     const std::string& GetItemOwner(int64_t i) const { return owners_[Item(i).OwnerIndex]; }
-    bool GetItemHidden(int64_t i) const { return Item(i).Has(FileItem::kHidden); }
-    bool GetItemSystem(int64_t i) const { return Item(i).Has(FileItem::kSystem); }
-    bool GetItemReadOnly(int64_t i) const { return Item(i).Has(FileItem::kReadOnly); }
-    bool GetItemArchive(int64_t i) const { return Item(i).Has(FileItem::kArchive); }
 
 protected:
     FileScan(ReportContext& context, ReportKind kind, bool hasEntryKind);
@@ -58,6 +51,8 @@ protected:
     virtual bool WantsDirectory(const WalkEntry&) { return false; }
     virtual bool AcceptsDirectory(const EntryFacts&) { return true; }
     virtual void OnListingStart() {}
+    // Whether directories come before the files under key (within a directory group).
+    virtual bool DirectoriesFirst(SortKey) const { return false; }
     // Extra stat fields a kind needs (birth time).
     unsigned FactsNeeded() const override;
 
@@ -89,7 +84,6 @@ private:
         return timeWord_[slot] ? static_cast<FileTime>(words[timeWord_[slot]]) : kUnknownFileTime;
     }
 
-    ReportKind kind_;
     bool hasEntryKind_;
     unsigned factsNeeded_ = 0;
     size_t stride_ = kFirstTimeWord;

@@ -32,7 +32,7 @@ FleetScan::FleetScan(ReportContext& context) : ScanBase(context, context.Options
     request.Hosts = hosts_;
     if (!options.BaseDirectory.empty()) request.Base = CanonicalBase(options.BaseDirectory);
     request.Compare = CompareOptionsOf(options);
-    historyProblem_ = ReadHistory(context.Options.General, [&](HistoryStore& store) {
+    historyProblem_ = ReadHistory(context.Control.History, context.Options.General, [&](HistoryStore& store) {
         historyName_ = store.Name();
         return SummarizeFleet(store, request, entries_);
     });

@@ -36,14 +36,14 @@ GrowthScan::GrowthScan(ReportContext& context)
     const int64_t before = options_.CompareWith == GrowthCompare::LastScanBefore ? options_.CompareBefore : started;
     const std::string& host = options_.CompareHost.empty() ? context.Run.ComputerName : options_.CompareHost;
     std::optional<RecordedScan> earlier;
-    historyProblem_ = FindEarlierScan(general, CanonicalBase(options_.BaseDirectory), host, before,
+    historyProblem_ = FindEarlierScan(context.Control.History, general, CanonicalBase(options_.BaseDirectory), host, before,
                                       general.RecordHistory, earlier);
     if (!historyProblem_.empty()) earlier.reset();
     if (earlier) collector_.Watch(earlier->LargeFiles);
     // Read before the walk, as the earlier scan is: this scan is added to them only
     // once its report is written.
     if (historyProblem_.empty() && options_.ReportFormat == ReportFormat::Html)
-        recordedScansProblem_ = ListComparableScans(general, CanonicalBase(options_.BaseDirectory),
+        recordedScansProblem_ = ListComparableScans(context.Control.History, general, CanonicalBase(options_.BaseDirectory),
                                                     context.Run.ComputerName, recordedScans_);
 
     RecordSearchStart();
@@ -73,7 +73,7 @@ GrowthScan::GrowthScan(ReportContext& context)
 
 std::string GrowthScan::RecordHistory() {
     if (!WillRecord()) return {};
-    std::string problem = RecordInHistory(context_.Options.General, current_);
+    std::string problem = RecordInHistory(context_.Control.History, context_.Options.General, current_);
     recordable_ = false;
     return problem;
 }

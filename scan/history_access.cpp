@@ -16,7 +16,7 @@ namespace quillory {
 
 namespace {
 
-// The history held open between scans of one run (see HoldHistoryOpen).
+// The history held open between scans (see HistorySession).
 struct OpenHistory {
     HistoryPlace Place;
     dev_t Device = 0;
@@ -32,16 +32,6 @@ bool FileAt(const std::string& path, dev_t& device, ino_t& inode) {
     return true;
 }
 
-OpenHistory& Kept() {
-    static OpenHistory kept;
-    return kept;
-}
-
-bool& Holding() {
-    static bool holding = false;
-    return holding;
-}
-
 // Small scans of a held history wait here to be written together: one transaction
 // for many bases instead of one each, while a write lock is never kept across a walk.
 // Bounded so that a killed run or a power cut loses at most the last second's scans.
@@ -55,33 +45,37 @@ struct PendingScans {
     std::chrono::steady_clock::time_point Since;
 };
 
-PendingScans& Pending() {
-    static PendingScans pending;
-    return pending;
-}
-
 size_t RowsOf(const RecordedScan& scan, size_t directories) {
     return 1 + directories + scan.LargeFiles.size() + scan.Owners.size() + scan.Unreadable.size();
 }
 
-std::string StoreFor(const HistoryPlace& place, HistoryStore::OpenMode mode, HistoryStore*& store);
+}  // namespace
+
+struct HistorySession::State {
+    OpenHistory Kept;
+    PendingScans Pending;
+};
+
+namespace {
+
+std::string StoreFor(OpenHistory& kept, const HistoryPlace& place, HistoryStore::OpenMode mode, HistoryStore*& store);
 
 // A database connection that failed may have been cut (a server restarted in the
 // night): the next scan of the run connects afresh instead of failing in turn.
-std::string DroppingFailedConnection(std::string problem) {
-    if (!problem.empty() && Kept().Place.Database) Kept() = {};
+std::string DroppingFailedConnection(OpenHistory& kept, std::string problem) {
+    if (!problem.empty() && kept.Place.Database) kept = {};
     return problem;
 }
 
-std::string FlushPending() {
-    PendingScans& pending = Pending();
+std::string FlushPending(HistorySession::State& held) {
+    PendingScans& pending = held.Pending;
     if (pending.Scans.empty()) return {};
     HistoryStore* store = nullptr;
-    std::string problem = StoreFor(pending.Place, HistoryStore::OpenMode::CreateIfMissing, store);
+    std::string problem = StoreFor(held.Kept, pending.Place, HistoryStore::OpenMode::CreateIfMissing, store);
     if (problem.empty()) problem = store->RecordMany(pending.Scans);
     pending.Scans.clear();
     pending.Rows = 0;
-    return DroppingFailedConnection(problem);
+    return DroppingFailedConnection(held.Kept, problem);
 }
 
 // A copy of the scan with its directories taken from directories.
@@ -107,17 +101,9 @@ RecordedScan WithDirectories(const RecordedScan& scan, const DirectoryRowSource*
     return copy;
 }
 
-// Closes the history after one use unless a run holds it open.
-struct ReleaseAfterUse {
-    ~ReleaseAfterUse() {
-        if (!Holding()) Kept() = {};
-    }
-};
-
 bool SamePlace(const HistoryPlace& a, const HistoryPlace& b) { return a.Database == b.Database && a.Where == b.Where; }
 
-std::string StoreFor(const HistoryPlace& place, HistoryStore::OpenMode mode, HistoryStore*& store) {
-    OpenHistory& kept = Kept();
+std::string StoreFor(OpenHistory& kept, const HistoryPlace& place, HistoryStore::OpenMode mode, HistoryStore*& store) {
     store = nullptr;
     dev_t device = 0;
     ino_t inode = 0;
@@ -139,6 +125,17 @@ std::string StoreFor(const HistoryPlace& place, HistoryStore::OpenMode mode, His
 }
 
 }  // namespace
+
+HistorySession::HistorySession() : state_(std::make_unique<State>()) {}
+
+// A run that ends without Close still writes what waits.
+HistorySession::~HistorySession() { FlushPending(*state_); }
+
+std::string HistorySession::Close() {
+    std::string problem = FlushPending(*state_);
+    state_->Kept = {};
+    return problem;
+}
 
 std::string CountingOf(const GeneralOptions& general) {
     std::string counting = general.CountHardLinks == HardLinkCount::Once ? "links=once" : "links=each";
@@ -178,33 +175,35 @@ std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, co
     return {};
 }
 
-std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan,
+std::string RecordInHistory(HistorySession* session, const GeneralOptions& general, const RecordedScan& scan,
                             const DirectoryRowSource* directories) {
     const HistoryPlace place = HistoryPlaceOf(general);
     if (place.Where.empty()) return "no history file: neither HistoryFile nor a home directory is set";
-    ReleaseAfterUse release;
-    PendingScans& pending = Pending();
+    // Without a session of the run the history is opened for this use alone.
+    HistorySession once;
+    HistorySession::State& held = *(session ? session : &once)->state_;
+    PendingScans& pending = held.Pending;
     if (!pending.Scans.empty() && !SamePlace(pending.Place, place)) {
-        if (std::string problem = FlushPending(); !problem.empty()) return problem;
+        if (std::string problem = FlushPending(held); !problem.empty()) return problem;
     }
     const size_t rows = RowsOf(scan, directories ? directories->RowCount() : scan.Directories.size());
     HistoryStore* store = nullptr;
     // Opened now, so that a history that cannot be used is known with this scan.
-    std::string problem = StoreFor(place, HistoryStore::OpenMode::CreateIfMissing, store);
+    std::string problem = StoreFor(held.Kept, place, HistoryStore::OpenMode::CreateIfMissing, store);
     if (!problem.empty()) return problem;
-    if (Holding() && rows < kPendingRows) {
+    if (session && rows < kPendingRows) {
         if (pending.Scans.empty()) pending.Since = std::chrono::steady_clock::now();
         pending.Place = place;
         pending.Scans.push_back(WithDirectories(scan, directories));
         pending.Rows += rows;
         if (pending.Rows < kPendingRows && std::chrono::steady_clock::now() - pending.Since < kPendingAge) return {};
-        return FlushPending();
+        return FlushPending(held);
     }
-    if (std::string flushed = FlushPending(); !flushed.empty()) return flushed;
-    return DroppingFailedConnection(directories ? store->Record(scan, *directories) : store->Record(scan));
+    if (std::string flushed = FlushPending(held); !flushed.empty()) return flushed;
+    return DroppingFailedConnection(held.Kept, directories ? store->Record(scan, *directories) : store->Record(scan));
 }
 
-std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
+std::string FindEarlierScan(HistorySession* session, const GeneralOptions& general, const std::string& base, const std::string& host,
                             int64_t before, bool create, std::optional<RecordedScan>& found) {
     found.reset();
     const HistoryPlace place = HistoryPlaceOf(general);
@@ -212,12 +211,13 @@ std::string FindEarlierScan(const GeneralOptions& general, const std::string& ba
     struct stat st;
     // No history yet is no error when nothing is to be recorded: this is the first scan.
     // Scans waiting to be written may be of this very base.
-    if (std::string problem = FlushPending(); !problem.empty()) return problem;
+    HistorySession once;
+    HistorySession::State& held = *(session ? session : &once)->state_;
+    if (std::string problem = FlushPending(held); !problem.empty()) return problem;
     if (!create && !place.Database && lstat(place.Where.c_str(), &st) != 0) return {};
-    ReleaseAfterUse release;
     HistoryStore* store = nullptr;
     // A database's tables are made on first use by whichever host comes first.
-    if (std::string problem = StoreFor(place, create || place.Database ? HistoryStore::OpenMode::CreateIfMissing
+    if (std::string problem = StoreFor(held.Kept, place, create || place.Database ? HistoryStore::OpenMode::CreateIfMissing
                                                                        : HistoryStore::OpenMode::ExistingOnly, store);
         !problem.empty())
         return problem;
@@ -230,21 +230,23 @@ std::string FindEarlierScan(const GeneralOptions& general, const std::string& ba
     return {};
 }
 
-std::string ListComparableScans(const GeneralOptions& general, const std::string& base, const std::string& host,
-                                std::vector<ScanSummary>& scans) {
+std::string ListComparableScans(HistorySession* session, const GeneralOptions& general, const std::string& base,
+                                const std::string& host, std::vector<ScanSummary>& scans) {
     scans.clear();
     const HistoryPlace place = HistoryPlaceOf(general);
     struct stat st;
     if (place.Where.empty() || (!place.Database && lstat(place.Where.c_str(), &st) != 0)) return {};
-    if (std::string problem = FlushPending(); !problem.empty()) return problem;
-    ReleaseAfterUse release;
+    HistorySession once;
+    HistorySession::State& held = *(session ? session : &once)->state_;
+    if (std::string problem = FlushPending(held); !problem.empty()) return problem;
     HistoryStore* store = nullptr;
-    if (std::string problem = StoreFor(place, place.Database ? HistoryStore::OpenMode::CreateIfMissing
-                                                             : HistoryStore::OpenMode::ExistingOnly, store);
+    if (std::string problem = StoreFor(held.Kept, place, place.Database ? HistoryStore::OpenMode::CreateIfMissing
+                                                                        : HistoryStore::OpenMode::ExistingOnly, store);
         !problem.empty())
-        return DroppingFailedConnection(problem);
+        return DroppingFailedConnection(held.Kept, problem);
     std::vector<ScanSummary> all;
-    if (std::string problem = store->ListScans(all, base); !problem.empty()) return DroppingFailedConnection(problem);
+    if (std::string problem = store->ListScans(all, base); !problem.empty())
+        return DroppingFailedConnection(held.Kept, problem);
     const std::string counting = CountingOf(general);
     for (ScanSummary& s : all)
         if (s.Host == host && s.Counting == counting) scans.push_back(std::move(s));
@@ -252,23 +254,18 @@ std::string ListComparableScans(const GeneralOptions& general, const std::string
     return {};
 }
 
-std::string ReadHistory(const GeneralOptions& general, const std::function<std::string(HistoryStore&)>& use) {
+std::string ReadHistory(HistorySession* session, const GeneralOptions& general,
+                        const std::function<std::string(HistoryStore&)>& use) {
     const HistoryPlace place = HistoryPlaceOf(general);
     if (place.Where.empty()) return "no history file: neither HistoryFile nor a home directory is set";
+    HistorySession once;
+    HistorySession::State& held = *(session ? session : &once)->state_;
     // Scans waiting to be written belong in what is read.
-    if (std::string problem = FlushPending(); !problem.empty()) return problem;
-    ReleaseAfterUse release;
+    if (std::string problem = FlushPending(held); !problem.empty()) return problem;
     HistoryStore* store = nullptr;
-    if (std::string problem = StoreFor(place, HistoryStore::OpenMode::ExistingOnly, store); !problem.empty())
-        return DroppingFailedConnection(problem);
-    return DroppingFailedConnection(use(*store));
-}
-
-std::string HoldHistoryOpen(bool hold) {
-    std::string problem = hold ? std::string() : FlushPending();
-    Holding() = hold;
-    if (!hold) Kept() = {};
-    return problem;
+    if (std::string problem = StoreFor(held.Kept, place, HistoryStore::OpenMode::ExistingOnly, store); !problem.empty())
+        return DroppingFailedConnection(held.Kept, problem);
+    return DroppingFailedConnection(held.Kept, use(*store));
 }
 
 }  // namespace quillory

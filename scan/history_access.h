@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,35 +35,55 @@ std::string PrepareForHistory(RecordedScan& scan, const WalkOutcome& outcome, co
 // compares only scans that counted alike.
 std::string CountingOf(const GeneralOptions& general);
 
-// Records scan (its directories from directories when given); returns why it could
-// not be, or "".
-std::string RecordInHistory(const GeneralOptions& general, const RecordedScan& scan,
+// A run of many reports keeps the history (file or database connection) open from one scan to the next (a list of
+// ten thousand bases records ten thousand scans: opening, checking and closing the
+// file for each, where the last close checkpoints and syncs it, costs far more than
+// the scans' own writes), and writes small scans a second's worth at a time in one
+// transaction: a killed run or a power cut loses at most that second's scans, never
+// the file. Without a session each use opens and closes it. The run owns its
+// session and hands it to its reports through ReportControl::History.
+class HistorySession {
+public:
+    HistorySession();
+    ~HistorySession();
+    HistorySession(const HistorySession&) = delete;
+    HistorySession& operator=(const HistorySession&) = delete;
+
+    // Writes the scans that wait and closes the history; returns why they could not
+    // be written, or "".
+    std::string Close();
+
+    struct State;
+
+private:
+    friend std::string RecordInHistory(HistorySession*, const GeneralOptions&, const RecordedScan&,
+                                       const DirectoryRowSource*);
+    friend std::string FindEarlierScan(HistorySession*, const GeneralOptions&, const std::string&,
+                                       const std::string&, int64_t, bool, std::optional<RecordedScan>&);
+    std::unique_ptr<State> state_;
+};
+
+// Records scan (its directories from directories when given) through session (when
+// given); returns why it could not be, or "".
+std::string RecordInHistory(HistorySession* session, const GeneralOptions& general, const RecordedScan& scan,
                             const DirectoryRowSource* directories = nullptr);
 
 // The scan of base by host that a Growth report compares with, loaded whole: the
 // latest at or before `before` that counted space as general says. found stays empty when there is none. With create
 // the history is made when missing (the scan will be recorded in it), so that a
 // history that cannot be used is known before the report says anything.
-std::string FindEarlierScan(const GeneralOptions& general, const std::string& base, const std::string& host,
+std::string FindEarlierScan(HistorySession* session, const GeneralOptions& general, const std::string& base, const std::string& host,
                             int64_t before, bool create, std::optional<RecordedScan>& found);
 
 // The recorded scans of base by host that counted space as general says, oldest first:
 // the points of a chart of the base's size over time. No history yet is no error.
-std::string ListComparableScans(const GeneralOptions& general, const std::string& base, const std::string& host,
-                                std::vector<ScanSummary>& scans);
+std::string ListComparableScans(HistorySession* session, const GeneralOptions& general, const std::string& base,
+                                const std::string& host, std::vector<ScanSummary>& scans);
 
 // Reads the history without adding to it: use is handed the store, opened as it is
 // (a history not made yet is an error: there is nothing to read). Returns why the
 // history could not be used, or what use returned.
-std::string ReadHistory(const GeneralOptions& general, const std::function<std::string(HistoryStore&)>& use);
-
-// A run of many reports keeps the history (file or database connection) open from one scan to the next (a list of
-// ten thousand bases records ten thousand scans: opening, checking and closing the
-// file for each, where the last close checkpoints and syncs it, costs far more than
-// the scans' own writes), and writes small scans a second's worth at a time in one
-// transaction: a killed run or a power cut loses at most that second's scans, never
-// the file. Off, each use opens and closes it, after writing what waited; returns
-// why that could not be written, or "".
-std::string HoldHistoryOpen(bool hold);
+std::string ReadHistory(HistorySession* session, const GeneralOptions& general,
+                        const std::function<std::string(HistoryStore&)>& use);
 
 }  // namespace quillory

@@ -14,6 +14,8 @@ private:
     bool AcceptsFile(const EntryFacts& facts) override;
     bool WantsDirectory(const WalkEntry&) override;
     bool AcceptsDirectory(const EntryFacts& facts) override { return InRange(facts); }
+    // Sorted by a time or size, directories and files mix.
+    bool DirectoriesFirst(SortKey key) const override { return key == SortKey::Name || key == SortKey::Type; }
     unsigned FactsNeeded() const override;
     bool InRange(const EntryFacts& facts) const;
     bool ValidDateType() const;

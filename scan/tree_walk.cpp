@@ -25,7 +25,6 @@
 
 #include "core/report_context.h"
 #include "platform/directory_listing.h"
-#include "platform/termination.h"
 #include "platform/volumes.h"
 #include "scan/read_ahead.h"
 
@@ -48,15 +47,6 @@ unsigned char TypeFromStat(int dirFd, const char* name) {
     return DT_REG;
 }
 
-// Threads for the walk from the environment (the benchmark's switch), over the
-// setting; -1 when not given.
-std::atomic<int> gThreadsOverride{-1};
-
-// The thread count asked for: the override, else the setting (0 and below: the default).
-int WantedThreads(int32_t setting) {
-    const int override = gThreadsOverride.load();
-    return override >= 0 ? override : setting;
-}
 
 constexpr unsigned kThreadsPerCore = 4;
 constexpr unsigned kMaxDefaultThreads = 64;
@@ -104,9 +94,6 @@ constexpr size_t kWindowPerHelper = 2;
 constexpr uint64_t kRunsPerLook = 8;
 constexpr long kWaitsToJoin = 4;
 
-// Runs after which helpers join a walk that started alone, whatever its waits (tests).
-std::atomic<int64_t> gJoinAfterRuns{-1};
-
 long WaitsSoFar() {
     struct rusage usage;
     return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
@@ -119,7 +106,7 @@ public:
     Walk(TreeWalkClient& client, const MountTable& mounts, ReportContext& context, unsigned helpers, bool alone)
         : client_(client), mounts_(mounts), context_(context),
           stayOnFileSystem_(context.Options.General.StayOnFileSystem), budget_(DescriptorBudget()), helperCount_(helpers),
-          joinAfterRuns_(gJoinAfterRuns.load()) {
+          joinAfterRuns_(context.Control.HelpersJoinAfterRuns) {
         if (helpers > 0 && !alone) StartHelpers();
     }
 
@@ -219,8 +206,7 @@ private:
     }
 
     bool Cancelled() {
-        if (context_.Control.Cancel.load(std::memory_order_relaxed) || TerminationSignal() != 0)
-            outcome_.Cancelled = true;
+        if (context_.Control.StopRequested()) outcome_.Cancelled = true;
         return outcome_.Cancelled;
     }
 
@@ -522,10 +508,9 @@ private:
 
 }  // namespace
 
-void SetWalkThreadsOverride(int threads) { gThreadsOverride = threads; }
-
-unsigned WalkThreads(int32_t setting) {
-    const int wanted = WantedThreads(setting);
+unsigned WalkThreads(const ReportControl& control, int32_t setting) {
+    // The thread count asked for: the override, else the setting (0 and below: the default).
+    const int wanted = control.WalkThreadsOverride >= 0 ? control.WalkThreadsOverride : setting;
     // Threads that wait for the disk or the network leave their core to others: on a
     // cold cache several per core keep more reads in flight, and on a warm one the
     // extra threads cost little.
@@ -533,14 +518,12 @@ unsigned WalkThreads(int32_t setting) {
     return static_cast<unsigned>(std::min(wanted, 256));
 }
 
-bool HelpersJoinWhenWaiting() {
-    if (gJoinAfterRuns.load() >= 0) return true;
+bool HelpersJoinWhenWaiting(const ReportControl& control) {
+    if (control.HelpersJoinAfterRuns >= 0) return true;
     // Helpers handing runs to the walk cost it more than they save on a warm cache
     // while they share two or three cores with it, whatever their number.
     return CoresAvailable() < kCoresForHelpersAtOnce;
 }
-
-void SetHelpersJoinAfterRuns(int64_t runs) { gJoinAfterRuns = runs; }
 
 int FactsOf(const WalkDirectory& dir, const WalkEntry& entry, unsigned needs, EntryFacts& facts) {
     if (entry.Facts && (needs & ~entry.FactsCover) == 0) {
@@ -574,9 +557,9 @@ WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, c
     } call{baseDirectory, client, mounts, context, 0, false, {}};
     // One thread walks alone; more read ahead of the walk, which mostly waits for them.
     const int32_t setting = context.Options.General.WalkThreads;
-    const unsigned threads = WalkThreads(setting);
+    const unsigned threads = WalkThreads(context.Control, setting);
     call.helpers = threads > 1 ? threads : 0;
-    call.alone = HelpersJoinWhenWaiting();
+    call.alone = HelpersJoinWhenWaiting(context.Control);
     auto run = [](void* arg) -> void* {
         auto* c = static_cast<Call*>(arg);
         c->outcome = Walk(c->client, c->mounts, c->context, c->helpers, c->alone).Start(c->base);

@@ -13,6 +13,7 @@ namespace quillory {
 
 class MountTable;
 struct ReportContext;
+struct ReportControl;
 
 struct WalkDirectory {
     int Fd;                    // open descriptor of the directory being listed
@@ -55,19 +56,15 @@ public:
     virtual bool FactsOfEveryEntry() const { return true; }
 };
 
-// The threads a walk uses for a setting of GeneralOptions.WalkThreads: 0 is four per
-// core the process may use (at most 64), 1 the walk alone; more read directories and
-// their entries' facts ahead of the walk. The items and their order are the same
-// either way.
-unsigned WalkThreads(int32_t setting);
+// The threads a walk uses for a setting of GeneralOptions.WalkThreads (unless the
+// control overrides it): 0 is four per core the process may use (at most 64), 1 the
+// walk alone; more read directories and their entries' facts ahead of the walk. The
+// items and their order are the same either way.
+unsigned WalkThreads(const ReportControl& control, int32_t setting);
 // Whether the walk starts alone and the other threads join once it waits for the
-// disk or the network: on fewer than four cores, for every thread count.
-bool HelpersJoinWhenWaiting();
-// For tests: helpers join a walk that starts alone after this many of its runs
-// (directory reads), whatever its waits; -1 gives the choice back to the waits.
-void SetHelpersJoinAfterRuns(int64_t runs);
-// A count that wins over the setting (the benchmark's QUILLORY_WALK_THREADS); -1 for none.
-void SetWalkThreadsOverride(int threads);
+// disk or the network: on fewer than four cores, for every thread count, and
+// always when the control names the run after which they join.
+bool HelpersJoinWhenWaiting(const ReportControl& control);
 
 struct UnreadableDirectory {
     std::string Path;

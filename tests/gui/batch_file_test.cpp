@@ -276,7 +276,7 @@ void BatchFileTest::savingChangesNoOptionAndRunsNoReport() {
     const QStringList profileBefore = program.app.Profile().allKeys();
 
     const QString settings = state.Path(QStringLiteral("listing.ini"));
-    CFileListingDlg dialog(program.app.Profile(), program.app.MainFrame());
+    CFileListingDlg dialog(Options(), program.app.Profile(), program.app.MainFrame());
     dialog.show();
     Check(dialog.HiddenBox());
     Check(dialog.SortByGroup()->button(static_cast<int>(SortKey::Type)));
@@ -320,7 +320,7 @@ void BatchFileTest::refusedOptionsAreNotSaved() {
     Options().SetBaseDirectoryOfAll((case_ == QLatin1String("newline") ? odd : state.Path(QString())).toStdString());
 
     const QString settings = state.Path(QStringLiteral("refused.ini"));
-    CLargeFilesDlg dialog(program.app.Profile(), program.app.MainFrame());
+    CLargeFilesDlg dialog(Options(), program.app.Profile(), program.app.MainFrame());
     dialog.show();
     if (case_ == QLatin1String("outputs")) {
         for (OutputField field : {OutputField::Name, OutputField::DateModified, OutputField::Size, OutputField::Attributes})

@@ -13,8 +13,8 @@
 #include "support/gui_support.h"
 #include "ui/dialogs/small_option_dialogs.h"
 #include "ui/shell/about_dlg.h"
-#include "ui/shell/help_window.h"
-#include "ui/shell/pictures.h"
+#include "ui/common/help_window.h"
+#include "ui/common/pictures.h"
 #include "ui/shell/report_selection_dlg.h"
 #include "ui/shell/report_view.h"
 #include "ui/shell/splash_window.h"
@@ -65,14 +65,14 @@ void DialogsTest::fontSizeOkWritesItsKeyAndCancelNothing() {
     guitest::CleanState state;
     auto profile = state.NewProfile();
     {
-        CFontSizeDlg dialog(*profile);
+        CFontSizeDlg dialog(Options(), *profile);
         QVERIFY(RadioNamed(&dialog, QStringLiteral("10 point"))->isChecked());
         RadioNamed(&dialog, choice)->setChecked(true);
         dialog.reject();
         QVERIFY(profile->allKeys().isEmpty());
         QCOMPARE(Options().General.FontSize, 10);
     }
-    CFontSizeDlg dialog(*profile);
+    CFontSizeDlg dialog(Options(), *profile);
     RadioNamed(&dialog, choice)->setChecked(true);
     dialog.accept();
     QCOMPARE(profile->allKeys(), QStringList{QStringLiteral("General/Font Size")});
@@ -88,7 +88,7 @@ void DialogsTest::dateFormatShowsTheCurrentFormatAndWritesOnOk() {
     auto profile = state.NewProfile();
     Options().General.DateFormat = DateFormat::DMY;
     {
-        CDateFormatDlg dialog(*profile);
+        CDateFormatDlg dialog(Options(), *profile);
         QCOMPARE(dialog.Index(), 1);
         QVERIFY(RadioNamed(&dialog, QStringLiteral("DD/MM/YYYY"))->isChecked());
         RadioNamed(&dialog, QStringLiteral("YYYY/MM/DD"))->setChecked(true);
@@ -96,7 +96,7 @@ void DialogsTest::dateFormatShowsTheCurrentFormatAndWritesOnOk() {
     }
     QVERIFY(profile->allKeys().isEmpty());
     QCOMPARE(Options().General.DateFormat, DateFormat::DMY);
-    CDateFormatDlg dialog(*profile);
+    CDateFormatDlg dialog(Options(), *profile);
     RadioNamed(&dialog, QStringLiteral("YYYY/MM/DD"))->setChecked(true);
     dialog.accept();
     QCOMPARE(profile->allKeys(), QStringList{QStringLiteral("General/Date Format")});
@@ -109,7 +109,7 @@ void DialogsTest::advancedOkWritesItsKeysAndCancelNothing() {
     auto profile = state.NewProfile();
     Options().General.ShowRunningTimes = true;
     {
-        CAdvancedOptionsDlg dialog(*profile);
+        CAdvancedOptionsDlg dialog(Options(), *profile);
         QVERIFY(!dialog.ExtendedOwnerBox()->isChecked());
         QVERIFY(dialog.RunningTimesBox()->isChecked());
         dialog.ExtendedOwnerBox()->setChecked(true);
@@ -117,7 +117,7 @@ void DialogsTest::advancedOkWritesItsKeysAndCancelNothing() {
     }
     QVERIFY(profile->allKeys().isEmpty());
     QVERIFY(!Options().General.ExtendedOwnerProcessing);
-    CAdvancedOptionsDlg dialog(*profile);
+    CAdvancedOptionsDlg dialog(Options(), *profile);
     dialog.ExtendedOwnerBox()->setChecked(true);
     dialog.RunningTimesBox()->setChecked(false);
     dialog.NoGroupingBox()->setChecked(true);
@@ -231,7 +231,7 @@ void DialogsTest::everyHelpTopicHasItsPage() {
     // F1 in a dialog opens its page.
     guitest::CleanState state;
     auto profile = state.NewProfile();
-    CDateFormatDlg dialog(*profile);
+    CDateFormatDlg dialog(Options(), *profile);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_F1);

@@ -10,7 +10,7 @@
 #include "support/gui_support.h"
 #include "ui/dialogs/edit_file_types_dlg.h"
 #include "ui/dialogs/file_types.h"
-#include "ui/shell/settings_store.h"
+#include "ui/common/settings_store.h"
 
 using namespace quillory;
 using namespace quillory::ui;

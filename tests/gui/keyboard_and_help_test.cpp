@@ -26,7 +26,7 @@
 #include "ui/dialogs/file_types.h"
 #include "ui/dialogs/report_options_dlgs.h"
 #include "ui/dialogs/small_option_dialogs.h"
-#include "ui/shell/help_window.h"
+#include "ui/common/help_window.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/report_selection_dlg.h"
 #include "ui/shell/report_view.h"
@@ -55,18 +55,18 @@ struct Dialogs {
 
     std::unique_ptr<QDialog> Open(DialogName name) {
         switch (name) {
-        case DialogName::FileListing: return std::make_unique<CFileListingDlg>(*profile);
-        case DialogName::DirectorySize: return std::make_unique<CDirectorySizeDlg>(*profile);
-        case DialogName::LargeFiles: return std::make_unique<CLargeFilesDlg>(*profile);
-        case DialogName::DeletionCandidates: return std::make_unique<CDeletionCandidatesDlg>(*profile);
-        case DialogName::TimeRange: return std::make_unique<CTimeRangeDlg>(*profile);
-        case DialogName::Growth: return std::make_unique<CGrowthDlg>(*profile);
+        case DialogName::FileListing: return std::make_unique<CFileListingDlg>(Options(), *profile);
+        case DialogName::DirectorySize: return std::make_unique<CDirectorySizeDlg>(Options(), *profile);
+        case DialogName::LargeFiles: return std::make_unique<CLargeFilesDlg>(Options(), *profile);
+        case DialogName::DeletionCandidates: return std::make_unique<CDeletionCandidatesDlg>(Options(), *profile);
+        case DialogName::TimeRange: return std::make_unique<CTimeRangeDlg>(Options(), *profile);
+        case DialogName::Growth: return std::make_unique<CGrowthDlg>(Options(), *profile);
         case DialogName::EditFileTypes: return std::make_unique<CEditFileTypesDlg>(*profile);
-        case DialogName::FontSize: return std::make_unique<CFontSizeDlg>(*profile);
-        case DialogName::DateFormat: return std::make_unique<CDateFormatDlg>(*profile);
+        case DialogName::FontSize: return std::make_unique<CFontSizeDlg>(Options(), *profile);
+        case DialogName::DateFormat: return std::make_unique<CDateFormatDlg>(Options(), *profile);
         case DialogName::Advanced: break;
         }
-        return std::make_unique<CAdvancedOptionsDlg>(*profile);
+        return std::make_unique<CAdvancedOptionsDlg>(Options(), *profile);
     }
 
     guitest::CleanState state;
@@ -187,7 +187,7 @@ void KeyboardAndHelpTest::mnemonicsAreUniquePerDialog() {
 
 void KeyboardAndHelpTest::tabFollowsTheTreeThenTheFileType() {
     Dialogs dialogs;
-    CFileListingDlg dialog(*dialogs.profile);
+    CFileListingDlg dialog(Options(), *dialogs.profile);
     QWidget* afterTree = NextByTab(dialog.Tree());
     QCOMPARE(afterTree, static_cast<QWidget*>(dialog.PathBox()));
     QCOMPARE(NextByTab(dialog.PathBox()), static_cast<QWidget*>(dialog.FileTypeCombo()));

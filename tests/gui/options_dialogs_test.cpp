@@ -25,7 +25,7 @@
 #include "ui/shell/main_frame.h"
 #include "ui/shell/quillory_app.h"
 #include "ui/shell/report_view.h"
-#include "ui/shell/settings_store.h"
+#include "ui/common/settings_store.h"
 
 using namespace quillory;
 using namespace quillory::ui;
@@ -64,17 +64,7 @@ struct Fixture {
         CDirectoryTreeCtrl::SetDefaultVolumeSource({});
         SetProfileWriteObserver({});
     }
-    std::unique_ptr<COptionsDlgBase> Open(ReportKind kind) {
-        switch (kind) {
-        case ReportKind::FileListing: return std::make_unique<CFileListingDlg>(*profile);
-        case ReportKind::DirectorySize: return std::make_unique<CDirectorySizeDlg>(*profile);
-        case ReportKind::LargeFiles: return std::make_unique<CLargeFilesDlg>(*profile);
-        case ReportKind::DeletionCandidates: return std::make_unique<CDeletionCandidatesDlg>(*profile);
-        case ReportKind::Growth: return std::make_unique<CGrowthDlg>(*profile);
-        case ReportKind::TimeRange: break;
-        }
-        return std::make_unique<CTimeRangeDlg>(*profile);
-    }
+    std::unique_ptr<COptionsDlgBase> Open(ReportKind kind) { return MakeOptionsDialog(kind, Options(), *profile); }
 
     guitest::CleanState state;
     QString root;
@@ -277,7 +267,7 @@ void OptionsDialogsTest::pathBoxShowsACompactedPath() {
     Fixture fixture;
     const QString deep = fixture.root + "/a very long directory name/deeper still/and deeper/last";
     Options().FileListing.BaseDirectory = Std(deep);
-    CFileListingDlg dialog(*fixture.profile);
+    CFileListingDlg dialog(Options(), *fixture.profile);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.PathBox()->setFixedWidth(dialog.PathBox()->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 12);
@@ -435,7 +425,7 @@ void OptionsDialogsTest::percentagesRule() {
     o.OutputFileCount = fileCount;
     o.OutputSize = totalSize;
     o.OutputPercentages = percentages;
-    CDirectorySizeDlg dialog(*fixture.profile);
+    CDirectorySizeDlg dialog(Options(), *fixture.profile);
     QCheckBox* percent = dialog.OutputBox(OutputField::Percentages);
     QCOMPARE(percent->isEnabled(), enabled);
     QCOMPARE(percent->isChecked(), checked);
@@ -615,7 +605,7 @@ void OptionsDialogsTest::walkChoicesAreGeneralInEveryDialog() {
 
 void OptionsDialogsTest::okStoresWhatTheControlsShow() {
     Fixture fixture;
-    CFileListingDlg dialog(*fixture.profile);
+    CFileListingDlg dialog(Options(), *fixture.profile);
     dialog.FormatGroup()->button(1)->setChecked(true);
     dialog.HiddenBox()->setChecked(true);
     dialog.DirectoriesBox()->setChecked(true);
@@ -638,7 +628,7 @@ void OptionsDialogsTest::okStoresWhatTheControlsShow() {
     QCOMPARE(p.value("File Listing/Output Attrib").toInt(), 0);
     QCOMPARE(p.value("File Listing/Filetype Selected").toString(), QStringLiteral("All files (*.*)"));
 
-    CDirectorySizeDlg sizes(*fixture.profile);
+    CDirectorySizeDlg sizes(Options(), *fixture.profile);
     sizes.ReportTypeGroup()->button(1)->setChecked(true);
     sizes.SortByGroup()->button(1)->setChecked(true);
     sizes.OutputBox(OutputField::DateModified)->setChecked(true);
@@ -648,7 +638,7 @@ void OptionsDialogsTest::okStoresWhatTheControlsShow() {
     QCOMPARE(p.value("Directory Size/Output Updated").toInt(), 1);
     QVERIFY(!p.contains("Directory Size/Output Date"));
 
-    CDeletionCandidatesDlg candidates(*fixture.profile);
+    CDeletionCandidatesDlg candidates(Options(), *fixture.profile);
     candidates.SearchBox(CDeletionCandidatesDlg::Gid)->setChecked(false);
     QVERIFY(PressOk(candidates).isEmpty());
     QVERIFY(!Options().DeletionCandidates.Gid && Options().DeletionCandidates.Zip);
@@ -660,7 +650,7 @@ void OptionsDialogsTest::fileTypeComboFollowsFileType() {
     Fixture fixture;
     Options().FileListing.FileType = "text files";
     {
-        CFileListingDlg dialog(*fixture.profile);
+        CFileListingDlg dialog(Options(), *fixture.profile);
         QComboBox* combo = dialog.FileTypeCombo();
         QCOMPARE(combo->count(), 14);
         QCOMPARE(combo->itemText(0), QStringLiteral("All files (*.*)"));
@@ -669,14 +659,14 @@ void OptionsDialogsTest::fileTypeComboFollowsFileType() {
         QCOMPARE(combo->currentText(), QStringLiteral("Text files (*.txt)"));
     }
     Options().FileListing.FileType = "Video (*.mkv)";
-    CFileListingDlg dialog(*fixture.profile);
+    CFileListingDlg dialog(Options(), *fixture.profile);
     QCOMPARE(dialog.FileTypeCombo()->currentIndex(), -1);
 }
 
 void OptionsDialogsTest::fileTypeChoiceIsFileTypeAtOnce() {
     Fixture fixture;
     {
-        CFileListingDlg dialog(*fixture.profile);
+        CFileListingDlg dialog(Options(), *fixture.profile);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QComboBox* combo = dialog.FileTypeCombo();
@@ -688,7 +678,7 @@ void OptionsDialogsTest::fileTypeChoiceIsFileTypeAtOnce() {
         dialog.reject();
     }
     QVERIFY(fixture.profile->allKeys().isEmpty());
-    CFileListingDlg dialog(*fixture.profile);
+    CFileListingDlg dialog(Options(), *fixture.profile);
     QCOMPARE(dialog.FileTypeCombo()->currentText(), QStringLiteral("Batch files (*.bat)"));
     QVERIFY(PressOk(dialog).isEmpty());
     QCOMPARE(fixture.profile->value("File Listing/Filetype Selected").toString(), QStringLiteral("Batch files (*.bat)"));
@@ -696,7 +686,7 @@ void OptionsDialogsTest::fileTypeChoiceIsFileTypeAtOnce() {
 
 void OptionsDialogsTest::customizeRefillsTheFileTypes() {
     Fixture fixture;
-    CFileListingDlg dialog(*fixture.profile);
+    CFileListingDlg dialog(Options(), *fixture.profile);
     {
         // Cancelled: the list is the same, FileType the editor's last line.
         ModalAnswerer answerer([](QWidget* modal) {
@@ -795,7 +785,7 @@ void OptionsDialogsTest::largeFilesSizeMessages() {
     QFETCH(QString, text);
     QFETCH(QString, message);
     Fixture fixture;
-    CLargeFilesDlg dialog(*fixture.profile);
+    CLargeFilesDlg dialog(Options(), *fixture.profile);
     QCOMPARE(dialog.FileSizeCombo()->currentText(), QStringLiteral("5,000,000"));
     dialog.FileSizeCombo()->setEditText(text);
     dialog.FormatGroup()->button(1)->setChecked(true);
@@ -816,7 +806,7 @@ void OptionsDialogsTest::growthOptionsGoThroughTheProfile() {
     Fixture fixture;
     const QDateTime before(QDate(2026, 11, 30), QTime(22, 45, 0));
     {
-        CGrowthDlg dialog(*fixture.profile);
+        CGrowthDlg dialog(Options(), *fixture.profile);
         // Defaults: the previous scan, no limits, large files shown, sorted by change.
         QCOMPARE(dialog.CompareWithGroup()->checkedId(), static_cast<int>(GrowthCompare::PreviousScan));
         QVERIFY(!dialog.BeforeEdit()->isEnabled());
@@ -866,7 +856,7 @@ void OptionsDialogsTest::growthOptionsGoThroughTheProfile() {
     QCOMPARE(loaded.SortBy, expected.SortBy);
     QCOMPARE(loaded.ReportFormat, expected.ReportFormat);
     QCOMPARE(loaded.BaseDirectory, Std(fixture.root + "/alpha"));
-    CGrowthDlg again(*fixture.profile);
+    CGrowthDlg again(Options(), *fixture.profile);
     QCOMPARE(again.CompareWithGroup()->checkedId(), static_cast<int>(GrowthCompare::LastScanBefore));
     QCOMPARE(again.BeforeEdit()->dateTime(), before);
     QCOMPARE(again.MinChangeCombo()->currentText(), QStringLiteral("10 GB"));
@@ -888,7 +878,7 @@ void OptionsDialogsTest::growthOptionsGoThroughTheProfile() {
 
     // Directory Size keeps its own owner totals.
     QVERIFY(!Options().DirectorySize.OwnerTotals);
-    CDirectorySizeDlg sizes(*fixture.profile);
+    CDirectorySizeDlg sizes(Options(), *fixture.profile);
     QVERIFY(!sizes.OwnerTotalsBox()->isChecked());
     sizes.OwnerTotalsBox()->setChecked(true);
     QVERIFY(PressOk(sizes).isEmpty());
@@ -916,7 +906,7 @@ void OptionsDialogsTest::growthMinChangeMessages() {
     QFETCH(QString, message);
     Fixture fixture;
     Run().ThousandsSeparator = ",";
-    CGrowthDlg dialog(*fixture.profile);
+    CGrowthDlg dialog(Options(), *fixture.profile);
     dialog.MinChangeCombo()->setEditText(text);
     QCOMPARE(PressOk(dialog), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(dialog.result() == QDialog::Accepted, message.isEmpty());
@@ -938,7 +928,7 @@ void OptionsDialogsTest::growthPercentMessages() {
     QFETCH(QString, text);
     QFETCH(QString, message);
     Fixture fixture;
-    CGrowthDlg dialog(*fixture.profile);
+    CGrowthDlg dialog(Options(), *fixture.profile);
     dialog.MinPercentEdit()->setText(text);
     QCOMPARE(PressOk(dialog), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(dialog.result() == QDialog::Accepted, message.isEmpty());
@@ -946,7 +936,7 @@ void OptionsDialogsTest::growthPercentMessages() {
 
 void OptionsDialogsTest::searchForCheckComesAfterTheOutputCheck() {
     Fixture fixture;
-    CDeletionCandidatesDlg dialog(*fixture.profile);
+    CDeletionCandidatesDlg dialog(Options(), *fixture.profile);
     for (int i = 0; i < CDeletionCandidatesDlg::SearchForCount; ++i)
         dialog.SearchBox(static_cast<CDeletionCandidatesDlg::SearchFor>(i))->setChecked(false);
     QCOMPARE(PressOk(dialog), QStringList{QStringLiteral("You must select at least one file type to search for.")});
@@ -977,7 +967,7 @@ void OptionsDialogsTest::timeRangePickerFormat() {
     Options().General.DateFormat = static_cast<DateFormat>(format);
     Options().TimeRange.DateFrom = 978307140 - 86400;  // 30 December 2000 23:59 UTC
     Options().TimeRange.DateTo = 978307140 + 30;       // 31 December 2000 23:59:30 UTC
-    CTimeRangeDlg dialog(*fixture.profile);
+    CTimeRangeDlg dialog(Options(), *fixture.profile);
     QCOMPARE(dialog.ToEdit()->text(), shown);
     QVERIFY(!dialog.ToEdit()->calendarPopup());
     QVERIFY(dialog.ToEdit()->alignment() & Qt::AlignRight);
@@ -1007,7 +997,7 @@ void OptionsDialogsTest::timeRangeDateOrder() {
     Fixture fixture;
     Options().TimeRange.DateFrom = from;
     Options().TimeRange.DateTo = to;
-    CTimeRangeDlg dialog(*fixture.profile);
+    CTimeRangeDlg dialog(Options(), *fixture.profile);
     const QStringList messages = PressOk(dialog);
     QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
     if (accepted) {
@@ -1025,7 +1015,7 @@ void OptionsDialogsTest::nowMovesOnlyTheSecondDate() {
     Fixture fixture;
     Options().TimeRange.DateFrom = 1000000000;
     Options().TimeRange.DateTo = 1000003600;
-    CTimeRangeDlg dialog(*fixture.profile);
+    CTimeRangeDlg dialog(Options(), *fixture.profile);
     dialog.NowButton()->click();
     QCOMPARE(dialog.DateTo(), guitest::FixedNow());
     QCOMPARE(dialog.DateFrom(), int64_t{1000000000});
@@ -1037,7 +1027,7 @@ void OptionsDialogsTest::firstOpeningShowsTheLastHour() {
     Fixture fixture;
     LoadProfile(*fixture.state.NewProfile());
     Options().TimeRange.BaseDirectory = Std(fixture.root);
-    CTimeRangeDlg dialog(*fixture.profile);
+    CTimeRangeDlg dialog(Options(), *fixture.profile);
     QCOMPARE(dialog.DateFrom(), guitest::FixedNow() - 3600);
     QCOMPARE(dialog.DateTo(), guitest::FixedNow());
     QCOMPARE(dialog.DateTypeGroup()->checkedId(), static_cast<int>(DateType::Modified));
@@ -1104,7 +1094,7 @@ void OptionsDialogsTest::networkRefillsTheTopLevel() {
     guitest::MakeFiles(fixture.state.Path(QString()), {{QStringLiteral("gio"), "#!/bin/sh\nexit 0\n"}});
     QFile::setPermissions(gio, QFile::ReadOwner | QFile::ExeOwner);
     SetGioProgram(gio);
-    CTimeRangeDlg dialog(*fixture.profile);
+    CTimeRangeDlg dialog(Options(), *fixture.profile);
     QCOMPARE(dialog.Tree()->topLevelItemCount(), 1);
     QVERIFY(dialog.Tree()->topLevelItem(0)->isExpanded());
     ModalAnswerer answerer([&](QWidget* modal) {
@@ -1127,7 +1117,7 @@ void OptionsDialogsTest::networkRefillsTheTopLevel() {
 
 void OptionsDialogsTest::helpKeyExplainsTheFocusedControl() {
     Fixture fixture;
-    CDirectorySizeDlg dialog(*fixture.profile);
+    CDirectorySizeDlg dialog(Options(), *fixture.profile);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QCheckBox* percentages = dialog.OutputBox(OutputField::Percentages);

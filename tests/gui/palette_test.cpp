@@ -20,7 +20,8 @@
 #include "ui/dialogs/report_options_dlgs.h"
 #include "ui/dialogs/small_option_dialogs.h"
 #include "ui/shell/about_dlg.h"
-#include "ui/shell/help_window.h"
+#include "ui/shell/dark_palette.h"
+#include "ui/common/help_window.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/report_selection_dlg.h"
 
@@ -28,30 +29,6 @@ using namespace quillory;
 using namespace quillory::ui;
 
 namespace {
-
-// The dark palette desktops ship with Fusion.
-QPalette DarkPalette() {
-    QPalette dark;
-    const QColor window(0x35, 0x35, 0x35);
-    const QColor base(0x2a, 0x2a, 0x2a);
-    dark.setColor(QPalette::Window, window);
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, base);
-    dark.setColor(QPalette::AlternateBase, window);
-    dark.setColor(QPalette::ToolTipBase, base);
-    dark.setColor(QPalette::ToolTipText, Qt::white);
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, window);
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::BrightText, Qt::red);
-    dark.setColor(QPalette::Link, QColor(0x6a, 0xb0, 0xf3));
-    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    dark.setColor(QPalette::HighlightedText, Qt::black);
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x9a, 0x9a, 0x9a));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9a, 0x9a, 0x9a));
-    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x9a, 0x9a, 0x9a));
-    return dark;
-}
 
 double Channel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
@@ -129,15 +106,15 @@ void PaletteTest::dialogTextsStandOut() {
     std::unique_ptr<QDialog> shown;
     if (dialog == QLatin1String("Report Selection")) shown = std::make_unique<CReportSelectionDlg>();
     if (dialog == QLatin1String("About")) shown = std::make_unique<CAboutDlg>();
-    if (dialog == QLatin1String("Font Size")) shown = std::make_unique<CFontSizeDlg>(*profile);
-    if (dialog == QLatin1String("Date Format")) shown = std::make_unique<CDateFormatDlg>(*profile);
-    if (dialog == QLatin1String("Advanced")) shown = std::make_unique<CAdvancedOptionsDlg>(*profile);
-    if (dialog == QLatin1String("File Listing")) shown = std::make_unique<CFileListingDlg>(*profile);
-    if (dialog == QLatin1String("Directory Size")) shown = std::make_unique<CDirectorySizeDlg>(*profile);
-    if (dialog == QLatin1String("Large Files")) shown = std::make_unique<CLargeFilesDlg>(*profile);
-    if (dialog == QLatin1String("Deletion Candidates")) shown = std::make_unique<CDeletionCandidatesDlg>(*profile);
-    if (dialog == QLatin1String("Time Range")) shown = std::make_unique<CTimeRangeDlg>(*profile);
-    if (dialog == QLatin1String("Growth")) shown = std::make_unique<CGrowthDlg>(*profile);
+    if (dialog == QLatin1String("Font Size")) shown = std::make_unique<CFontSizeDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Date Format")) shown = std::make_unique<CDateFormatDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Advanced")) shown = std::make_unique<CAdvancedOptionsDlg>(Options(), *profile);
+    if (dialog == QLatin1String("File Listing")) shown = std::make_unique<CFileListingDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Directory Size")) shown = std::make_unique<CDirectorySizeDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Large Files")) shown = std::make_unique<CLargeFilesDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Deletion Candidates")) shown = std::make_unique<CDeletionCandidatesDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Time Range")) shown = std::make_unique<CTimeRangeDlg>(Options(), *profile);
+    if (dialog == QLatin1String("Growth")) shown = std::make_unique<CGrowthDlg>(Options(), *profile);
     QVERIFY(shown);
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown.get()));

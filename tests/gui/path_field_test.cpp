@@ -100,7 +100,7 @@ void PathFieldTest::typedPathOnReturn() {
     baseDirectory.replace(QLatin1Char('@'), fixture.root);
     message.replace(QLatin1Char('@'), fixture.root);
 
-    CLargeFilesDlg dialog(*fixture.profile);
+    CLargeFilesDlg dialog(Options(), *fixture.profile);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QLineEdit* box = dialog.PathBox();
@@ -129,7 +129,7 @@ void PathFieldTest::typedPathOnReturn() {
 
 void PathFieldTest::treeFollowsWhenTheBoxIsLeft() {
     Fixture fixture;
-    CFileListingDlg dialog(*fixture.profile);
+    CFileListingDlg dialog(Options(), *fixture.profile);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QLineEdit* box = dialog.PathBox();
@@ -148,7 +148,7 @@ void PathFieldTest::treeFollowsWhenTheBoxIsLeft() {
 
 void PathFieldTest::completesFromTheFileSystem() {
     Fixture fixture;
-    CFileListingDlg dialog(*fixture.profile);
+    CFileListingDlg dialog(Options(), *fixture.profile);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCompleter* completer = dialog.PathBox()->completer();

@@ -13,7 +13,7 @@
 #include "ui/shell/main_frame.h"
 #include "ui/shell/quillory_app.h"
 #include "ui/shell/report_view.h"
-#include "ui/shell/settings_store.h"
+#include "ui/common/settings_store.h"
 #include "ui/shell/single_instance.h"
 
 using namespace quillory;
@@ -152,7 +152,7 @@ void StartupProfileTest::kindKeysWrittenOnConfirmation() {
     QFETCH(QStringList, keys);
     guitest::CleanState state;
     auto profile = state.NewProfile();
-    WriteKindProfile(*profile, static_cast<ReportKind>(kind));
+    WriteKindProfile(*profile, Options(), static_cast<ReportKind>(kind));
     QCOMPARE(KeysOfSection(*profile, ProfileSection(static_cast<ReportKind>(kind))), keys);
     // Nothing outside the kind's own section.
     QCOMPARE(profile->childGroups(), QStringList{QString::fromLatin1(ProfileSection(static_cast<ReportKind>(kind)))});
@@ -182,9 +182,9 @@ void StartupProfileTest::confirmedOptionsComeBackOnTheNextStart() {
         auto profile = state.NewProfile();
         for (ReportKind kind : {ReportKind::FileListing, ReportKind::DirectorySize, ReportKind::LargeFiles,
                                 ReportKind::DeletionCandidates, ReportKind::TimeRange})
-            WriteKindProfile(*profile, kind);
-        WriteFontSizeProfile(*profile);
-        WriteAdvancedProfile(*profile);
+            WriteKindProfile(*profile, Options(), kind);
+        WriteFontSizeProfile(*profile, Options());
+        WriteAdvancedProfile(*profile, Options());
         WriteMarginsProfile(*profile);
         // A value set by hand outside its range is read as it is.
         profile->setValue(QStringLiteral("Large Files/Sort By"), 12);
@@ -234,15 +234,15 @@ void StartupProfileTest::everyTableKeyComesBackFromTheProfile() {
             {
                 auto profile = state.NewProfile();
                 if (key.IsGeneral()) {
-                    WriteFontSizeProfile(*profile);
+                    WriteFontSizeProfile(*profile, Options());
                     WriteMarginsProfile(*profile);
-                    WriteDateFormatProfile(*profile);
-                    WriteAdvancedProfile(*profile);
-                    WriteWalkProfile(*profile);
+                    WriteDateFormatProfile(*profile, Options());
+                    WriteAdvancedProfile(*profile, Options());
+                    WriteWalkProfile(*profile, Options());
                 } else if (key.Place == ProfilePlace::TypesEditor) {
                     WriteFiletypesProfile(*profile);
                 } else {
-                    WriteKindProfile(*profile, row.Kind);
+                    WriteKindProfile(*profile, Options(), row.Kind);
                 }
             }
             ResetProcessState();

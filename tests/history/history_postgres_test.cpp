@@ -181,14 +181,14 @@ TEST(HistoryPostgres, ARunKeepsGoingAfterTheServerRestarts) {
     general.HistoryDatabase = history.Location();
     // Large enough to be written at once rather than wait for the next.
     const RecordedScan big = MadeScan("/srv", 1000, 60000, 1000);
-    ASSERT_EQ(HoldHistoryOpen(true), "");
-    EXPECT_EQ(RecordInHistory(general, big), "");
+    HistorySession session;
+    EXPECT_EQ(RecordInHistory(&session, general, big), "");
     ASSERT_EQ(std::system((std::string(control) + " stop " + folder).c_str()), 0);
     ASSERT_EQ(std::system((std::string(control) + " start " + folder).c_str()), 0);
-    const std::string cut = RecordInHistory(general, big);
+    const std::string cut = RecordInHistory(&session, general, big);
     EXPECT_EQ(cut.rfind(history.Name() + " could not be written: ", 0), 0u) << cut;
-    EXPECT_EQ(RecordInHistory(general, big), "");
-    EXPECT_EQ(HoldHistoryOpen(false), "");
+    EXPECT_EQ(RecordInHistory(&session, general, big), "");
+    EXPECT_EQ(session.Close(), "");
     EXPECT_EQ(history.Query("SELECT count(*) FROM scan"), "2");
 }
 

@@ -30,8 +30,8 @@ pid_t RecordInChild(const FreshHistory& history, const RecordedScan& scan, int s
     if (pid != 0) return pid;
     char byte;
     if (read(start, &byte, 1) != 1) _exit(3);
-    HistoryStore::SetRecordHookForTesting(std::move(hook));
     HistoryStore store;
+    store.SetRecordHookForTesting(std::move(hook));
     std::string problem = history.Open(store);
     if (problem.empty()) problem = store.Record(scan);
     if (!problem.empty()) std::fprintf(stderr, "child %d: %s\n", static_cast<int>(getpid()), problem.c_str());
@@ -212,11 +212,11 @@ TEST(HistoryPostgres, AServerStoppedWhileRecordingRollsTheScanBack) {
         dup2(errors[1], 2);
         char byte;
         if (read(start[0], &byte, 1) != 1) _exit(3);
-        HistoryStore::SetRecordHookForTesting([&](uint64_t rows) {
+        HistoryStore store;
+        store.SetRecordHookForTesting([&](uint64_t rows) {
             if (rows != 60000) return;
             if (write(halfway[1], "!", 1) != 1 || read(resume[0], &byte, 1) != 1) _exit(4);
         });
-        HistoryStore store;
         std::string problem = history.Open(store);
         if (problem.empty()) problem = store.Record(MadeScan("/srv", 2000, 100000, 7));
         if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());

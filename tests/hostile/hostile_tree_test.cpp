@@ -117,7 +117,7 @@ TEST(HostileTrees, DeeperThanPathMaxWithFewDescriptors) {
             struct rlimit limit = {300, 300};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
             Options().General.WalkThreads = c.Threads;
-            SetHelpersJoinAfterRuns(c.JoinAfter);
+            ProcessContext().Control.HelpersJoinAfterRuns = c.JoinAfter;
             Options().FileListing.BaseDirectory = tree.Root();
             Options().FileListing.IncludeSubdirectories = true;
             Options().FileListing.ShowDirectories = true;
@@ -154,7 +154,7 @@ TEST(HostileTrees, EveryLevelIsListedUnderATinyDescriptorLimit) {
             struct rlimit limit = {20, 20};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
             Options().General.WalkThreads = c.Threads;
-            SetHelpersJoinAfterRuns(c.JoinAfter);
+            ProcessContext().Control.HelpersJoinAfterRuns = c.JoinAfter;
             Options().FileListing.BaseDirectory = tree.Root();
             Options().FileListing.IncludeSubdirectories = true;
             FileListingScan scan(ProcessContext());

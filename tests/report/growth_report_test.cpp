@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "history/history_store.h"
-#include "platform/termination.h"
 #include "report/report_pipeline.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
@@ -220,10 +220,11 @@ TEST_F(GrowthReport, ARunStoppedBeforeItsReportWasWholeRecordsNothing) {
     harness.Produce(ReportKind::Growth);
     tree.File("Base/grow/g2", 4000);
     SetClockForTesting([] { return FixedNow() + 3600; });
-    SetTerminationSignal(SIGTERM);
+    const std::atomic<int> terminated{SIGTERM};
+    ProcessContext().Control.Termination = &terminated;
     quillory::Run().ReportKind = ReportKind::Growth;
     const ReportResult stopped = ProduceReport(ProcessContext());
-    SetTerminationSignal(0);
+    ProcessContext().Control.Termination = nullptr;
     EXPECT_NE(stopped.Write.Status, WriteStatus::Written);
     HistoryStore store;
     ASSERT_EQ(store.Open(Options().General.HistoryFile, HistoryStore::OpenMode::ExistingOnly), "");

@@ -91,7 +91,7 @@ TEST(ReadAhead, ReportsEqualTheOneThreadWalk) {
             // Helpers reading ahead from the walk's first run, and the walk left to
             // decide when they join (on a warm cache with few cores: never).
             for (int64_t from : {int64_t{0}, int64_t{-1}}) {
-                SetHelpersJoinAfterRuns(from);
+                ProcessContext().Control.HelpersJoinAfterRuns = from;
                 for (int threads : {2, 5}) {
                     SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") + ", " +
                                  std::to_string(threads) + " threads" + (from == 0 ? " from the start" : ""));
@@ -105,10 +105,10 @@ TEST(ReadAhead, ReportsEqualTheOneThreadWalk) {
             for (int64_t runs : {0, 1, 2, 5, 17, 60, 150, 240, 299}) {
                 SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") +
                              ", helpers joining after " + std::to_string(runs) + " runs");
-                SetHelpersJoinAfterRuns(runs);
+                ProcessContext().Control.HelpersJoinAfterRuns = runs;
                 testing::ExpectLines(oneThread, harness.Produce(kind));
             }
-            SetHelpersJoinAfterRuns(-1);
+            ProcessContext().Control.HelpersJoinAfterRuns = -1;
         }
     }
 }

@@ -83,7 +83,7 @@ TEST(ChangingTree, WalkFinishesAndStaysInsideTheBase) {
         for (int round = 0; round < 15; ++round) {
             SCOPED_TRACE(std::to_string(threads) + " threads" + (joining ? " joining" : "") + ", round " +
                          std::to_string(round));
-            SetHelpersJoinAfterRuns(joining ? round * 7 : 0);
+            ProcessContext().Control.HelpersJoinAfterRuns = joining ? round * 7 : 0;
             FileListingScan files(ProcessContext());
             EXPECT_GT(files.GetItemCount(), 800);
             for (int64_t i = 0; i < files.GetItemCount(); ++i) {
@@ -98,7 +98,7 @@ TEST(ChangingTree, WalkFinishesAndStaysInsideTheBase) {
             }
         }
     }
-    SetHelpersJoinAfterRuns(-1);
+    ProcessContext().Control.HelpersJoinAfterRuns = -1;
     stop = true;
     mutator.join();
 }

@@ -111,7 +111,7 @@ TEST(WalkStress, AncestorsSpanningReadsUnderTightLimitsWithHelpersJoiningAnywher
         for (const int64_t runs : joinAfter) {
             const int status = InChildWithin(c.Descriptors, [&] {
                 Options().General.WalkThreads = c.Threads;
-                SetHelpersJoinAfterRuns(runs);
+                ProcessContext().Control.HelpersJoinAfterRuns = runs;
                 return ListingOf(tree.Root()) == alone ? 0 : 1;
             });
             EXPECT_EQ(status, 0) << "ulimit -n " << c.Descriptors << ", " << c.Threads

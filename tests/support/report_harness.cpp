@@ -13,16 +13,19 @@ namespace quillory::testing {
 
 int64_t FixedNow() { return UtcTime(2026, 12, 14, 10, 5); }
 
-ReportHarness::ReportHarness() {
-    RunState& run = Run();
+ReportHarness::ReportHarness(ReportContext& context) : context_(context) {
+    RunState& run = context.Run;
     run.BatchMode = true;
     run.ComputerName = "PC1";
     run.OsFamily = 6;
     run.OsName = "Linux";
     run.OsProduct = "Test 1";
     run.OsVersion = "6.1";
-    Options().General.DateFormat = DateFormat::MDY;
-    SetClockForTesting([] { return FixedNow(); });
+    context.Options.General.DateFormat = DateFormat::MDY;
+    if (&context == &ProcessContext())
+        SetClockForTesting([] { return FixedNow(); });
+    else
+        context.Control.Now = FixedNow;
     EXPECT_FALSE(workFile_.Create());
     run.ReportWorkFile = workFile_.Path();
 }
@@ -32,8 +35,8 @@ ReportHarness::~ReportHarness() = default;
 std::vector<std::string> ReportHarness::Produce(ReportKind kind) { return ReportLines(ProduceText(kind)); }
 
 std::string ReportHarness::ProduceText(ReportKind kind) {
-    Run().ReportKind = kind;
-    ReportResult result = ProduceReport(ProcessContext());
+    context_.Run.ReportKind = kind;
+    ReportResult result = ProduceReport(context_);
     EXPECT_EQ(result.Write.Status, WriteStatus::Written) << result.Write.Error.message();
     std::string text = ReadFile(workFile_.Path());
     std::string added = text.substr(consumed_);

@@ -21,11 +21,15 @@ namespace quillory::testing {
 int64_t FixedNow();
 
 // Computer "PC1", Linux "Test 1", kernel "6.1"; default separators; MDY dates;
-// clock at FixedNow(); batch mode with the work file in a private temp file.
+// clock at FixedNow(); batch mode with the work file in a private temp file. Reports
+// run in the context given: the process's (which SetClockForTesting moves), or one
+// of the test's own, which nothing else touches.
 class ReportHarness {
 public:
-    ReportHarness();
+    explicit ReportHarness(ReportContext& context = ProcessContext());
     ~ReportHarness();
+
+    ReportContext& Context() const { return context_; }
 
     // Scans and writes one report of kind; returns the lines it appended.
     std::vector<std::string> Produce(ReportKind kind);
@@ -34,6 +38,7 @@ public:
     const std::string& WorkFile() const { return workFile_.Path(); }
 
 private:
+    ReportContext& context_;
     PrivateWorkFile workFile_;
     size_t consumed_ = 0;
 };

@@ -2,7 +2,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 
-#include "core/globals.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
 namespace quillory::ui {
@@ -30,8 +29,8 @@ bool* SearchFlag(DeletionCandidatesOptions& o, int which) {
 
 }  // namespace
 
-CDeletionCandidatesDlg::CDeletionCandidatesDlg(QSettings& profile, QWidget* parent)
-    : COptionsDlgBase(ReportKind::DeletionCandidates, profile, parent,
+CDeletionCandidatesDlg::CDeletionCandidatesDlg(ReportOptions& edited, QSettings& profile, QWidget* parent)
+    : COptionsDlgBase(ReportKind::DeletionCandidates, edited, profile, parent,
                       QStringLiteral("Deletion Candidates Report Options"),
                       QStringLiteral("Select a directory and other options for your report...")) {
     setObjectName(QStringLiteral("DeletionCandidatesDlg"));
@@ -39,7 +38,7 @@ CDeletionCandidatesDlg::CDeletionCandidatesDlg(QSettings& profile, QWidget* pare
 
     auto* searchBox = new QGroupBox(QStringLiteral("Search For"));
     auto* grid = new QGridLayout(searchBox);
-    DeletionCandidatesOptions& o = Options().DeletionCandidates;
+    DeletionCandidatesOptions& o = Edited().DeletionCandidates;
     for (int i = 0; i < SearchForCount; ++i) {
         search_[i] = AddCheck(QString::fromLatin1(kSearchTexts[i].Text), tr(kSearchTexts[i].WhatsThis));
         search_[i]->setChecked(*SearchFlag(o, i));

@@ -6,16 +6,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/globals.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
 namespace quillory::ui {
 
-CDirectorySizeDlg::CDirectorySizeDlg(QSettings& profile, QWidget* parent)
-    : COptionsDlgBase(ReportKind::DirectorySize, profile, parent, QStringLiteral("Directory Size Report Options"),
+CDirectorySizeDlg::CDirectorySizeDlg(ReportOptions& edited, QSettings& profile, QWidget* parent)
+    : COptionsDlgBase(ReportKind::DirectorySize, edited, profile, parent, QStringLiteral("Directory Size Report Options"),
                       QStringLiteral("Select a directory and other options for your report...")) {
     setObjectName(QStringLiteral("DirectorySizeDlg"));
-    const DirectorySizeOptions& o = Options().DirectorySize;
+    const DirectorySizeOptions& o = Edited().DirectorySize;
 
     auto* typeBox = new QGroupBox(QStringLiteral("Report Type"));
     auto* typeGrid = new QGridLayout(typeBox);

@@ -15,8 +15,8 @@
 #include "core/globals.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/dialog_keyboard.h"
-#include "ui/shell/help_window.h"
-#include "ui/shell/settings_store.h"
+#include "ui/common/help_window.h"
+#include "ui/common/settings_store.h"
 
 namespace quillory::ui {
 

@@ -13,8 +13,8 @@
 
 namespace quillory::ui {
 
-CFileListingDlg::CFileListingDlg(QSettings& profile, QWidget* parent)
-    : COptionsDlgBase(ReportKind::FileListing, profile, parent, QStringLiteral("File Listing Options"),
+CFileListingDlg::CFileListingDlg(ReportOptions& edited, QSettings& profile, QWidget* parent)
+    : COptionsDlgBase(ReportKind::FileListing, edited, profile, parent, QStringLiteral("File Listing Options"),
                       QStringLiteral("Select a directory and other options for your file listing...")) {
     setObjectName(QStringLiteral("FileListingDlg"));
     QGridLayout* options = MakeFileReportGroups(ShowBoxes::WithDirectories);
@@ -39,7 +39,7 @@ CFileListingDlg::CFileListingDlg(QSettings& profile, QWidget* parent)
 
     // Any choice of the user, by mouse or keyboard, is the file type at once.
     connect(fileTypes_, &QComboBox::activated, this,
-            [this] { Options().FileListing.FileType = fileTypes_->currentText().toStdString(); });
+            [this] { Edited().FileListing.FileType = fileTypes_->currentText().toStdString(); });
     connect(customize_, &QPushButton::clicked, this, &CFileListingDlg::OnCustomize);
 
     Initialise();
@@ -52,7 +52,7 @@ void CFileListingDlg::FillFileTypes() {
     std::stable_sort(texts.begin(), texts.end(), FileTypeTextLess);
     fileTypes_->clear();
     fileTypes_->addItems(texts);
-    const QString wanted = QString::fromStdString(Options().FileListing.FileType);
+    const QString wanted = QString::fromStdString(Edited().FileListing.FileType);
     int found = -1;
     for (int i = 0; i < texts.size() && found < 0; ++i) {
         if (texts[i].startsWith(wanted, Qt::CaseInsensitive)) found = i;

@@ -10,18 +10,33 @@
 #include <QVBoxLayout>
 
 #include "core/clock.h"
-#include "core/globals.h"
 #include "report/typed_values.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
 namespace quillory::ui {
 
-CGrowthDlg::CGrowthDlg(QSettings& profile, QWidget* parent)
-    : COptionsDlgBase(ReportKind::Growth, profile, parent, QStringLiteral("Growth Report Options"),
+CGrowthDlg::CGrowthDlg(ReportOptions& edited, QSettings& profile, QWidget* parent)
+    : COptionsDlgBase(ReportKind::Growth, edited, profile, parent, QStringLiteral("Growth Report Options"),
                       QStringLiteral("Select a directory and other options for your report...")) {
     setObjectName(QStringLiteral("GrowthDlg"));
-    const GrowthOptions& o = Options().Growth;
+    // Made in this order, which the keyboard's letters follow.
+    QGroupBox* compareBox = MakeCompareGroup();
+    QGroupBox* showBox = MakeChangeGroup();
+    QGroupBox* sortBox = MakeGrowthSortGroup();
+    auto* options = new QGridLayout;
+    options->addWidget(MakeFormatGroup(), 0, 0);
+    options->addWidget(MakeOutputGroup({{OutputField::SequenceNo, OutputField::ComputerName}}), 0, 1);
+    options->addWidget(compareBox, 1, 0, 1, 2);
+    options->addWidget(showBox, 2, 0, 1, 2);
+    options->addWidget(sortBox, 3, 0);
+    options->setRowStretch(4, 1);
+    SetOptionsLayout(options);
+    Initialise();
+}
 
+// The scan to compare with: the previous one, or the last before a time.
+QGroupBox* CGrowthDlg::MakeCompareGroup() {
+    const GrowthOptions& o = Edited().Growth;
     auto* compareBox = new QGroupBox(QStringLiteral("Compare With"));
     auto* compareGrid = new QGridLayout(compareBox);
     compareWith_ = new QButtonGroup(this);
@@ -38,7 +53,7 @@ CGrowthDlg::CGrowthDlg(QSettings& profile, QWidget* parent)
     before_ = new QDateTimeEdit;
     before_->setObjectName(QStringLiteral("CompareBeforeEdit"));
     before_->setCalendarPopup(false);
-    before_->setDisplayFormat(TimeRangePickerFormat(Options().General.DateFormat));
+    before_->setDisplayFormat(TimeRangePickerFormat(Edited().General.DateFormat));
     before_->setAlignment(Qt::AlignRight);
     before_->setWhatsThis(tr("The date and time, in local time, before which the earlier scan was recorded."));
     // Never set: a day ago, the usual nightly comparison.
@@ -51,7 +66,12 @@ CGrowthDlg::CGrowthDlg(QSettings& profile, QWidget* parent)
     };
     connect(compareWith_, &QButtonGroup::idToggled, this, applyCompareRule);
     applyCompareRule();
+    return compareBox;
+}
 
+// Which directories are listed, and the blocks after them.
+QGroupBox* CGrowthDlg::MakeChangeGroup() {
+    const GrowthOptions& o = Edited().Growth;
     auto* showBox = new QGroupBox(QStringLiteral("Show"));
     auto* showGrid = new QGridLayout(showBox);
     showGrid->addWidget(new QLabel(QStringLiteral("Directories whose total changed")), 0, 0, 1, 3);
@@ -95,7 +115,12 @@ CGrowthDlg::CGrowthDlg(QSettings& profile, QWidget* parent)
     showGrid->addWidget(ownerTotals_, 4, 0, 1, 3);
     showGrid->addWidget(directOnly_, 5, 0, 1, 3);
     showGrid->setColumnStretch(1, 1);
+    return showBox;
+}
 
+// Sort By: change, path or size.
+QGroupBox* CGrowthDlg::MakeGrowthSortGroup() {
+    const GrowthOptions& o = Edited().Growth;
     auto* sortBox = new QGroupBox(QStringLiteral("Sort By"));
     auto* sortColumn = new QVBoxLayout(sortBox);
     sortByGroup_ = new QButtonGroup(this);
@@ -107,16 +132,7 @@ CGrowthDlg::CGrowthDlg(QSettings& profile, QWidget* parent)
                                    tr("The largest directories now first.")));
     sortColumn->addStretch();
     CheckButton(sortByGroup_, static_cast<int>(o.SortBy));
-
-    auto* options = new QGridLayout;
-    options->addWidget(MakeFormatGroup(), 0, 0);
-    options->addWidget(MakeOutputGroup({{OutputField::SequenceNo, OutputField::ComputerName}}), 0, 1);
-    options->addWidget(compareBox, 1, 0, 1, 2);
-    options->addWidget(showBox, 2, 0, 1, 2);
-    options->addWidget(sortBox, 3, 0);
-    options->setRowStretch(4, 1);
-    SetOptionsLayout(options);
-    Initialise();
+    return sortBox;
 }
 
 bool CGrowthDlg::CheckFurther() {

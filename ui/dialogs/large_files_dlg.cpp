@@ -4,13 +4,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/globals.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
 namespace quillory::ui {
 
-CLargeFilesDlg::CLargeFilesDlg(QSettings& profile, QWidget* parent)
-    : COptionsDlgBase(ReportKind::LargeFiles, profile, parent, QStringLiteral("Large Files Report Options"),
+CLargeFilesDlg::CLargeFilesDlg(ReportOptions& edited, QSettings& profile, QWidget* parent)
+    : COptionsDlgBase(ReportKind::LargeFiles, edited, profile, parent, QStringLiteral("Large Files Report Options"),
                       QStringLiteral("Select a directory and other options for your report...")) {
     setObjectName(QStringLiteral("LargeFilesDlg"));
     QGridLayout* options = MakeFileReportGroups(ShowBoxes::HiddenAndSystem);
@@ -24,7 +23,7 @@ CLargeFilesDlg::CLargeFilesDlg(QSettings& profile, QWidget* parent)
     fileSize_->addItems({QStringLiteral("500000"), QStringLiteral("1000000"), QStringLiteral("2000000"),
                          QStringLiteral("5000000"), QStringLiteral("10000000"), QStringLiteral("50000000"),
                          QStringLiteral("75000000")});
-    fileSize_->setEditText(QString::fromStdString(Options().LargeFiles.FileSize));
+    fileSize_->setEditText(QString::fromStdString(Edited().LargeFiles.FileSize));
     fileSize_->setWhatsThis(tr("The size in bytes from which a file counts as large. Pick a size or type one; "
                                "blanks and thousands separators may be typed between the digits, and a unit "
                                "after them: KB, MB, GB or TB (1024 bytes, 1024 KB...), as in 4 GB."));

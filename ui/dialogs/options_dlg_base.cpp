@@ -29,8 +29,8 @@
 #include "ui/dialogs/dialog_keyboard.h"
 #include "ui/dialogs/directory_tree_ctrl.h"
 #include "ui/dialogs/network_connect.h"
-#include "ui/shell/help_window.h"
-#include "ui/shell/settings_store.h"
+#include "ui/common/help_window.h"
+#include "ui/common/settings_store.h"
 
 namespace quillory::ui {
 
@@ -163,9 +163,9 @@ QString CompactPath(const QString& path, const std::function<bool(const QString&
     }
 }
 
-COptionsDlgBase::COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* parent, const QString& caption,
-                                 const QString& prompt)
-    : QDialog(parent, DialogFrame()), profile_(profile), kind_(kind), common_(Options().Common(kind)) {
+COptionsDlgBase::COptionsDlgBase(ReportKind kind, ReportOptions& options, QSettings& profile, QWidget* parent,
+                                 const QString& caption, const QString& prompt)
+    : QDialog(parent, DialogFrame()), profile_(profile), kind_(kind), options_(options), common_(options.Common(kind)) {
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
 
@@ -414,7 +414,7 @@ QGroupBox* COptionsDlgBase::MakeSortOrderGroup() {
 QGroupBox* COptionsDlgBase::MakeDiskUsageGroup() {
     auto* box = new QGroupBox(QStringLiteral("Disk Usage"));
     auto* column = new QVBoxLayout(box);
-    const GeneralOptions& general = Options().General;
+    const GeneralOptions& general = options_.General;
     stayOnFileSystemBox_ = AddCheck(QStringLiteral("Stay on this file system"),
                                     tr("Does not enter other disks, network shares or RAM disks mounted below the "
                                        "chosen directory (as du -x). The report ends with the mount points left "
@@ -600,7 +600,7 @@ bool COptionsDlgBase::CheckOptions() {
 void COptionsDlgBase::OnSaveAsBatchFile() {
     if (!CheckOptions()) return;
     // A copy of the live options takes the dialog's choices: only OK changes them.
-    ReportOptions chosen = Options();
+    ReportOptions chosen = options_;
     StoreOptions(chosen);
     StoreWalkOptions(chosen.General);
     SaveAsBatchFile(this, kind_, chosen);
@@ -608,10 +608,10 @@ void COptionsDlgBase::OnSaveAsBatchFile() {
 
 void COptionsDlgBase::accept() {
     if (!CheckOptions()) return;
-    StoreOptions(Options());
-    StoreWalkOptions(Options().General);
-    WriteKindProfile(profile_, kind_);
-    WriteWalkProfile(profile_);
+    StoreOptions(options_);
+    StoreWalkOptions(options_.General);
+    WriteKindProfile(profile_, options_, kind_);
+    WriteWalkProfile(profile_, options_);
     QDialog::accept();
 }
 

@@ -73,12 +73,16 @@ public:
     QCheckBox* HardLinksOnceBox() const { return hardLinksOnceBox_; }
 
     // OK: the output-field check, the kind's own checks, then the options are
-    // stored in Options() and the kind's profile keys written.
+    // stored in the record the dialog edits and the kind's profile keys written.
     void accept() override;
 
 protected:
-    COptionsDlgBase(ReportKind kind, QSettings& profile, QWidget* parent, const QString& caption,
-                    const QString& prompt);
+    // options: the record the dialog shows and, on OK, changes.
+    COptionsDlgBase(ReportKind kind, ReportOptions& options, QSettings& profile, QWidget* parent,
+                    const QString& caption, const QString& prompt);
+
+    // The record the dialog edits.
+    ReportOptions& Edited() const { return options_; }
 
     // The show boxes a file report has.
     enum class ShowBoxes { None, HiddenAndSystem, WithDirectories };
@@ -142,6 +146,7 @@ private:
     void ShowControlHelp();
 
     ReportKind kind_;
+    ReportOptions& options_;
     CommonReportOptions& common_;
     CDirectoryTreeCtrl* tree_;
     QLineEdit* pathBox_;

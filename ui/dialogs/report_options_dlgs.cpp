@@ -4,16 +4,38 @@
 
 namespace quillory::ui {
 
-bool RunOptionsDialog(ReportKind kind, QSettings& profile, QWidget* parent) {
-    std::unique_ptr<COptionsDlgBase> dialog;
-    switch (kind) {
-    case ReportKind::FileListing: dialog = std::make_unique<CFileListingDlg>(profile, parent); break;
-    case ReportKind::DirectorySize: dialog = std::make_unique<CDirectorySizeDlg>(profile, parent); break;
-    case ReportKind::LargeFiles: dialog = std::make_unique<CLargeFilesDlg>(profile, parent); break;
-    case ReportKind::DeletionCandidates: dialog = std::make_unique<CDeletionCandidatesDlg>(profile, parent); break;
-    case ReportKind::TimeRange: dialog = std::make_unique<CTimeRangeDlg>(profile, parent); break;
-    case ReportKind::Growth: dialog = std::make_unique<CGrowthDlg>(profile, parent); break;
-    }
+namespace {
+
+template <class Dialog>
+std::unique_ptr<COptionsDlgBase> Make(ReportOptions& options, QSettings& profile, QWidget* parent) {
+    return std::make_unique<Dialog>(options, profile, parent);
+}
+
+struct DialogRow {
+    ReportKind Kind;
+    std::unique_ptr<COptionsDlgBase> (*Create)(ReportOptions&, QSettings&, QWidget*);
+};
+
+constexpr DialogRow kDialogs[] = {
+    {ReportKind::FileListing, Make<CFileListingDlg>},
+    {ReportKind::DirectorySize, Make<CDirectorySizeDlg>},
+    {ReportKind::LargeFiles, Make<CLargeFilesDlg>},
+    {ReportKind::DeletionCandidates, Make<CDeletionCandidatesDlg>},
+    {ReportKind::TimeRange, Make<CTimeRangeDlg>},
+    {ReportKind::Growth, Make<CGrowthDlg>},
+};
+
+}  // namespace
+
+std::unique_ptr<COptionsDlgBase> MakeOptionsDialog(ReportKind kind, ReportOptions& options, QSettings& profile,
+                                                   QWidget* parent) {
+    for (const DialogRow& row : kDialogs)
+        if (row.Kind == kind) return row.Create(options, profile, parent);
+    return nullptr;
+}
+
+bool RunOptionsDialog(ReportKind kind, ReportOptions& options, QSettings& profile, QWidget* parent) {
+    std::unique_ptr<COptionsDlgBase> dialog = MakeOptionsDialog(kind, options, profile, parent);
     return dialog && dialog->exec() == QDialog::Accepted;
 }
 

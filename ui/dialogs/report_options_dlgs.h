@@ -1,12 +1,13 @@
 // The options dialogs of the six report kinds. Each opens with the kind's current
 // options, changes BaseDirectory (and the File Listing's FileType) at once, and on
-// OK stores everything in Options() and writes the kind's profile keys.
+// OK stores everything in the record it was given and writes the kind's profile keys.
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
-#include "ui/dialogs/file_size_field.h"
+#include "ui/common/file_size_field.h"
 #include "ui/dialogs/options_dlg_base.h"
 
 class QComboBox;
@@ -20,7 +21,7 @@ class CFileListingDlg : public COptionsDlgBase {
     Q_OBJECT
 
 public:
-    explicit CFileListingDlg(QSettings& profile, QWidget* parent = nullptr);
+    CFileListingDlg(ReportOptions& options, QSettings& profile, QWidget* parent = nullptr);
     QComboBox* FileTypeCombo() const { return fileTypes_; }
     QPushButton* CustomizeButton() const { return customize_; }
 
@@ -41,7 +42,7 @@ class CDirectorySizeDlg : public COptionsDlgBase {
     Q_OBJECT
 
 public:
-    explicit CDirectorySizeDlg(QSettings& profile, QWidget* parent = nullptr);
+    CDirectorySizeDlg(ReportOptions& options, QSettings& profile, QWidget* parent = nullptr);
     QButtonGroup* ReportTypeGroup() const { return reportType_; }  // ids: DirectoryReportType
     QCheckBox* OwnerTotalsBox() const { return ownerTotals_; }
 
@@ -60,7 +61,7 @@ class CLargeFilesDlg : public COptionsDlgBase {
     Q_OBJECT
 
 public:
-    explicit CLargeFilesDlg(QSettings& profile, QWidget* parent = nullptr);
+    CLargeFilesDlg(ReportOptions& options, QSettings& profile, QWidget* parent = nullptr);
     QComboBox* FileSizeCombo() const { return fileSize_; }
 
 protected:
@@ -77,7 +78,7 @@ class CDeletionCandidatesDlg : public COptionsDlgBase {
 
 public:
     enum SearchFor { Tmp, Tilde, Gid, Fts, Bak, Zip, SearchForCount };
-    explicit CDeletionCandidatesDlg(QSettings& profile, QWidget* parent = nullptr);
+    CDeletionCandidatesDlg(ReportOptions& options, QSettings& profile, QWidget* parent = nullptr);
     QCheckBox* SearchBox(SearchFor which) const { return search_[which]; }
 
 protected:
@@ -95,7 +96,7 @@ class CTimeRangeDlg : public COptionsDlgBase {
     Q_OBJECT
 
 public:
-    explicit CTimeRangeDlg(QSettings& profile, QWidget* parent = nullptr);
+    CTimeRangeDlg(ReportOptions& options, QSettings& profile, QWidget* parent = nullptr);
     QButtonGroup* DateTypeGroup() const { return dateType_; }  // ids: DateType
     QDateTimeEdit* FromEdit() const { return from_; }
     QDateTimeEdit* ToEdit() const { return to_; }
@@ -125,7 +126,7 @@ class CGrowthDlg : public COptionsDlgBase {
     Q_OBJECT
 
 public:
-    explicit CGrowthDlg(QSettings& profile, QWidget* parent = nullptr);
+    CGrowthDlg(ReportOptions& options, QSettings& profile, QWidget* parent = nullptr);
     QButtonGroup* CompareWithGroup() const { return compareWith_; }  // ids: GrowthCompare
     QDateTimeEdit* BeforeEdit() const { return before_; }
     QComboBox* MinChangeCombo() const { return minChange_; }
@@ -140,6 +141,10 @@ protected:
     void StoreOptions(ReportOptions& into) override;
 
 private:
+    QGroupBox* MakeCompareGroup();
+    QGroupBox* MakeChangeGroup();
+    QGroupBox* MakeGrowthSortGroup();
+
     QButtonGroup* compareWith_;
     QDateTimeEdit* before_;
     QComboBox* minChange_;
@@ -151,7 +156,10 @@ private:
     FileSizeCheck checked_;
 };
 
+// The options dialog of kind over options (one row per kind); null for a kind without one.
+std::unique_ptr<COptionsDlgBase> MakeOptionsDialog(ReportKind kind, ReportOptions& options, QSettings& profile,
+                                                   QWidget* parent = nullptr);
 // Runs the options dialog of kind modally; true when it ended with OK.
-bool RunOptionsDialog(ReportKind kind, QSettings& profile, QWidget* parent);
+bool RunOptionsDialog(ReportKind kind, ReportOptions& options, QSettings& profile, QWidget* parent);
 
 }  // namespace quillory::ui

@@ -10,12 +10,11 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "core/globals.h"
 #include "history/postgres_history.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/dialog_keyboard.h"
-#include "ui/shell/help_window.h"
-#include "ui/shell/settings_store.h"
+#include "ui/common/help_window.h"
+#include "ui/common/settings_store.h"
 
 namespace quillory::ui {
 
@@ -66,7 +65,8 @@ void CheckIndex(QButtonGroup* group, int index) {
 
 }  // namespace
 
-CFontSizeDlg::CFontSizeDlg(QSettings& profile, QWidget* parent) : QDialog(parent, DialogFrame()), profile_(profile) {
+CFontSizeDlg::CFontSizeDlg(ReportOptions& options, QSettings& profile, QWidget* parent)
+    : QDialog(parent, DialogFrame()), options_(options), profile_(profile) {
     setObjectName(QStringLiteral("FontSizeDlg"));
     QVBoxLayout* layout =
         Frame(this, QStringLiteral("Font Size"), QStringLiteral("Select the font size to use for new reports..."),
@@ -80,7 +80,7 @@ CFontSizeDlg::CFontSizeDlg(QSettings& profile, QWidget* parent) : QDialog(parent
                          QStringLiteral("11 point"), QStringLiteral("12 point")},
                         whatsThis);
     AddButtons(this, layout);
-    SetIndex(Options().General.FontSize - 8);
+    SetIndex(options_.General.FontSize - 8);
 }
 
 int CFontSizeDlg::Index() const { return sizes_->checkedId(); }
@@ -88,12 +88,13 @@ void CFontSizeDlg::SetIndex(int index) { CheckIndex(sizes_, index); }
 
 void CFontSizeDlg::accept() {
     // With no button checked the value shown (none) is kept as it was.
-    if (Index() >= 0) Options().General.FontSize = Index() + 8;
-    WriteFontSizeProfile(profile_);
+    if (Index() >= 0) options_.General.FontSize = Index() + 8;
+    WriteFontSizeProfile(profile_, options_);
     QDialog::accept();
 }
 
-CDateFormatDlg::CDateFormatDlg(QSettings& profile, QWidget* parent) : QDialog(parent, DialogFrame()), profile_(profile) {
+CDateFormatDlg::CDateFormatDlg(ReportOptions& options, QSettings& profile, QWidget* parent)
+    : QDialog(parent, DialogFrame()), options_(options), profile_(profile) {
     setObjectName(QStringLiteral("DateFormatDlg"));
     QVBoxLayout* layout = Frame(this, QStringLiteral("Date Format"),
                                 QStringLiteral("Select the date format to use for new reports..."), kHelpDateFormat);
@@ -103,19 +104,20 @@ CDateFormatDlg::CDateFormatDlg(QSettings& profile, QWidget* parent) : QDialog(pa
                           {help.arg(QStringLiteral("month/day/year")), help.arg(QStringLiteral("day/month/year")),
                            help.arg(QStringLiteral("year/month/day"))});
     AddButtons(this, layout);
-    SetIndex(static_cast<int>(Options().General.DateFormat));
+    SetIndex(static_cast<int>(options_.General.DateFormat));
 }
 
 int CDateFormatDlg::Index() const { return formats_->checkedId(); }
 void CDateFormatDlg::SetIndex(int index) { CheckIndex(formats_, index); }
 
 void CDateFormatDlg::accept() {
-    if (Index() >= 0) Options().General.DateFormat = static_cast<DateFormat>(Index());
-    WriteDateFormatProfile(profile_);
+    if (Index() >= 0) options_.General.DateFormat = static_cast<DateFormat>(Index());
+    WriteDateFormatProfile(profile_, options_);
     QDialog::accept();
 }
 
-CAdvancedOptionsDlg::CAdvancedOptionsDlg(QSettings& profile, QWidget* parent) : QDialog(parent, DialogFrame()), profile_(profile) {
+CAdvancedOptionsDlg::CAdvancedOptionsDlg(ReportOptions& options, QSettings& profile, QWidget* parent)
+    : QDialog(parent, DialogFrame()), options_(options), profile_(profile) {
     setObjectName(QStringLiteral("AdvancedOptionsDlg"));
     QVBoxLayout* layout = Frame(this, QStringLiteral("Advanced Options"), QString(), kHelpAdvancedOptions);
     extendedOwner_ = new QCheckBox(QStringLiteral("Use extended Owner processing"));
@@ -151,7 +153,7 @@ CAdvancedOptionsDlg::CAdvancedOptionsDlg(QSettings& profile, QWidget* parent) : 
     problem_->hide();
     layout->addWidget(problem_);
     AddButtons(this, layout);
-    const GeneralOptions& general = Options().General;
+    const GeneralOptions& general = options_.General;
     extendedOwner_->setChecked(general.ExtendedOwnerProcessing);
     runningTimes_->setChecked(general.ShowRunningTimes);
     noGrouping_->setChecked(general.DontGroupByDirectory);
@@ -182,12 +184,12 @@ void CAdvancedOptionsDlg::accept() {
         historyDatabase_->selectAll();
         return;
     }
-    GeneralOptions& general = Options().General;
+    GeneralOptions& general = options_.General;
     general.HistoryDatabase = connection;
     general.ExtendedOwnerProcessing = extendedOwner_->isChecked();
     general.ShowRunningTimes = runningTimes_->isChecked();
     general.DontGroupByDirectory = noGrouping_->isChecked();
-    WriteAdvancedProfile(profile_);
+    WriteAdvancedProfile(profile_, options_);
     QDialog::accept();
 }
 

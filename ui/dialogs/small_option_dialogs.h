@@ -1,10 +1,12 @@
-// The three dialogs of the Options menu. Each shows the current GeneralOptions,
-// and on OK stores the new values there and writes them to the profile; Cancel
-// changes nothing. F1 opens the dialog's help page.
+// The three dialogs of the Options menu. Each shows the GeneralOptions of the record
+// it is given, and on OK stores the new values there and writes them to the
+// profile; Cancel changes nothing. F1 opens the dialog's help page.
 #pragma once
 
 #include <QDialog>
 #include <QSettings>
+
+#include "core/report_options.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -17,13 +19,14 @@ class CFontSizeDlg : public QDialog {
     Q_OBJECT
 
 public:
-    CFontSizeDlg(QSettings& profile, QWidget* parent = nullptr);
+    CFontSizeDlg(ReportOptions& options, QSettings& profile, QWidget* parent = nullptr);
     // Index of the checked radio button: the font size minus 8.
     int Index() const;
     void SetIndex(int index);
     void accept() override;
 
 private:
+    ReportOptions& options_;
     QSettings& profile_;
     QButtonGroup* sizes_;
 };
@@ -32,13 +35,14 @@ class CDateFormatDlg : public QDialog {
     Q_OBJECT
 
 public:
-    CDateFormatDlg(QSettings& profile, QWidget* parent = nullptr);
+    CDateFormatDlg(ReportOptions& options, QSettings& profile, QWidget* parent = nullptr);
     // Index of the checked radio button: 0 MM/DD/YYYY, 1 DD/MM/YYYY, 2 YYYY/MM/DD.
     int Index() const;
     void SetIndex(int index);
     void accept() override;
 
 private:
+    ReportOptions& options_;
     QSettings& profile_;
     QButtonGroup* formats_;
 };
@@ -47,7 +51,7 @@ class CAdvancedOptionsDlg : public QDialog {
     Q_OBJECT
 
 public:
-    CAdvancedOptionsDlg(QSettings& profile, QWidget* parent = nullptr);
+    CAdvancedOptionsDlg(ReportOptions& options, QSettings& profile, QWidget* parent = nullptr);
     QCheckBox* ExtendedOwnerBox() const { return extendedOwner_; }
     QCheckBox* RunningTimesBox() const { return runningTimes_; }
     QCheckBox* NoGroupingBox() const { return noGrouping_; }
@@ -57,6 +61,7 @@ public:
     void accept() override;
 
 private:
+    ReportOptions& options_;
     QSettings& profile_;
     QCheckBox* extendedOwner_;
     QCheckBox* runningTimes_;

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "core/globals.h"
 #include "core/clock.h"
 #include "ui/dialogs/report_options_dlgs.h"
 
@@ -35,11 +34,11 @@ QString TimeRangePickerFormat(DateFormat format) {
     return QStringLiteral("MM/dd/yyyy HH:mm");
 }
 
-CTimeRangeDlg::CTimeRangeDlg(QSettings& profile, QWidget* parent)
-    : COptionsDlgBase(ReportKind::TimeRange, profile, parent, QStringLiteral("Time Range Report Options"),
+CTimeRangeDlg::CTimeRangeDlg(ReportOptions& edited, QSettings& profile, QWidget* parent)
+    : COptionsDlgBase(ReportKind::TimeRange, edited, profile, parent, QStringLiteral("Time Range Report Options"),
                       QStringLiteral("Select a directory and other options for your report...")),
-      dateFrom_(Options().TimeRange.DateFrom),
-      dateTo_(Options().TimeRange.DateTo) {
+      dateFrom_(Edited().TimeRange.DateFrom),
+      dateTo_(Edited().TimeRange.DateTo) {
     setObjectName(QStringLiteral("TimeRangeDlg"));
     QGridLayout* options = MakeFileReportGroups(ShowBoxes::WithDirectories);
 
@@ -55,9 +54,9 @@ CTimeRangeDlg::CTimeRangeDlg(QSettings& profile, QWidget* parent)
     grid->addWidget(AddRadio(dateType_, static_cast<int>(DateType::Created), QStringLiteral("Created"),
                              tr("Lists the files created within the range, where the file system records it.")),
                     0, 2);
-    CheckButton(dateType_, static_cast<int>(Options().TimeRange.DateType));
+    CheckButton(dateType_, static_cast<int>(Edited().TimeRange.DateType));
 
-    const QString format = TimeRangePickerFormat(Options().General.DateFormat);
+    const QString format = TimeRangePickerFormat(Edited().General.DateFormat);
     from_ = new QDateTimeEdit;
     to_ = new QDateTimeEdit;
     for (QDateTimeEdit* picker : {from_, to_}) {

@@ -27,7 +27,8 @@
 #include "ui/pictures/space_map_view.h"
 #include "ui/pictures/space_map_window.h"
 #include "ui/shell/about_dlg.h"
-#include "ui/shell/help_window.h"
+#include "ui/shell/dark_palette.h"
+#include "ui/common/help_window.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/print_commands.h"
 #include "ui/shell/quillory_app.h"
@@ -150,30 +151,6 @@ bool RunReport(quillory::ui::CQuilloryApp& quillory, quillory::ui::CMainFrame* f
     return true;
 }
 
-// The dark palette desktops ship with Fusion.
-QPalette DarkPalette() {
-    QPalette dark;
-    const QColor window(0x35, 0x35, 0x35);
-    const QColor base(0x2a, 0x2a, 0x2a);
-    const QColor disabled(0x9a, 0x9a, 0x9a);
-    dark.setColor(QPalette::Window, window);
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, base);
-    dark.setColor(QPalette::AlternateBase, window);
-    dark.setColor(QPalette::ToolTipBase, base);
-    dark.setColor(QPalette::ToolTipText, Qt::white);
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, window);
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::BrightText, Qt::red);
-    dark.setColor(QPalette::Link, QColor(0x6a, 0xb0, 0xf3));
-    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    dark.setColor(QPalette::HighlightedText, Qt::black);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        dark.setColor(QPalette::Disabled, role, disabled);
-    return dark;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,31 +206,31 @@ int main(int argc, char** argv) {
     ok = Save(&selection, out, QStringLiteral("report-selection")) && ok;
     quillory::ui::CAboutDlg about(frame);
     ok = Save(&about, out, QStringLiteral("about")) && ok;
-    quillory::ui::CFontSizeDlg fontSize(quillory.Profile(), frame);
+    quillory::ui::CFontSizeDlg fontSize(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&fontSize, out, QStringLiteral("font-size")) && ok;
-    quillory::ui::CDateFormatDlg dateFormat(quillory.Profile(), frame);
+    quillory::ui::CDateFormatDlg dateFormat(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&dateFormat, out, QStringLiteral("date-format")) && ok;
-    quillory::ui::CAdvancedOptionsDlg advanced(quillory.Profile(), frame);
+    quillory::ui::CAdvancedOptionsDlg advanced(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&advanced, out, QStringLiteral("advanced-options")) && ok;
 
     // The options dialogs open on a folder of the demo tree, its branch open.
     quillory::Options().SetBaseDirectoryOfAll((tree + QStringLiteral("/Pictures/holidays")).toStdString());
-    quillory::ui::CFileListingDlg fileListing(quillory.Profile(), frame);
+    quillory::ui::CFileListingDlg fileListing(quillory::Options(), quillory.Profile(), frame);
     fileListing.show();
     Settle();
     ok = Write(Picture(fileListing.Tree()), out, QStringLiteral("directory-tree")) && ok;
     ok = Save(&fileListing, out, QStringLiteral("file-listing-options")) && ok;
-    quillory::ui::CDirectorySizeDlg directorySize(quillory.Profile(), frame);
+    quillory::ui::CDirectorySizeDlg directorySize(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&directorySize, out, QStringLiteral("directory-size-options")) && ok;
-    quillory::ui::CLargeFilesDlg largeFiles(quillory.Profile(), frame);
+    quillory::ui::CLargeFilesDlg largeFiles(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&largeFiles, out, QStringLiteral("large-files-options")) && ok;
-    quillory::ui::CDeletionCandidatesDlg deletionCandidates(quillory.Profile(), frame);
+    quillory::ui::CDeletionCandidatesDlg deletionCandidates(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&deletionCandidates, out, QStringLiteral("deletion-candidates-options")) && ok;
-    quillory::ui::CTimeRangeDlg timeRange(quillory.Profile(), frame);
+    quillory::ui::CTimeRangeDlg timeRange(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&timeRange, out, QStringLiteral("time-range-options")) && ok;
     quillory::ui::CEditFileTypesDlg fileTypes(quillory.Profile(), frame);
     ok = Save(&fileTypes, out, QStringLiteral("edit-file-types")) && ok;
-    quillory::ui::CGrowthDlg growthDialog(quillory.Profile(), frame);
+    quillory::ui::CGrowthDlg growthDialog(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&growthDialog, out, QStringLiteral("growth-options")) && ok;
 
     // A Growth report needs an earlier scan: one run, some changes, a second run,
@@ -289,12 +266,12 @@ int main(int argc, char** argv) {
     // The same windows under a dark palette: every text and picture takes its colours
     // from the palette.
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(DarkPalette());
+    QApplication::setPalette(quillory::ui::DarkPalette());
     Settle();
     ok = Write(Picture(frame), out, QStringLiteral("dark-main-window")) && ok;
     quillory::ui::CReportSelectionDlg darkSelection(frame);
     ok = Save(&darkSelection, out, QStringLiteral("dark-report-selection")) && ok;
-    quillory::ui::CFileListingDlg darkListing(quillory.Profile(), frame);
+    quillory::ui::CFileListingDlg darkListing(quillory::Options(), quillory.Profile(), frame);
     ok = Save(&darkListing, out, QStringLiteral("dark-file-listing-options")) && ok;
     quillory::ui::ShowHelpContents();
     QWidget* help = quillory::ui::HelpWindow::Instance();

@@ -7,8 +7,8 @@
 
 #include "core/globals.h"
 #include "ui/dialogs/dialog_frame.h"
-#include "ui/shell/help_window.h"
-#include "ui/shell/pictures.h"
+#include "ui/common/help_window.h"
+#include "ui/common/pictures.h"
 
 namespace quillory::ui {
 

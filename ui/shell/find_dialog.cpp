@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ui/dialogs/dialog_frame.h"
-#include "ui/shell/help_window.h"
+#include "ui/common/help_window.h"
 
 namespace quillory::ui {
 

@@ -16,7 +16,7 @@
 #include "core/globals.h"
 #include "report/text_format.h"
 #include "ui/shell/find_dialog.h"
-#include "ui/shell/pictures.h"
+#include "ui/common/pictures.h"
 #include "ui/shell/report_job.h"
 #include "ui/shell/report_view.h"
 

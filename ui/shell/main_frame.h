@@ -110,6 +110,15 @@ protected:
 private:
     // main_frame_menus.cpp
     void CreateActions();
+    // An action of the frame with its prompt (status text, then tooltip) and keys.
+    QAction* MakeAction(const QString& text, const QString& prompt, const QList<QKeySequence>& keys,
+                        std::function<void()> slot);
+    void CreateFileActions();
+    void CreateEditActions();
+    void CreateViewActions();
+    void CreateWindowActions();
+    void CreateNewReportActions();
+    void CreateHelpActions();
     void SetPictures();
     void CreateMenus();
     void CreateToolBar();

@@ -16,7 +16,7 @@
 #include "ui/pictures/picture_commands.h"
 #include "ui/shell/find_dialog.h"
 #include "ui/shell/main_frame.h"
-#include "ui/shell/pictures.h"
+#include "ui/common/pictures.h"
 #include "ui/shell/report_view.h"
 
 namespace quillory::ui {
@@ -46,48 +46,54 @@ void Call(const std::function<void()>& command) {
 
 }  // namespace
 
-void CMainFrame::CreateActions() {
-    auto make = [this](const QString& text, const QString& prompt, const QList<QKeySequence>& keys,
-                       std::function<void()> slot) {
-        auto* action = new QAction(text, this);
-        SetPrompt(action, prompt);
-        if (!keys.isEmpty()) action->setShortcuts(keys);
-        connect(action, &QAction::triggered, this, [slot = std::move(slot)] { Call(slot); });
-        addAction(action);
-        return action;
-    };
-    auto withView = [this](void (CQuilloryView::*member)()) {
-        return [this, member] {
-            if (CQuilloryView* view = ActiveView()) (view->*member)();
-        };
-    };
+QAction* CMainFrame::MakeAction(const QString& text, const QString& prompt, const QList<QKeySequence>& keys,
+                               std::function<void()> slot) {
+    auto* action = new QAction(text, this);
+    SetPrompt(action, prompt);
+    if (!keys.isEmpty()) action->setShortcuts(keys);
+    connect(action, &QAction::triggered, this, [slot = std::move(slot)] { Call(slot); });
+    addAction(action);
+    return action;
+}
 
-    newAct_ = make(tr("&New..."), QStringLiteral("Create a new report\nNew"), Keys(QKeySequence::New, {QKeySequence(Qt::CTRL | Qt::Key_N)}),
+void CMainFrame::CreateActions() {
+    CreateFileActions();
+    CreateEditActions();
+    CreateViewActions();
+    CreateWindowActions();
+    CreateNewReportActions();
+    CreateHelpActions();
+    SetPictures();
+}
+
+// File: new, open, close, save, printing, the recent files and exit.
+void CMainFrame::CreateFileActions() {
+    newAct_ = MakeAction(tr("&New..."), QStringLiteral("Create a new report\nNew"), Keys(QKeySequence::New, {QKeySequence(Qt::CTRL | Qt::Key_N)}),
                    [this] { Call(commands_.FileNew); });
-    openAct_ = make(tr("&Open..."), QStringLiteral("Open an existing document\nOpen"),
+    openAct_ = MakeAction(tr("&Open..."), QStringLiteral("Open an existing document\nOpen"),
                     Keys(QKeySequence::Open, {QKeySequence(Qt::CTRL | Qt::Key_O)}),
                     [this] { Call(commands_.FileOpen); });
     // Ctrl+W and Ctrl+F4 close the active report window, asking to save it first.
-    closeAct_ = make(tr("&Close"), QStringLiteral("Close the active document\nClose"),
+    closeAct_ = MakeAction(tr("&Close"), QStringLiteral("Close the active document\nClose"),
                      Keys(QKeySequence::Close, {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)}),
                      [this] { mdiArea_->closeActiveSubWindow(); });
-    saveAct_ = make(tr("&Save"), QStringLiteral("Save the active document\nSave"),
+    saveAct_ = MakeAction(tr("&Save"), QStringLiteral("Save the active document\nSave"),
                     Keys(QKeySequence::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)}), [this] {
                         if (CQuilloryView* view = ActiveView()) view->Save();
                     });
-    saveAsAct_ = make(tr("Save &As..."), QStringLiteral("Save the active document with a new name\nSave As"), {},
+    saveAsAct_ = MakeAction(tr("Save &As..."), QStringLiteral("Save the active document with a new name\nSave As"), {},
                       [this] {
                           if (CQuilloryView* view = ActiveView()) view->SaveAs();
                       });
-    pageSetupAct_ = make(tr("Page Set&up..."), QStringLiteral("Change the printing options\nPage Setup"), {},
+    pageSetupAct_ = MakeAction(tr("Page Set&up..."), QStringLiteral("Change the printing options\nPage Setup"), {},
                          [this] {
                              Call(commands_.PageSetup);
                              // Open reports wrap at the new paper width at once, as they print.
                              for (CQuilloryView* view : Views()) view->ApplyPaperWrap();
                          });
-    printPreviewAct_ = make(tr("Print Pre&view"), QStringLiteral("Display full pages\nPrint Preview"), {},
+    printPreviewAct_ = MakeAction(tr("Print Pre&view"), QStringLiteral("Display full pages\nPrint Preview"), {},
                             [this] { Call(commands_.PrintPreview); });
-    printAct_ = make(tr("&Print..."), QStringLiteral("Print the active document\nPrint"),
+    printAct_ = MakeAction(tr("&Print..."), QStringLiteral("Print the active document\nPrint"),
                      Keys(QKeySequence::Print, {QKeySequence(Qt::CTRL | Qt::Key_P)}),
                      [this] { Call(commands_.Print); });
     recentEmptyAct_ = new QAction(tr("Recent File"), this);
@@ -100,77 +106,96 @@ void CMainFrame::CreateActions() {
         });
         recentActs_.append(action);
     }
-    exitAct_ = make(tr("E&xit"), QStringLiteral("Quit the application; prompts to save documents\nExit"),
+    exitAct_ = MakeAction(tr("E&xit"), QStringLiteral("Quit the application; prompts to save documents\nExit"),
                     Keys(QKeySequence::Quit, {QKeySequence(Qt::CTRL | Qt::Key_Q)}),
                     [this] { close(); });
+}
 
-    undoAct_ = make(tr("&Undo"), QStringLiteral("Undo the last action\nUndo"),
+// Edit: undo, the clipboard, select all and find, on the active report.
+void CMainFrame::CreateEditActions() {
+    auto withView = [this](void (CQuilloryView::*member)()) {
+        return [this, member] {
+            if (CQuilloryView* view = ActiveView()) (view->*member)();
+        };
+    };
+    undoAct_ = MakeAction(tr("&Undo"), QStringLiteral("Undo the last action\nUndo"),
                     {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)},
                     withView(&QPlainTextEdit::undo));
-    cutAct_ = make(tr("Cu&t"), QStringLiteral("Cut the selection and put it on the Clipboard\nCut"),
+    cutAct_ = MakeAction(tr("Cu&t"), QStringLiteral("Cut the selection and put it on the Clipboard\nCut"),
                    {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
                    withView(&QPlainTextEdit::cut));
-    copyAct_ = make(tr("&Copy"), QStringLiteral("Copy the selection and put it on the Clipboard\nCopy"),
+    copyAct_ = MakeAction(tr("&Copy"), QStringLiteral("Copy the selection and put it on the Clipboard\nCopy"),
                     {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
                     withView(&QPlainTextEdit::copy));
-    pasteAct_ = make(tr("&Paste"), QStringLiteral("Insert Clipboard contents\nPaste"),
+    pasteAct_ = MakeAction(tr("&Paste"), QStringLiteral("Insert Clipboard contents\nPaste"),
                      {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
                      withView(&QPlainTextEdit::paste));
-    deleteAct_ = make(tr("&Delete"), QStringLiteral("Erase the selection\nErase"), {QKeySequence(Qt::Key_Delete)},
+    deleteAct_ = MakeAction(tr("&Delete"), QStringLiteral("Erase the selection\nErase"), {QKeySequence(Qt::Key_Delete)},
                       [this] {
                           if (CQuilloryView* view = ActiveView()) view->textCursor().removeSelectedText();
                       });
-    selectAllAct_ = make(tr("Select A&ll"), QStringLiteral("Select the entire document\nSelect All"),
+    selectAllAct_ = MakeAction(tr("Select A&ll"), QStringLiteral("Select the entire document\nSelect All"),
                          {QKeySequence(Qt::CTRL | Qt::Key_A)}, withView(&QPlainTextEdit::selectAll));
-    findAct_ = make(tr("&Find..."), QStringLiteral("Find the specified text\nFind"),
+    findAct_ = MakeAction(tr("&Find..."), QStringLiteral("Find the specified text\nFind"),
                     Keys(QKeySequence::Find, {QKeySequence(Qt::CTRL | Qt::Key_F)}), [this] { ShowFind(); });
-    findNextAct_ = make(tr("F&ind Next"), QStringLiteral("Repeat the last action\nRepeat"),
+    findNextAct_ = MakeAction(tr("F&ind Next"), QStringLiteral("Repeat the last action\nRepeat"),
                         Keys(QKeySequence::FindNext, {QKeySequence(Qt::Key_F3)}), [this] { FindNext(); });
+}
 
-    toolbarAct_ = make(tr("&Toolbar"), QStringLiteral("Show or hide the toolbar\nToggle ToolBar"), {}, {});
+// View and Options: the bars, and the settings of new reports.
+void CMainFrame::CreateViewActions() {
+    toolbarAct_ = MakeAction(tr("&Toolbar"), QStringLiteral("Show or hide the toolbar\nToggle ToolBar"), {}, {});
     toolbarAct_->setCheckable(true);
     toolbarAct_->setChecked(true);
-    statusBarAct_ = make(tr("&Status Bar"), QStringLiteral("Show or hide the status bar\nToggle StatusBar"), {}, {});
+    statusBarAct_ = MakeAction(tr("&Status Bar"), QStringLiteral("Show or hide the status bar\nToggle StatusBar"), {}, {});
     statusBarAct_->setCheckable(true);
     statusBarAct_->setChecked(true);
     connect(statusBarAct_, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
 
-    fontSizeAct_ = make(tr("&Font Size..."), QStringLiteral("Change the font size used for new reports\nFont Size"),
+    fontSizeAct_ = MakeAction(tr("&Font Size..."), QStringLiteral("Change the font size used for new reports\nFont Size"),
                         {}, [this] { Call(commands_.FontSize); });
-    dateFormatAct_ = make(tr("&Date Format..."),
+    dateFormatAct_ = MakeAction(tr("&Date Format..."),
                           QStringLiteral("Change the date format used for new reports\nDate Format"), {},
                           [this] { Call(commands_.DateFormat); });
-    advancedAct_ = make(tr("&Advanced..."), QStringLiteral("Change advanced program settings\nAdvanced"), {},
+    advancedAct_ = MakeAction(tr("&Advanced..."), QStringLiteral("Change advanced program settings\nAdvanced"), {},
                         [this] { Call(commands_.Advanced); });
+}
 
-    cascadeAct_ = make(tr("&Cascade"), QStringLiteral("Arrange windows so they overlap\nCascade Windows"), {},
+// Window: arranging and switching the report windows.
+void CMainFrame::CreateWindowActions() {
+    cascadeAct_ = MakeAction(tr("&Cascade"), QStringLiteral("Arrange windows so they overlap\nCascade Windows"), {},
                        [this] { CascadeWindows(); });
-    tileAct_ = make(tr("&Tile"), QStringLiteral("Arrange windows as non-overlapping tiles\nTile Windows"), {},
+    tileAct_ = MakeAction(tr("&Tile"), QStringLiteral("Arrange windows as non-overlapping tiles\nTile Windows"), {},
                     [this] { mdiArea_->tileSubWindows(); });
-    arrangeAct_ = make(tr("&Arrange Icons"), QStringLiteral("Arrange icons at the bottom of the window\nArrange Icons"),
+    arrangeAct_ = MakeAction(tr("&Arrange Icons"), QStringLiteral("Arrange icons at the bottom of the window\nArrange Icons"),
                        {}, [this] { ArrangeIcons(); });
-    nextPaneAct_ = make(tr("Next Pane"), QStringLiteral("Switch to the next window pane\nNext Pane"),
+    nextPaneAct_ = MakeAction(tr("Next Pane"), QStringLiteral("Switch to the next window pane\nNext Pane"),
                         {QKeySequence(Qt::Key_F6)}, [this] { mdiArea_->activateNextSubWindow(); });
-    prevPaneAct_ = make(tr("Previous Pane"), QStringLiteral("Switch back to the previous window pane\nPrevious Pane"),
+    prevPaneAct_ = MakeAction(tr("Previous Pane"), QStringLiteral("Switch back to the previous window pane\nPrevious Pane"),
                         {QKeySequence(Qt::SHIFT | Qt::Key_F6)}, [this] { mdiArea_->activatePreviousSubWindow(); });
+}
 
+// One New command per report kind, in the order of its rows.
+void CMainFrame::CreateNewReportActions() {
     for (const ReportKindRow& row : kReportKinds) {
         const ReportKind kind = row.Kind;
         const QString prompt = QString::fromLatin1(row.Prompt);
-        QAction* action = make(prompt.mid(prompt.indexOf(QLatin1Char('\n')) + 1), prompt, {},
+        QAction* action = MakeAction(prompt.mid(prompt.indexOf(QLatin1Char('\n')) + 1), prompt, {},
                                [this, kind] {
                                    if (commands_.NewReport) commands_.NewReport(kind);
                                });
         kindActs_[static_cast<int>(kind)] = action;
     }
+}
 
-    escapeAct_ = make(tr("Stop"), QString(), {QKeySequence(Qt::Key_Escape)}, [this] { Call(commands_.Escape); });
-    helpAct_ = make(tr("Help"), QStringLiteral("Display help for current task or command\nHelp"),
+// Esc, Help and What's This?.
+void CMainFrame::CreateHelpActions() {
+    escapeAct_ = MakeAction(tr("Stop"), QString(), {QKeySequence(Qt::Key_Escape)}, [this] { Call(commands_.Escape); });
+    helpAct_ = MakeAction(tr("Help"), QStringLiteral("Display help for current task or command\nHelp"),
                     {QKeySequence(Qt::Key_F1)}, [this] { Call(commands_.Help); });
-    contextHelpAct_ = make(tr("What's This?"),
+    contextHelpAct_ = MakeAction(tr("What's This?"),
                            QStringLiteral("Display help for clicked on buttons, menus and windows\nHelp"),
                            {QKeySequence(Qt::SHIFT | Qt::Key_F1)}, [this] { Call(commands_.ContextHelp); });
-    SetPictures();
 }
 
 // The pictures Quillory draws itself take the palette's colours: drawn again when

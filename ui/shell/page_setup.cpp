@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/globals.h"
-#include "ui/shell/settings_store.h"
+#include "ui/common/settings_store.h"
 
 namespace quillory::ui {
 

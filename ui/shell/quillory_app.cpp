@@ -27,13 +27,13 @@
 #include "ui/dialogs/report_options_dlgs.h"
 #include "ui/dialogs/small_option_dialogs.h"
 #include "ui/shell/about_dlg.h"
-#include "ui/shell/help_window.h"
+#include "ui/common/help_window.h"
 #include "ui/shell/main_frame.h"
-#include "ui/shell/pictures.h"
+#include "ui/common/pictures.h"
 #include "ui/shell/print_commands.h"
 #include "ui/shell/report_selection_dlg.h"
 #include "ui/shell/report_view.h"
-#include "ui/shell/settings_store.h"
+#include "ui/common/settings_store.h"
 #include "ui/shell/single_instance.h"
 #include "ui/shell/splash_window.h"
 
@@ -170,7 +170,7 @@ void CQuilloryApp::OnFileNew() {
 
 void CQuilloryApp::OnNewReport(ReportKind kind) {
     if (!frame_ || frame_->ReportRunning()) return;
-    if (!RunOptionsDialog(kind, *profile_, frame_.get())) return;
+    if (!RunOptionsDialog(kind, Options(), *profile_, frame_.get())) return;
     RunNewReport(kind);
 }
 
@@ -210,17 +210,17 @@ bool CQuilloryApp::OpenDocumentFile(const QString& path) {
 void CQuilloryApp::OnEscape() { ProcessContext().Control.Cancel = true; }
 
 void CQuilloryApp::OnFontSize() {
-    CFontSizeDlg dialog(*profile_, frame_.get());
+    CFontSizeDlg dialog(Options(), *profile_, frame_.get());
     dialog.exec();
 }
 
 void CQuilloryApp::OnDateFormat() {
-    CDateFormatDlg dialog(*profile_, frame_.get());
+    CDateFormatDlg dialog(Options(), *profile_, frame_.get());
     dialog.exec();
 }
 
 void CQuilloryApp::OnAdvancedOptions() {
-    CAdvancedOptionsDlg dialog(*profile_, frame_.get());
+    CAdvancedOptionsDlg dialog(Options(), *profile_, frame_.get());
     dialog.exec();
 }
 

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "ui/shell/pictures.h"
+#include "ui/common/pictures.h"
 #include "ui/shell/report_view.h"
 
 namespace quillory::ui {

@@ -7,40 +7,13 @@
 #include <QShortcut>
 
 #include "core/globals.h"
+#include "core/report_kinds.h"
 #include "ui/dialogs/dialog_frame.h"
-#include "ui/shell/help_window.h"
-#include "ui/shell/pictures.h"
+#include "ui/common/help_window.h"
+#include "ui/common/pictures.h"
 
 namespace quillory::ui {
 
-namespace {
-
-struct Choice {
-    ReportKind Kind;
-    const char* Text;
-    const char* Explanation;
-    const char* WhatsThis;
-};
-
-constexpr Choice kChoices[] = {
-    {ReportKind::FileListing, "File Listing", "<-- Generate a listing of files based on your specifications.",
-     "Lists the files of a directory (and, if you like, its subdirectories) that match a file type you "
-     "choose, with the columns you choose."},
-    {ReportKind::DirectorySize, "Directory Size Report", "<-- Find out how much disk space each directory is occupying.",
-     "Shows the space each directory takes, either one line per top-level directory with everything below "
-     "it, or one line for every directory of the tree."},
-    {ReportKind::LargeFiles, "Large Files Report", "<-- List all files larger than a given size.",
-     "Lists the files whose size is equal to or greater than a size you give."},
-    {ReportKind::DeletionCandidates, "Deletion Candidates Report", "<-- Find out which files you may be able to delete.",
-     "Lists temporary files, backups and other files that you may be able to delete."},
-    {ReportKind::TimeRange, "Time Range Report", "<-- List files within a given date/time range.",
-     "Lists the files whose last-modified, last-accessed or creation time lies between two dates and times."},
-    {ReportKind::Growth, "Growth Report", "<-- See what grew since the last scan, and who owns the space.",
-     "Scans a directory, compares it with an earlier scan of it from the history and shows the directories, "
-     "large files and owners whose space changed."},
-};
-
-}  // namespace
 
 CReportSelectionDlg::CReportSelectionDlg(QWidget* parent) : QDialog(parent, DialogFrame()) {
     setObjectName(QStringLiteral("ReportSelectionDlg"));
@@ -49,13 +22,13 @@ CReportSelectionDlg::CReportSelectionDlg(QWidget* parent) : QDialog(parent, Dial
     grid->setHorizontalSpacing(14);
     grid->addWidget(new QLabel(QStringLiteral("Choose the type of report you wish to create...")), 0, 0, 1, 2);
     QString widest;
-    for (const Choice& choice : kChoices) {
-        const QString text = QString::fromLatin1(choice.Text);
+    for (const ReportKindRow& choice : kReportKinds) {
+        const QString text = QString::fromLatin1(choice.Choice);
         if (fontMetrics().horizontalAdvance(text) > fontMetrics().horizontalAdvance(widest)) widest = text;
     }
     int row = 1;
-    for (const Choice& choice : kChoices) {
-        const QString text = QString::fromLatin1(choice.Text);
+    for (const ReportKindRow& choice : kReportKinds) {
+        const QString text = QString::fromLatin1(choice.Choice);
         auto* button = new QPushButton;
         const QPixmap picture = KindPicture(choice.Kind, text, widest);
         // The picture carries the name; the text stays for screen readers.
@@ -63,7 +36,7 @@ CReportSelectionDlg::CReportSelectionDlg(QWidget* parent) : QDialog(parent, Dial
         button->setIconSize(picture.deviceIndependentSize().toSize());
         button->setAccessibleName(text);
         button->setToolTip(text);
-        button->setWhatsThis(QString::fromLatin1(choice.WhatsThis));
+        button->setWhatsThis(QString::fromLatin1(choice.ChoiceHelp));
         // Return and keypad Enter press the button that has the focus.
         button->setAutoDefault(true);
         buttons_[static_cast<int>(choice.Kind)] = button;
@@ -73,7 +46,7 @@ CReportSelectionDlg::CReportSelectionDlg(QWidget* parent) : QDialog(parent, Dial
             Run().ReportKind = kind;
             accept();
         });
-        auto* explanation = new QLabel(QString::fromLatin1(choice.Explanation));
+        auto* explanation = new QLabel(QString::fromLatin1(choice.ChoiceExplanation));
         explanation->setBuddy(button);
         grid->addWidget(button, row, 0);
         grid->addWidget(explanation, row, 1);

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "ui/shell/pictures.h"
+#include "ui/common/pictures.h"
 
 namespace quillory::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/shell/pictures.h"
+#include "ui/common/pictures.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -53,98 +53,122 @@ void DrawQuill(QPainter& p, const QRectF& r) {
     p.drawLine(QPointF(r.left(), r.bottom()), QPointF(r.right(), r.top()));
 }
 
+void DrawFileListingGlyph(QPainter& p, const QRectF& r, const QPen&) {
+    const qreal w = r.width();
+    const qreal h = r.height();
+    const QRectF sheet(r.left() + w * 0.18, r.top() + h * 0.05, w * 0.64, h * 0.9);
+    DrawSheet(p, sheet);
+    for (int i = 0; i < 4; ++i) {
+        const qreal y = sheet.top() + sheet.height() * (0.38 + 0.15 * i);
+        p.drawLine(QPointF(sheet.left() + sheet.width() * 0.15, y), QPointF(sheet.right() - sheet.width() * 0.15, y));
+    }
+}
+
+void DrawDirectorySizeGlyph(QPainter& p, const QRectF& r, const QPen&) {
+    const qreal w = r.width();
+    const qreal h = r.height();
+    QPainterPath folder;
+    folder.moveTo(r.left() + w * 0.05, r.top() + h * 0.2);
+    folder.lineTo(r.left() + w * 0.38, r.top() + h * 0.2);
+    folder.lineTo(r.left() + w * 0.46, r.top() + h * 0.3);
+    folder.lineTo(r.right() - w * 0.05, r.top() + h * 0.3);
+    folder.lineTo(r.right() - w * 0.05, r.bottom() - h * 0.1);
+    folder.lineTo(r.left() + w * 0.05, r.bottom() - h * 0.1);
+    folder.closeSubpath();
+    p.setBrush(kAmber);
+    p.drawPath(folder);
+    p.setBrush(Ink());
+    const qreal heights[] = {0.2, 0.35, 0.5};
+    for (int i = 0; i < 3; ++i) {
+        const qreal barHeight = h * heights[i];
+        p.drawRect(QRectF(r.left() + w * (0.22 + 0.2 * i), r.bottom() - h * 0.18 - barHeight, w * 0.12, barHeight));
+    }
+}
+
+void DrawLargeFilesGlyph(QPainter& p, const QRectF& r, const QPen&) {
+    const qreal w = r.width();
+    const qreal h = r.height();
+    DrawSheet(p, QRectF(r.left() + w * 0.05, r.top() + h * 0.45, w * 0.3, h * 0.45));
+    DrawSheet(p, QRectF(r.left() + w * 0.42, r.top() + h * 0.05, w * 0.53, h * 0.85), kAmber.lighter(150));
+}
+
+void DrawDeletionCandidatesGlyph(QPainter& p, const QRectF& r, const QPen& pen) {
+    const qreal w = r.width();
+    const qreal h = r.height();
+    p.setBrush(Paper());
+    QPainterPath bin;
+    bin.moveTo(r.left() + w * 0.22, r.top() + h * 0.28);
+    bin.lineTo(r.right() - w * 0.22, r.top() + h * 0.28);
+    bin.lineTo(r.right() - w * 0.28, r.bottom() - h * 0.05);
+    bin.lineTo(r.left() + w * 0.28, r.bottom() - h * 0.05);
+    bin.closeSubpath();
+    p.drawPath(bin);
+    p.drawLine(QPointF(r.left() + w * 0.14, r.top() + h * 0.2), QPointF(r.right() - w * 0.14, r.top() + h * 0.2));
+    p.drawLine(QPointF(r.left() + w * 0.42, r.top() + h * 0.1), QPointF(r.right() - w * 0.42, r.top() + h * 0.1));
+    QPen red(kRed, pen.widthF());
+    p.setPen(red);
+    for (int i = 0; i < 3; ++i) {
+        const qreal x = r.left() + w * (0.38 + 0.12 * i);
+        p.drawLine(QPointF(x, r.top() + h * 0.38), QPointF(x, r.bottom() - h * 0.15));
+    }
+}
+
+void DrawTimeRangeGlyph(QPainter& p, const QRectF& r, const QPen& pen) {
+    const qreal w = r.width();
+    const qreal h = r.height();
+    const QRectF face(r.left() + w * 0.1, r.top() + h * 0.1, w * 0.8, h * 0.8);
+    p.setBrush(Paper());
+    p.drawEllipse(face);
+    p.drawLine(face.center(), QPointF(face.center().x(), face.top() + face.height() * 0.18));
+    p.drawLine(face.center(), QPointF(face.right() - face.width() * 0.25, face.center().y()));
+    QPen amber(kAmber, pen.widthF() * 1.5);
+    p.setPen(amber);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(face.adjusted(-w * 0.06, -h * 0.06, w * 0.06, h * 0.06), 30 * 16, 120 * 16);
+}
+
+void DrawGrowthGlyph(QPainter& p, const QRectF& r, const QPen& pen) {
+    const qreal w = r.width();
+    const qreal h = r.height();
+    // Rising bars under an arrow that climbs with them.
+    p.drawLine(QPointF(r.left() + w * 0.08, r.bottom() - h * 0.08), QPointF(r.right() - w * 0.05, r.bottom() - h * 0.08));
+    p.setBrush(Ink());
+    const qreal heights[] = {0.18, 0.3, 0.45, 0.62};
+    for (int i = 0; i < 4; ++i) {
+        const qreal barHeight = h * heights[i];
+        p.drawRect(QRectF(r.left() + w * (0.14 + 0.2 * i), r.bottom() - h * 0.08 - barHeight, w * 0.12, barHeight));
+    }
+    QPen amber(kAmber, pen.widthF() * 1.8);
+    amber.setCapStyle(Qt::RoundCap);
+    amber.setJoinStyle(Qt::RoundJoin);
+    p.setPen(amber);
+    p.setBrush(Qt::NoBrush);
+    const QPointF tip(r.right() - w * 0.08, r.top() + h * 0.08);
+    p.drawLine(QPointF(r.left() + w * 0.1, r.top() + h * 0.55), tip);
+    p.drawLine(tip, QPointF(tip.x() - w * 0.2, tip.y() + h * 0.02));
+    p.drawLine(tip, QPointF(tip.x() - w * 0.02, tip.y() + h * 0.2));
+}
+
+struct KindGlyph {
+    ReportKind Kind;
+    void (*Draw)(QPainter&, const QRectF&, const QPen&);
+};
+
+constexpr KindGlyph kKindGlyphs[] = {
+    {ReportKind::FileListing, DrawFileListingGlyph},
+    {ReportKind::DirectorySize, DrawDirectorySizeGlyph},
+    {ReportKind::LargeFiles, DrawLargeFilesGlyph},
+    {ReportKind::DeletionCandidates, DrawDeletionCandidatesGlyph},
+    {ReportKind::TimeRange, DrawTimeRangeGlyph},
+    {ReportKind::Growth, DrawGrowthGlyph},
+};
+
 void DrawKindGlyph(QPainter& p, const QRectF& r, ReportKind kind) {
     QPen pen(Ink(), std::max<qreal>(1.0, r.width() / 20.0));
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
-    const qreal w = r.width();
-    const qreal h = r.height();
-    switch (kind) {
-    case ReportKind::FileListing: {
-        const QRectF sheet(r.left() + w * 0.18, r.top() + h * 0.05, w * 0.64, h * 0.9);
-        DrawSheet(p, sheet);
-        for (int i = 0; i < 4; ++i) {
-            const qreal y = sheet.top() + sheet.height() * (0.38 + 0.15 * i);
-            p.drawLine(QPointF(sheet.left() + sheet.width() * 0.15, y), QPointF(sheet.right() - sheet.width() * 0.15, y));
-        }
-        break;
-    }
-    case ReportKind::DirectorySize: {
-        QPainterPath folder;
-        folder.moveTo(r.left() + w * 0.05, r.top() + h * 0.2);
-        folder.lineTo(r.left() + w * 0.38, r.top() + h * 0.2);
-        folder.lineTo(r.left() + w * 0.46, r.top() + h * 0.3);
-        folder.lineTo(r.right() - w * 0.05, r.top() + h * 0.3);
-        folder.lineTo(r.right() - w * 0.05, r.bottom() - h * 0.1);
-        folder.lineTo(r.left() + w * 0.05, r.bottom() - h * 0.1);
-        folder.closeSubpath();
-        p.setBrush(kAmber);
-        p.drawPath(folder);
-        p.setBrush(Ink());
-        const qreal heights[] = {0.2, 0.35, 0.5};
-        for (int i = 0; i < 3; ++i) {
-            const qreal barHeight = h * heights[i];
-            p.drawRect(QRectF(r.left() + w * (0.22 + 0.2 * i), r.bottom() - h * 0.18 - barHeight, w * 0.12, barHeight));
-        }
-        break;
-    }
-    case ReportKind::LargeFiles: {
-        DrawSheet(p, QRectF(r.left() + w * 0.05, r.top() + h * 0.45, w * 0.3, h * 0.45));
-        DrawSheet(p, QRectF(r.left() + w * 0.42, r.top() + h * 0.05, w * 0.53, h * 0.85), kAmber.lighter(150));
-        break;
-    }
-    case ReportKind::DeletionCandidates: {
-        p.setBrush(Paper());
-        QPainterPath bin;
-        bin.moveTo(r.left() + w * 0.22, r.top() + h * 0.28);
-        bin.lineTo(r.right() - w * 0.22, r.top() + h * 0.28);
-        bin.lineTo(r.right() - w * 0.28, r.bottom() - h * 0.05);
-        bin.lineTo(r.left() + w * 0.28, r.bottom() - h * 0.05);
-        bin.closeSubpath();
-        p.drawPath(bin);
-        p.drawLine(QPointF(r.left() + w * 0.14, r.top() + h * 0.2), QPointF(r.right() - w * 0.14, r.top() + h * 0.2));
-        p.drawLine(QPointF(r.left() + w * 0.42, r.top() + h * 0.1), QPointF(r.right() - w * 0.42, r.top() + h * 0.1));
-        QPen red(kRed, pen.widthF());
-        p.setPen(red);
-        for (int i = 0; i < 3; ++i) {
-            const qreal x = r.left() + w * (0.38 + 0.12 * i);
-            p.drawLine(QPointF(x, r.top() + h * 0.38), QPointF(x, r.bottom() - h * 0.15));
-        }
-        break;
-    }
-    case ReportKind::TimeRange: {
-        const QRectF face(r.left() + w * 0.1, r.top() + h * 0.1, w * 0.8, h * 0.8);
-        p.setBrush(Paper());
-        p.drawEllipse(face);
-        p.drawLine(face.center(), QPointF(face.center().x(), face.top() + face.height() * 0.18));
-        p.drawLine(face.center(), QPointF(face.right() - face.width() * 0.25, face.center().y()));
-        QPen amber(kAmber, pen.widthF() * 1.5);
-        p.setPen(amber);
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(face.adjusted(-w * 0.06, -h * 0.06, w * 0.06, h * 0.06), 30 * 16, 120 * 16);
-        break;
-    }
-    case ReportKind::Growth: {
-        // Rising bars under an arrow that climbs with them.
-        p.drawLine(QPointF(r.left() + w * 0.08, r.bottom() - h * 0.08), QPointF(r.right() - w * 0.05, r.bottom() - h * 0.08));
-        p.setBrush(Ink());
-        const qreal heights[] = {0.18, 0.3, 0.45, 0.62};
-        for (int i = 0; i < 4; ++i) {
-            const qreal barHeight = h * heights[i];
-            p.drawRect(QRectF(r.left() + w * (0.14 + 0.2 * i), r.bottom() - h * 0.08 - barHeight, w * 0.12, barHeight));
-        }
-        QPen amber(kAmber, pen.widthF() * 1.8);
-        amber.setCapStyle(Qt::RoundCap);
-        amber.setJoinStyle(Qt::RoundJoin);
-        p.setPen(amber);
-        p.setBrush(Qt::NoBrush);
-        const QPointF tip(r.right() - w * 0.08, r.top() + h * 0.08);
-        p.drawLine(QPointF(r.left() + w * 0.1, r.top() + h * 0.55), tip);
-        p.drawLine(tip, QPointF(tip.x() - w * 0.2, tip.y() + h * 0.02));
-        p.drawLine(tip, QPointF(tip.x() - w * 0.02, tip.y() + h * 0.2));
-        break;
-    }
-    }
+    for (const KindGlyph& glyph : kKindGlyphs)
+        if (glyph.Kind == kind) glyph.Draw(p, r, pen);
 }
 
 QPixmap Render(int size, const std::function<void(QPainter&, const QRectF&)>& draw) {

@@ -23,15 +23,15 @@ bool WriteSettledDateFormat(QSettings& profile, bool profileHadChoice);
 // True when the profile holds a date format the user (or an earlier start) chose.
 bool ProfileHasDateFormat(QSettings& profile);
 
-// The keys an options dialog writes on OK, from the values in Options().
+// The keys an options dialog writes on OK, from the values in options.
 // File Listing writes every key of its section but "Filetypes".
-void WriteKindProfile(QSettings& profile, ReportKind kind);
+void WriteKindProfile(QSettings& profile, const ReportOptions& options, ReportKind kind);
 void WriteFiletypesProfile(QSettings& profile);
-void WriteFontSizeProfile(QSettings& profile);
-void WriteDateFormatProfile(QSettings& profile);
-void WriteAdvancedProfile(QSettings& profile);
+void WriteFontSizeProfile(QSettings& profile, const ReportOptions& options);
+void WriteDateFormatProfile(QSettings& profile, const ReportOptions& options);
+void WriteAdvancedProfile(QSettings& profile, const ReportOptions& options);
 // The general walk choices every options dialog shows.
-void WriteWalkProfile(QSettings& profile);
+void WriteWalkProfile(QSettings& profile, const ReportOptions& options);
 void WriteMarginsProfile(QSettings& profile);
 
 // Called with "Section/Key" for every key written, in order (tests watch the order,

@@ -1,4 +1,4 @@
-#include "ui/shell/settings_store.h"
+#include "ui/common/settings_store.h"
 
 #include <cstdlib>
 #include <optional>
@@ -9,7 +9,7 @@
 #include "core/option_keys.h"
 #include "core/report_kinds.h"
 #include "report/typed_values.h"
-#include "ui/dialogs/file_size_field.h"
+#include "ui/common/file_size_field.h"
 
 namespace quillory::ui {
 
@@ -87,13 +87,13 @@ private:
 
 // The keys of a kind's section, or of "General" without a kind, at the given
 // places, in the order of the places.
-void ExchangePlaces(QSettings& profile, std::optional<ReportKind> kind, bool saving,
+void ExchangePlaces(QSettings& profile, ReportOptions& options, std::optional<ReportKind> kind, bool saving,
                     std::initializer_list<ProfilePlace> places) {
     SectionExchange x(profile, kind ? ProfileSection(*kind) : kGeneralSection, saving);
     for (ProfilePlace place : places) {
         for (const OptionKey& key : OptionKeys()) {
             const bool inSection = kind ? key.Has(*kind) : key.IsGeneral() && !key.Field.InRunState;
-            if (inSection && key.Place == place) x.Key(key, Options(), kind.value_or(ReportKind::FileListing));
+            if (inSection && key.Place == place) x.Key(key, options, kind.value_or(ReportKind::FileListing));
         }
     }
 }
@@ -101,20 +101,20 @@ void ExchangePlaces(QSettings& profile, std::optional<ReportKind> kind, bool sav
 using P = ProfilePlace;
 
 // A kind's section; the file types list has its own editor and is written only by it.
-void ExchangeKind(QSettings& profile, ReportKind kind, bool saving) {
+void ExchangeKind(QSettings& profile, ReportOptions& options, ReportKind kind, bool saving) {
     if (saving) {
-        ExchangePlaces(profile, kind, true,
+        ExchangePlaces(profile, options, kind, true,
                        {P::Format, P::Subfolders, P::Show, P::Output, P::Sort, P::OwnKeys, P::Directory,
                         P::AfterDirectory});
     } else {
-        ExchangePlaces(profile, kind, false,
+        ExchangePlaces(profile, options, kind, false,
                        {P::Format, P::Subfolders, P::Show, P::Output, P::Sort, P::OwnKeys, P::Directory,
                         P::AfterDirectory, P::TypesEditor});
     }
 }
 
-void WriteGeneral(QSettings& profile, std::initializer_list<ProfilePlace> places) {
-    ExchangePlaces(profile, std::nullopt, true, places);
+void WriteGeneral(QSettings& profile, std::initializer_list<ProfilePlace> places, ReportOptions& options = Options()) {
+    ExchangePlaces(profile, options, std::nullopt, true, places);
     profile.sync();
 }
 
@@ -123,8 +123,8 @@ void WriteGeneral(QSettings& profile, std::initializer_list<ProfilePlace> places
 const char* ProfileSection(ReportKind kind) { return KindRow(kind).Name; }
 
 void LoadProfile(QSettings& profile) {
-    ExchangePlaces(profile, std::nullopt, false, {P::FontSize, P::Margins, P::DateFormat, P::Advanced, P::Walk});
-    for (const ReportKindRow& row : kReportKinds) ExchangeKind(profile, row.Kind, false);
+    ExchangePlaces(profile, Options(), std::nullopt, false, {P::FontSize, P::Margins, P::DateFormat, P::Advanced, P::Walk});
+    for (const ReportKindRow& row : kReportKinds) ExchangeKind(profile, Options(), row.Kind, false);
 }
 
 bool ProfileHasDateFormat(QSettings& profile) {
@@ -134,17 +134,18 @@ bool ProfileHasDateFormat(QSettings& profile) {
 
 bool WriteSettledDateFormat(QSettings& profile, bool profileHadChoice) {
     if (profileHadChoice || Options().General.DateFormat == DateFormat::NotChosen) return false;
-    WriteDateFormatProfile(profile);
+    WriteDateFormatProfile(profile, Options());
     return true;
 }
 
-void WriteKindProfile(QSettings& profile, ReportKind kind) {
-    ExchangeKind(profile, kind, true);
+void WriteKindProfile(QSettings& profile, const ReportOptions& options, ReportKind kind) {
+    // Saving only reads the record.
+    ExchangeKind(profile, const_cast<ReportOptions&>(options), kind, true);
     profile.sync();
 }
 
 void WriteFiletypesProfile(QSettings& profile) {
-    ExchangePlaces(profile, ReportKind::FileListing, true, {P::TypesEditor});
+    ExchangePlaces(profile, Options(), ReportKind::FileListing, true, {P::TypesEditor});
     profile.sync();
 }
 
@@ -152,10 +153,18 @@ void SetProfileWriteObserver(std::function<void(const QString& key)> observer) {
     WriteObserver() = std::move(observer);
 }
 
-void WriteFontSizeProfile(QSettings& profile) { WriteGeneral(profile, {P::FontSize}); }
-void WriteDateFormatProfile(QSettings& profile) { WriteGeneral(profile, {P::DateFormat}); }
-void WriteAdvancedProfile(QSettings& profile) { WriteGeneral(profile, {P::Advanced}); }
-void WriteWalkProfile(QSettings& profile) { WriteGeneral(profile, {P::Walk}); }
+void WriteFontSizeProfile(QSettings& profile, const ReportOptions& options) {
+    WriteGeneral(profile, {P::FontSize}, const_cast<ReportOptions&>(options));
+}
+void WriteDateFormatProfile(QSettings& profile, const ReportOptions& options) {
+    WriteGeneral(profile, {P::DateFormat}, const_cast<ReportOptions&>(options));
+}
+void WriteAdvancedProfile(QSettings& profile, const ReportOptions& options) {
+    WriteGeneral(profile, {P::Advanced}, const_cast<ReportOptions&>(options));
+}
+void WriteWalkProfile(QSettings& profile, const ReportOptions& options) {
+    WriteGeneral(profile, {P::Walk}, const_cast<ReportOptions&>(options));
+}
 void WriteMarginsProfile(QSettings& profile) { WriteGeneral(profile, {P::Margins}); }
 
 }  // namespace quillory::ui

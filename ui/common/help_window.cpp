@@ -1,4 +1,4 @@
-#include "ui/shell/help_window.h"
+#include "ui/common/help_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
-#include "ui/shell/pictures.h"
+#include "ui/common/pictures.h"
 
 namespace quillory::ui {
 

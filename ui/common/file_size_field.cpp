@@ -1,4 +1,4 @@
-#include "ui/dialogs/file_size_field.h"
+#include "ui/common/file_size_field.h"
 
 #include <optional>
 #include <string>

@@ -1,0 +1,64 @@
+#include "report/report_kind_parts.h"
+
+#include "report/directory_size_writer.h"
+#include "report/file_report_writer.h"
+#include "report/fleet_writer.h"
+#include "report/growth_writer.h"
+#include "scan/deletion_candidates_scan.h"
+#include "scan/directory_size_scan.h"
+#include "scan/file_listing_scan.h"
+#include "scan/fleet_scan.h"
+#include "scan/growth_scan.h"
+#include "scan/large_files_scan.h"
+#include "scan/time_range_scan.h"
+
+namespace quillory {
+
+namespace {
+
+template <class Scan>
+std::unique_ptr<ScanBase> MakeScan(ReportContext& context) {
+    return std::make_unique<Scan>(context);
+}
+
+template <class Writer, class Scan>
+WriteOutcome WriteText(ReportContext& context, const ScanBase& scan) {
+    return Writer(context, static_cast<const Scan&>(scan)).Write();
+}
+
+// A Growth report of many hosts is the Fleet summary: read from the history, no walk.
+std::unique_ptr<ScanBase> MakeGrowthScan(ReportContext& context) {
+    if (WantsFleetSummary(context.Options.Growth)) return std::make_unique<FleetScan>(context);
+    return std::make_unique<GrowthScan>(context);
+}
+
+WriteOutcome WriteGrowthText(ReportContext& context, const ScanBase& scan) {
+    if (const auto* fleet = dynamic_cast<const FleetScan*>(&scan)) return WriteFleetSummary(context, *fleet);
+    return GrowthWriter(context, static_cast<const GrowthScan&>(scan)).Write();
+}
+
+ReportRecords GrowthOrFleetRecords(ReportContext& context, const ScanBase& scan) {
+    if (const auto* fleet = dynamic_cast<const FleetScan*>(&scan)) return FleetRecords(context, *fleet);
+    return GrowthRecords(context, scan);
+}
+
+constexpr ReportKindParts kParts[] = {
+    {ReportKind::FileListing, MakeScan<FileListingScan>, WriteText<FileReportWriter, FileScan>, FileRecords},
+    {ReportKind::DirectorySize, MakeScan<DirectorySizeScan>, WriteText<DirectorySizeWriter, DirectorySizeScan>,
+     DirectoryRecords},
+    {ReportKind::LargeFiles, MakeScan<LargeFilesScan>, WriteText<FileReportWriter, FileScan>, FileRecords},
+    {ReportKind::DeletionCandidates, MakeScan<DeletionCandidatesScan>, WriteText<FileReportWriter, FileScan>,
+     FileRecords},
+    {ReportKind::TimeRange, MakeScan<TimeRangeScan>, WriteText<FileReportWriter, FileScan>, FileRecords},
+    {ReportKind::Growth, MakeGrowthScan, WriteGrowthText, GrowthOrFleetRecords},
+};
+
+}  // namespace
+
+const ReportKindParts& PartsOf(ReportKind kind) {
+    for (const ReportKindParts& parts : kParts)
+        if (parts.Kind == kind) return parts;
+    return kParts[0];
+}
+
+}  // namespace quillory
