@@ -249,8 +249,9 @@ void WriteHtmlReport(const MachineReport& report) {
             Emit(report.Out, out);
         }
     }
-    if (context.Kind() == ReportKind::Growth) {
-        out = GrowthChartSection(static_cast<const GrowthScan&>(report.Scan), o.BaseDirectory, style);
+    // A Growth report of one base charts its scans; the Fleet summary is of many.
+    if (const auto* growth = dynamic_cast<const GrowthScan*>(&report.Scan)) {
+        out = GrowthChartSection(*growth, o.BaseDirectory, style);
         if (!out.empty()) Emit(report.Out, out);
     }
     // Which columns hold numbers, to right-align their headings with them.
