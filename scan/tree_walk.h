@@ -66,6 +66,10 @@ bool HelpersJoinWhenWaiting();
 // For tests: helpers join a walk that starts alone after this many of its runs
 // (directory reads), whatever its waits; -1 gives the choice back to the waits.
 void SetHelpersJoinAfterRuns(int64_t runs);
+// For tests, with SetHelpersJoinAfterRuns: helpers that joined leave after taking part
+// in this many runs and join again after as many runs of the walk alone; -1 (the
+// default) keeps them once they joined.
+void SetHelpersTakeTurns(int64_t runs);
 // A count that wins over the setting (the benchmark's QUILLORY_WALK_THREADS); -1 for none.
 void SetWalkThreadsOverride(int threads);
 
