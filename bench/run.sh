@@ -4,7 +4,8 @@
 # best of three runs each.
 #
 #   bench/run.sh [--large | --huge] [--cold]
-#   bench/run.sh --threads [--large | --tiny]
+#   bench/run.sh --threads [--large | --tiny] [--cold]
+#   bench/run.sh --slow
 #   bench/run.sh --clean
 #
 # --large: 1,600,000 entries; --huge: 10,000,000 entries in about 35,000
@@ -14,7 +15,13 @@
 # rounds), each report with the default thread count against WalkThreads=1, in
 # CPU (user + sys) and wall time, with the bare walk as the floor; and Directory
 # Size over thread counts up to 256. --tiny runs it on a tree of 2,000,000 tiny
-# directories (0 or 1 entry each; BENCH_TINY_DIRS to change).
+# directories (0 or 1 entry each; BENCH_TINY_DIRS to change). With --cold, a
+# side-by-side table of Directory Size (one thread, default, 256 threads) against
+# du -s with the page cache dropped before every run, CPU and wall.
+# --slow mounts bench/slow_fs.c (FUSE, as root; fuse3 and libfuse3-dev are
+# installed if missing) over a 30,000-entry tree, every lookup, getattr and readdir
+# a millisecond late (BENCH_SLOW_DELAY_US), and compares Directory Size with the
+# default threads against one thread, side by side.
 # --clean removes every tree the benchmark built and exits.
 # Environment: BENCH_BUILD (build directory, default ../build-bench beside the
 # repository), BENCH_RUNS (runs per command, default 3), BENCH_TREE (tree root,
@@ -29,6 +36,7 @@ repo=$(dirname "$here")
 size=default
 cold=0
 threads=0
+slow=0
 for arg in "$@"; do
   case "$arg" in
     --large) size=large ;;
@@ -36,9 +44,10 @@ for arg in "$@"; do
     --threads) threads=1 ;;
     --huge) size=huge ;;
     --cold) cold=1 ;;
+    --slow) slow=1; size=slow ;;
     --clean)
       for t in /tmp/quillory-bench-tree /tmp/quillory-bench-tree-large /tmp/quillory-bench-tree-huge \
-               /tmp/quillory-bench-flat /tmp/quillory-bench-tiny; do
+               /tmp/quillory-bench-flat /tmp/quillory-bench-tiny /tmp/quillory-bench-slow; do
         rm -rf "$t" "$t.building" "$t.params"
       done
       echo "removed the benchmark trees under /tmp"
@@ -51,6 +60,10 @@ if (( cold )) && [[ $(id -u) -ne 0 ]]; then
   echo "run.sh: --cold drops the page cache and needs root" >&2
   exit 2
 fi
+if (( slow )) && [[ $(id -u) -ne 0 ]]; then
+  echo "run.sh: --slow mounts a FUSE file system and needs root" >&2
+  exit 2
+fi
 
 build=${BENCH_BUILD:-$(dirname "$repo")/build-bench}
 runs=${BENCH_RUNS:-3}
@@ -60,6 +73,7 @@ case $size in
   large) tree=${BENCH_TREE:-/tmp/quillory-bench-tree-large}; tree_args=(--large) ;;
   huge) tree=${BENCH_TREE:-/tmp/quillory-bench-tree-huge}; tree_args=(--huge); flat_files=0 ;;
   tiny) tree=${BENCH_TREE:-/tmp/quillory-bench-tiny}; flat_files=0 ;;
+  slow) tree=${BENCH_TREE:-/tmp/quillory-bench-slow}; tree_args=(--entries 30000); flat_files=0 ;;
   *) tree=${BENCH_TREE:-/tmp/quillory-bench-tree} ;;
 esac
 if [[ -n ${BENCH_ENTRIES:-} ]]; then
@@ -67,7 +81,8 @@ if [[ -n ${BENCH_ENTRIES:-} ]]; then
 fi
 
 work=$(mktemp -d /tmp/quillory-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+mounted=
+trap '[[ -n $mounted ]] && fusermount3 -u "$mounted"; rm -rf "$work"' EXIT
 results=$work/results.tsv
 cold_results=$work/cold.tsv
 : >"$results"
@@ -191,17 +206,48 @@ step "warming the cache"
 find "$tree" >/dev/null
 read -r entries _ apparent _ <"$work/walk.txt"
 
+side() { python3 "$here/side_by_side.py" --rounds "$runs" "$@"; }
+q() {  # q KIND THREADS [KEY=VALUE...]: the command of one report of $qbase, history off
+  local kind=$1 n=$2 ini; shift 2
+  ini=$work/$kind-$n-$(printf '%s' "$*" | md5sum | cut -c1-8).ini
+  quillory_ini "$ini" "$kind" "${qbase:-$tree}" "$@"
+  sed -i "s|^ReportFile=.*|ReportFile=$work/report-$kind-$n.txt|" "$ini"
+  echo "RecordHistory=No" >>"$ini"
+  if [[ $n == default ]]; then echo "$quillory -run $ini"; else echo "QUILLORY_WALK_THREADS=$n $quillory -run $ini"; fi
+}
+# Directory Size on a cold cache against du -s, side by side, CPU beside wall.
+cold_side() {
+  printf '\nDirectory Size detailed, cold cache (dropped before every run): %s, %s rounds, medians\n\n' "$tree" "$runs"
+  side --prepare 'sync; echo 3 > /proc/sys/vm/drop_caches' --reference "du -s" \
+       "du -s=du -s $tree" "1 thread=$(q DS 1 ReportType=D)" "default=$(q DS default ReportType=D)" \
+       "256 threads=$(q DS 256 ReportType=D)" "bare walk=$work/bare_walk $tree"
+}
+
+if (( slow )); then
+  step "the slow file system"
+  if ! pkg-config --exists fuse3 || ! command -v fusermount3 >/dev/null; then
+    step "installing fuse3 and libfuse3-dev"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y fuse3 libfuse3-dev >"$work/apt.log" 2>&1 ||
+      { tail -5 "$work/apt.log" >&2; echo "run.sh: --slow needs fuse3 and libfuse3-dev" >&2; exit 1; }
+  fi
+  # shellcheck disable=SC2046
+  cc -O2 -o "$work/slow_fs" "$here/slow_fs.c" $(pkg-config --cflags --libs fuse3)
+  mkdir "$work/slow"
+  SLOW_FS_DELAY_US=${BENCH_SLOW_DELAY_US:-1000} "$work/slow_fs" "$tree" "$work/slow" -o ro ||
+    { echo "run.sh: cannot mount the slow file system (is /dev/fuse there?)" >&2; exit 1; }
+  mounted=$work/slow
+  qbase=$work/slow
+  printf '\nSlow file system: %s through slow_fs (%s us a lookup, getattr, readdir), %s rounds, medians; load average before: %s\n\n' \
+    "$tree" "${BENCH_SLOW_DELAY_US:-1000}" "$runs" "$load_before"
+  side "1 thread=$(q DS 1 ReportType=D)" "default=$(q DS default ReportType=D)" \
+       "64 threads=$(q DS 64 ReportType=D)" "bare walk=$work/bare_walk $qbase" \
+       "bare walk, $((4 * cores)) threads, no order=$work/bare_walk_parallel $qbase $((4 * cores))"
+  printf '\nload average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
+
 if (( threads )); then
   step "threads against one, side by side ($runs rounds)"
-  side() { python3 "$here/side_by_side.py" --rounds "$runs" "$@"; }
-  q() {  # q KIND THREADS [KEY=VALUE...]: the command of one report, history off
-    local kind=$1 n=$2 ini; shift 2
-    ini=$work/$kind-$n-$(printf '%s' "$*" | md5sum | cut -c1-8).ini
-    quillory_ini "$ini" "$kind" "$tree" "$@"
-    sed -i "s|^ReportFile=.*|ReportFile=$work/report-$kind-$n.txt|" "$ini"
-    echo "RecordHistory=No" >>"$ini"
-    if [[ $n == default ]]; then echo "$quillory -run $ini"; else echo "QUILLORY_WALK_THREADS=$n $quillory -run $ini"; fi
-  }
   printf '\nThreads against one: %s, %s entries, warm; %s rounds, medians; load average before: %s\n' \
     "$tree" "$(group "$entries")" "$runs" "$load_before"
   kinds=("File Listing|FL|${ALL[*]}" "Directory Size detailed|DS|ReportType=D"
@@ -225,6 +271,7 @@ if (( threads )); then
   commands=()
   for n in "${counts[@]}"; do commands+=("$n threads=$(q DS "$n" ReportType=D)"); done
   side "${commands[@]}"
+  (( cold )) && cold_side
   printf '\nload average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
   exit 0
 fi
@@ -285,6 +332,7 @@ if (( cold )); then
   record "bare_walk (floor)" "" -- "$work/bare_walk" "$tree"
   record "bare_walk, $((4 * cores)) threads, no order" "" -- "$work/bare_walk_parallel" "$tree" "$((4 * cores))"
   unset RECORD_COLD
+  cold_side >"$work/cold_side.md"
 fi
 
 # --- table ------------------------------------------------------------------
@@ -339,6 +387,7 @@ table "$results" "du -a"
 if (( cold )); then
   printf '\nCold cache (page cache dropped before every run), best of %s runs:\n\n' "$runs"
   table "$cold_results" "du -s"
+  cat "$work/cold_side.md"
 fi
 
 # What recording a scan in the history adds to a Directory Size run of the default

@@ -2,13 +2,14 @@
 """Time several commands side by side: round after round, each command once per
 round in turn, so that a shared machine's load falls on all of them alike.
 
-    side_by_side.py [--rounds N] [--reference NAME] RUN...
+    side_by_side.py [--rounds N] [--reference NAME] [--prepare CMD] RUN...
 
 Each RUN is NAME=CMD (CMD is run by sh -c; its output is discarded). Prints a
 Markdown table: per command the median and best wall time, the median CPU time
 (user + sys of the command and its children, from wait4), and both as ratios to
 the reference (the first command unless named). A command that fails stops the
-script with a message and exit status 1.
+script with a message and exit status 1. --prepare runs CMD (sh -c, untimed) before
+every timed run, e.g. to drop the page cache.
 """
 
 import argparse
@@ -31,6 +32,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--reference", default=None)
+    ap.add_argument("--prepare", default=None)
     ap.add_argument("runs", nargs="+")
     args = ap.parse_args()
     commands = []
@@ -43,6 +45,9 @@ def main():
     cpus = {name: [] for name, _ in commands}
     for _ in range(max(1, args.rounds)):
         for name, cmd in commands:
+            if args.prepare and subprocess.run(["sh", "-c", args.prepare]).returncode != 0:
+                print(f"side_by_side: --prepare failed: {args.prepare}", file=sys.stderr)
+                return 1
             wall, cpu, code = run_once(cmd)
             if code != 0:
                 print(f"side_by_side: {name} exited with {code}", file=sys.stderr)

@@ -25,6 +25,7 @@ void ResetProcessState() {
     control.Now = CurrentTime;
     control.WalkThreadsOverride = -1;
     control.HelpersJoinAfterRuns = -1;
+    control.HelpersTakeTurns = -1;
     control.History = nullptr;
 }
 

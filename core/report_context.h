@@ -45,6 +45,10 @@ struct ReportControl {
     // For tests: helpers join a walk that starts alone after this many of its runs
     // (directory reads), whatever its waits; -1 leaves the choice to the waits.
     int64_t HelpersJoinAfterRuns = -1;
+    // For tests, with HelpersJoinAfterRuns: helpers that joined leave after taking part
+    // in this many runs and join again after as many runs of the walk alone; -1 keeps
+    // them once they joined.
+    int64_t HelpersTakeTurns = -1;
     // The history a run of many reports keeps open from one scan to the next; null:
     // each use opens and closes it.
     HistorySession* History = nullptr;

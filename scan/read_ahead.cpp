@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 namespace quillory {
@@ -44,6 +45,11 @@ void ReadRunFacts(Chunk& chunk, int fd) {
         chunk.FactsError[i] = ReadEntryFacts(fd, name.data(), chunk.Needs, chunk.Facts[i]);
     }
     chunk.HasFacts = true;
+}
+
+uint64_t NanosSince(std::chrono::steady_clock::time_point start) {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 size_t HeldBytes(const Chunk& chunk) {
@@ -202,7 +208,14 @@ std::shared_ptr<Chunk> Helpers::NewChunkLocked(DirectoryStream& stream) {
 // stream's first run always.
 void Helpers::ChainLocked(DirectoryStream& stream, bool first) {
     if (stream.Reading || stream.Ended || stream.Fd < 0) return;
-    if (!first && (stream.Chunks.size() >= stream.Window || chunksAhead_ >= maxChunks_)) return;
+    if (!first && stream.Chunks.size() >= stream.Window) return;
+    // The directory the walk is in (its window is wider than one run) is what the
+    // walk waits for: it reads ahead to its window while memory allows, however many
+    // runs other directories hold. On a slow file system that keeps the facts of
+    // several of its runs in flight at once.
+    if (!first && chunksAhead_ >= maxChunks_ &&
+        (stream.Window <= 1 || bytesAhead_.load(std::memory_order_relaxed) >= kReadAheadBytes))
+        return;
     auto chunk = NewChunkLocked(stream);
     stream.Chunks.push_back(chunk);
     queue_.emplace(chunk->Key, chunk);
@@ -229,6 +242,7 @@ void Helpers::ReadHere(Lock& lock, DirectoryStream& stream, Chunk& chunk) {
 // finishes it and, seeing walkWaiting_, wakes the walk. A helper is mostly moments
 // from finishing, so with a core each the walk watches a little before sleeping.
 void Helpers::WaitUntilDone(Lock& lock, const Chunk& chunk) {
+    const auto start = std::chrono::steady_clock::now();
     if (rules_.Spin) {
         const uint64_t seen = finished_.load(std::memory_order_relaxed);
         lock.unlock();
@@ -238,12 +252,13 @@ void Helpers::WaitUntilDone(Lock& lock, const Chunk& chunk) {
     walkWaiting_ = true;
     done_.wait(lock, [&] { return chunk.Status == Chunk::kDone; });
     walkWaiting_ = false;
+    waitedNanos_ += NanosSince(start);
 }
 
 // Opens the run's subdirectories while descriptors allow; the walk checks each again
 // (the path it is on) before it enters one.
 void Helpers::OpenChildren(Chunk& chunk, const DirectoryStream& stream) {
-    if (!rules_.Subdirectories || chunk.Error != 0) return;
+    if (!rules_.Subdirectories || chunk.Error != 0 || !opening_.load(std::memory_order_relaxed)) return;
     for (size_t i = 0; i < chunk.Listing.Entries.size(); ++i) {
         const RawEntry& raw = chunk.Listing.Entries[i];
         std::string_view name = chunk.Listing.NameOf(raw);
@@ -291,8 +306,10 @@ void Helpers::Loop() {
         chunk->Status = Chunk::kRunning;
         DirectoryStream& stream = *chunk->Stream;
         lock.unlock();
+        auto start = std::chrono::steady_clock::now();
         ReadRun(*chunk);
         OpenChildren(*chunk, stream);
+        uint64_t readNanos = NanosSince(start);
         Relock(lock);
         FinishReadLocked(stream, *chunk);
         // The next run and the subdirectories are read by other helpers while this
@@ -300,8 +317,11 @@ void Helpers::Loop() {
         ChainLocked(stream, false);
         for (auto& entry : chunk->Children) ChainLocked(*entry.second, true);
         lock.unlock();
+        start = std::chrono::steady_clock::now();
         ReadRunFacts(*chunk, stream.Fd);
+        readNanos += NanosSince(start);
         Relock(lock);
+        chunk->ReadNanos = readNanos;
         chunk->Bytes = HeldBytes(*chunk);
         bytesAhead_.fetch_add(chunk->Bytes, std::memory_order_relaxed);
         chunk->Status = Chunk::kDone;

@@ -37,7 +37,14 @@
 // Atomics, all relaxed: finished_ and queued_ only tell a spinning thread that it is
 // worth taking the lock to look again, and nothing is read through them; openAhead_
 // and bytesAhead_ bound how much is read ahead, where a slightly stale count merely
-// opens one directory more or less.
+// opens one directory more or less; opening_ likewise (the walk takes whatever
+// subdirectories a run holds open, and opens the others itself).
+//
+// Helpers that joined a walk which started alone may leave it again (tree_walk.cpp
+// judges whether the walk's waits for runs are short against the helpers' reads): the
+// walk then stops starting new streams and opening subdirectories ahead, and turns
+// opening_ off; the streams the helpers hold are read to their end as before, and
+// helpers with nothing queued sleep on wake_. Nothing else changes state.
 //
 // Spinning before sleeping saves two context switches per hand-over, but only while
 // every thread has a core of its own; with more threads than cores a spinning thread
@@ -79,6 +86,7 @@ struct Chunk {
     bool HasFacts = false;
     bool ReadFacts = true;
     size_t Bytes = 0;           // counted in the memory held ahead of the walk
+    uint64_t ReadNanos = 0;     // wall time a helper spent reading it, locks aside
     unsigned Needs = 0;
     DirectoryListing Listing;
     std::vector<EntryFacts> Facts;
@@ -149,6 +157,11 @@ public:
     // Settles and closes the subdirectories a run opened that the walk did not
     // enter, those below index (all with SIZE_MAX).
     void DropChildren(Chunk& chunk, size_t below = SIZE_MAX);
+    // Whether helpers open the subdirectories of the runs they read (from the next
+    // run they read on): off while the walk takes new directories itself.
+    void OpenSubdirectories(bool on) { opening_.store(on, std::memory_order_relaxed); }
+    // Wall time the walk has spent waiting for runs so far.
+    uint64_t WaitedNanos() const { return waitedNanos_; }
 
 private:
     using Lock = std::unique_lock<std::mutex>;
@@ -167,6 +180,7 @@ private:
     std::condition_variable wake_;  // helpers: queue_ not empty, or stopping_
     std::condition_variable done_;  // the walk: a run became kDone
     bool walkWaiting_ = false;
+    uint64_t waitedNanos_ = 0;  // the walk's thread only
     std::atomic<uint64_t> finished_{0};  // runs the helpers finished
     std::atomic<size_t> queued_{0};      // queue_.size(), read without the lock
     bool spinning_ = false;              // a helper watches queued_
@@ -175,6 +189,7 @@ private:
     const size_t maxChunks_;
     std::atomic<size_t> openAhead_{0};
     std::atomic<size_t> bytesAhead_{0};  // of the runs finished and not yet taken
+    std::atomic<bool> opening_{true};
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -94,6 +94,18 @@ constexpr size_t kWindowPerHelper = 2;
 constexpr uint64_t kRunsPerLook = 8;
 constexpr long kWaitsToJoin = 4;
 
+// Helpers that joined are judged every so many runs the walk takes from them. They
+// pay while the time they spent reading those runs exceeds what the walk waited for
+// them by more than a hand-over costs (a wake-up or two on a shared core): the reads'
+// latency is hidden. Else, as on a warm tree of tiny directories, or a cold one the
+// disk reads one after the other, every hand-over costs more than it saves, and they
+// leave. Each time they leave, the walk goes on alone twice as long before it looks at
+// its waits again, so that on such a tree they take part in a vanishing share of the
+// runs.
+constexpr uint64_t kRunsPerJudgement = 64;
+constexpr uint64_t kHandOverNanos = 50'000;
+constexpr uint64_t kFirstRestRuns = 256;
+
 long WaitsSoFar() {
     struct rusage usage;
     return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
@@ -106,8 +118,11 @@ public:
     Walk(TreeWalkClient& client, const MountTable& mounts, ReportContext& context, unsigned helpers, bool alone)
         : client_(client), mounts_(mounts), context_(context),
           stayOnFileSystem_(context.Options.General.StayOnFileSystem), budget_(DescriptorBudget()), helperCount_(helpers),
-          joinAfterRuns_(context.Control.HelpersJoinAfterRuns) {
-        if (helpers > 0 && !alone) StartHelpers();
+          joinAfterRuns_(context.Control.HelpersJoinAfterRuns), turnRuns_(context.Control.HelpersTakeTurns), alone_(alone) {
+        if (helpers > 0 && !alone) {
+            StartHelpers();
+            handing_ = true;
+        }
     }
 
     WalkOutcome Start(const std::string& base) {
@@ -128,7 +143,7 @@ public:
         levels_.push_back({fd, st.st_dev, st.st_ino, {}, stream.get()});
         onPath_.insert({st.st_dev, st.st_ino});
         ++openLevels_;
-        if (helpers_) helpers_->Start(*stream);
+        if (handing_) helpers_->Start(*stream);
         if (!WalkLevel(base, *stream)) outcome_.BaseUnreadable = true;
         return outcome_;
     }
@@ -151,8 +166,9 @@ private:
     // other; waiting on the disk or the network is what helpers are for. The directory about to be read further is
     // handed to them too when the walk holds none of its runs.
     void MaybeJoinHelpers(DirectoryStream& stream) {
-        if (helpers_ || helperCount_ == 0) return;
+        if (handing_ || helperCount_ == 0) return;
         ++runsWatched_;
+        if (runsWatched_ < restUntil_) return;
         bool join;
         if (joinAfterRuns_ >= 0) {
             join = runsWatched_ > static_cast<uint64_t>(joinAfterRuns_);
@@ -163,11 +179,47 @@ private:
             waitsSeen_ = waits;
         }
         if (!join) return;
-        StartHelpers();
+        if (!helpers_) StartHelpers();
+        handing_ = true;
+        helpers_->OpenSubdirectories(true);
+        runsTaken_ = 0;
+        readNanos_ = 0;
+        waitedFrom_ = helpers_->WaitedNanos();
         if (stream.Chunks.empty() && !stream.Ended && stream.Fd >= 0) {
             helpers_->Start(stream);
             helpers_->SetWindow(stream, window_);
         }
+    }
+
+    // Helpers that joined a walk started alone leave it when their hand-overs do not
+    // pay (or, in tests, after their turn). Directories already handed to them stay
+    // theirs; new ones the walk reads itself until it blocks again.
+    void MaybeLeave(const Chunk& run) {
+        if (!alone_ || !handing_) return;
+        ++runsTaken_;
+        readNanos_ += run.ReadNanos;
+        bool leave;
+        if (joinAfterRuns_ >= 0) {
+            const int64_t turn = turnRuns_;
+            leave = turn >= 0 && runsTaken_ >= static_cast<uint64_t>(turn);
+        } else {
+            if (runsTaken_ < kRunsPerJudgement) return;
+            const uint64_t waited = helpers_->WaitedNanos() - waitedFrom_;
+            leave = readNanos_ < waited + runsTaken_ * kHandOverNanos;
+            runsTaken_ = 0;
+            readNanos_ = 0;
+            waitedFrom_ = helpers_->WaitedNanos();
+        }
+        if (!leave) return;
+        handing_ = false;
+        helpers_->OpenSubdirectories(false);
+        if (joinAfterRuns_ >= 0) {
+            restUntil_ = runsWatched_ + static_cast<uint64_t>(turnRuns_);
+        } else {
+            rest_ = rest_ == 0 ? kFirstRestRuns : 2 * rest_;
+            restUntil_ = runsWatched_ + rest_;
+        }
+        waitsSeen_ = WaitsSoFar();
     }
 
     // A run the walk reads itself; numbered and placed in the walk's order when
@@ -218,7 +270,11 @@ private:
     // The stream's next run: from the helpers, or read here without them.
     std::shared_ptr<Chunk> NextRun(DirectoryStream& stream) {
         if (!stream.Ahead) MaybeJoinHelpers(stream);
-        if (stream.Ahead) return helpers_->Take(stream);
+        if (stream.Ahead) {
+            std::shared_ptr<Chunk> run = helpers_->Take(stream);
+            if (run) MaybeLeave(*run);
+            return run;
+        }
         if (!stream.Chunks.empty()) {
             std::shared_ptr<Chunk> kept = std::move(stream.Chunks.front());
             stream.Chunks.pop_front();
@@ -231,7 +287,7 @@ private:
     // Opens the next subdirectories of the run that the walk will enter and the
     // helpers did not open, keeping a few ahead of position.
     void ReadAhead(Chunk& run, size_t position, size_t& next) {
-        if (!helpers_ || !client_.WalksSubdirectories()) return;
+        if (!handing_ || !client_.WalksSubdirectories()) return;
         if (next < position) next = position;
         const int parentFd = levels_.back().Fd;
         if (parentFd < 0) return;
@@ -403,7 +459,7 @@ private:
             own = NewStream(fd, st, static_cast<uint32_t>(levels_.size()));
             own->Key = std::move(key);
             readAhead = own.get();
-            if (helpers_) helpers_->Start(*readAhead);
+            if (handing_) helpers_->Start(*readAhead);
         }
         if (openLevels_ + (helpers_ ? helpers_->OpenAhead() : 0) >= budget_) GiveBackOneDescriptor();
         levels_.push_back({fd, st.st_dev, st.st_ino, std::string(name), readAhead});
@@ -498,9 +554,19 @@ private:
     size_t closedEnd_ = 1;
     const unsigned helperCount_;
     const int64_t joinAfterRuns_;
-    uint64_t runsWatched_ = 0;
+    const int64_t turnRuns_;
+    const bool alone_;          // the walk started alone: helpers join and leave
+    uint64_t runsWatched_ = 0;  // read by the walk alone
     long waitsSeen_ = 0;
     std::unique_ptr<Helpers> helpers_;
+    bool handing_ = false;      // new directories go to the helpers
+    // Since the helpers joined or were last judged: runs taken from them, the time
+    // helpers took to read those, and the walk's waits before.
+    uint64_t runsTaken_ = 0;
+    uint64_t readNanos_ = 0;
+    uint64_t waitedFrom_ = 0;
+    uint64_t rest_ = 0;         // runs alone after the last leave
+    uint64_t restUntil_ = 0;
     size_t perLevel_ = 0;
     size_t window_ = 0;
     WalkOutcome outcome_;

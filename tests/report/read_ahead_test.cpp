@@ -108,6 +108,16 @@ TEST(ReadAhead, ReportsEqualTheOneThreadWalk) {
                 ProcessContext().Control.HelpersJoinAfterRuns = runs;
                 testing::ExpectLines(oneThread, harness.Produce(kind));
             }
+            // Helpers leaving the walk and joining it again, every run to every few
+            // dozen: directories handed over before they left stay theirs.
+            ProcessContext().Control.HelpersJoinAfterRuns = 0;
+            for (int64_t turn : {1, 2, 7, 40}) {
+                SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") +
+                             ", helpers taking turns of " + std::to_string(turn) + " runs");
+                ProcessContext().Control.HelpersTakeTurns = turn;
+                testing::ExpectLines(oneThread, harness.Produce(kind));
+            }
+            ProcessContext().Control.HelpersTakeTurns = -1;
             ProcessContext().Control.HelpersJoinAfterRuns = -1;
         }
     }

@@ -120,5 +120,28 @@ TEST(WalkStress, AncestorsSpanningReadsUnderTightLimitsWithHelpersJoiningAnywher
     }
 }
 
+// Helpers that leave the walk and join it again, with streams of every level still
+// theirs when they leave, and ancestors given back meanwhile.
+TEST(WalkStress, HelpersLeavingAndJoiningAgainUnderTightLimits) {
+    TempTree tree;
+    MakeLayeredChain(tree);
+    Options().General.WalkThreads = 1;
+    const std::string alone = ListingOf(tree.Root());
+    for (const rlim_t descriptors : {rlim_t{24}, rlim_t{64}}) {
+        for (const int threads : {2, 5, 64}) {
+            for (const int64_t turn : {1, 2, 7, 31}) {
+                const int status = InChildWithin(descriptors, [&] {
+                    Options().General.WalkThreads = threads;
+                    ProcessContext().Control.HelpersJoinAfterRuns = 3;
+                    ProcessContext().Control.HelpersTakeTurns = turn;
+                    return ListingOf(tree.Root()) == alone ? 0 : 1;
+                });
+                EXPECT_EQ(status, 0) << "ulimit -n " << descriptors << ", " << threads
+                                     << " threads, helpers taking turns of " << turn << " runs";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillory
