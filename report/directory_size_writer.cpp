@@ -11,9 +11,14 @@ DirectorySizeWriter::DirectorySizeWriter(ReportContext& context, const Directory
       dirs_(scan),
       ds_(context.Options.DirectorySize) {}
 
-std::string DirectorySizeWriter::IndentedName(uint32_t depth, std::string_view name) {
-    if (depth <= 1) return "/" + EscapeControls(name);
-    return " " + std::string(std::min<uint32_t>(depth, 30), '.') + EscapeControls(name);
+void DirectorySizeWriter::AppendIndentedName(std::string& out, uint32_t depth, std::string_view name) {
+    if (depth <= 1) {
+        out += '/';
+    } else {
+        out += ' ';
+        out.append(std::min<uint32_t>(depth, 30), '.');
+    }
+    AppendEscaped(out, name);
 }
 
 void DirectorySizeWriter::ApplyMinimumWidths() {
@@ -43,7 +48,11 @@ namespace {
 ReportColumns::Column PercentColumn(const TextStyle& style, const char* tabTitle, int tabPlace,
                                     std::function<double(int64_t)> percent) {
     return {"      (%)", Dashes(9), true, tabPlace, tabTitle,
-            [s = &style, percent](CellLine& line, int64_t i) { line.Append("  " + FormatDecimalPercent(*s, percent(i))); },
+            [s = &style, percent](CellLine& line, int64_t i) {
+                std::string& text = line.Glued();
+                text += "  ";
+                text += FormatDecimalPercent(*s, percent(i));
+            },
             [s = &style, percent](CellLine& line, int64_t i) { line.Add(FormatDecimalPercent(*s, percent(i))); }};
 }
 
@@ -69,8 +78,8 @@ void DirectorySizeWriter::DescribeColumns(ReportColumns& columns) {
     columns.Add(ds_.OutputOwner,
                 OwnerColumn(stats.OwnerWidth, 4, [&d](int64_t i) -> const std::string& { return d.GetItemOwner(i); }));
     columns.Add(ds_.OutputName, {"DIRECTORY", Dashes(20), false, 3, "Directory",
-                                 [&d](CellLine& line, int64_t i) { line.Add(IndentedName(d.GetItemDepth(i), d.GetItemName(i))); },
-                                 [&d](CellLine& line, int64_t i) { line.Add(TabTextCell(d.GetItemPath(i))); }});
+                                 [&d](CellLine& line, int64_t i) { AppendIndentedName(line.Next(), d.GetItemDepth(i), d.GetItemName(i)); },
+                                 [&d](CellLine& line, int64_t i) { AppendTabTextCell(line.Next(), d.GetItemPath(i)); }});
 }
 
 void DirectorySizeWriter::WriteTotals(ReportOutput& out) {

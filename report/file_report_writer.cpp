@@ -104,18 +104,26 @@ void FileReportWriter::DescribeColumns(ReportColumns& columns) {
     columns.Add(o.OutputOwner,
                 OwnerColumn(stats.OwnerWidth, 4, [&f](int64_t i) -> const std::string& { return f.GetItemOwner(i); }));
     columns.Add(o.OutputName, {"FILE NAME", Dashes(20), false, 3, "Directory\tFile Name",
-                               [this](CellLine& line, int64_t i) { line.Add(NameCell(i)); },
+                               [this](CellLine& line, int64_t i) { AppendNameCell(line.Next(), i); },
                                [this, &f](CellLine& line, int64_t i) {
-                                   line.Add(TabTextCell(f.GetItemDirectory(i)));
-                                   line.Add(TabTextCell(NameCell(i)));
+                                   AppendTabTextCell(line.Next(), f.GetItemDirectory(i));
+                                   // "<DIR> " never needs the spreadsheet's quote.
+                                   std::string& text = line.Next();
+                                   if (IsListedDirectory(i)) {
+                                       AppendNameCell(text, i);
+                                   } else {
+                                       AppendTabTextCell(text, files_.GetItemName(i));
+                                   }
                                }});
 }
 
-std::string FileReportWriter::NameCell(int64_t i) const {
-    std::string cell;
-    if (files_.HasEntryKind() && files_.Item(i).Has(FileItem::kDirectory)) cell = "<DIR> ";
-    cell += EscapeControls(files_.GetItemName(i));
-    return cell;
+bool FileReportWriter::IsListedDirectory(int64_t i) const {
+    return files_.HasEntryKind() && files_.Item(i).Has(FileItem::kDirectory);
+}
+
+void FileReportWriter::AppendNameCell(std::string& out, int64_t i) const {
+    if (IsListedDirectory(i)) out += "<DIR> ";
+    AppendEscaped(out, files_.GetItemName(i));
 }
 
 // Regular reports group their items under a heading per directory.

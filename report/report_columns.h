@@ -12,30 +12,40 @@
 
 #include "core/file_time.h"
 #include "core/report_options.h"
+#include "report/report_output.h"
 #include "report/text_format.h"
 
 namespace quillory {
 
-// Joins cells with a separator, skipping the separator before the first cell.
+// Joins cells with a separator, skipping the separator before the first cell. The
+// line is built at the end of a text: its own, or a report's output buffer.
 class CellLine {
 public:
-    explicit CellLine(const char* separator) : separator_(separator) {}
-    void Add(std::string_view cell) {
-        if (any_) text_ += separator_;
-        text_ += cell;
+    explicit CellLine(std::string_view separator) : separator_(separator), text_(&own_) {}
+    CellLine(std::string_view separator, std::string& target) : separator_(separator), text_(&target) {}
+    CellLine(const CellLine&) = delete;
+    CellLine& operator=(const CellLine&) = delete;
+
+    void Add(std::string_view cell) { Next().append(cell); }
+    // The text to append the next cell to, after its separator.
+    std::string& Next() {
+        if (any_) text_->append(separator_);
         any_ = true;
+        return *text_;
     }
     // Glued to the previous cell, without a separator.
-    void Append(std::string_view text) { text_ += text; }
-    const std::string& Text() const { return text_; }
+    void Append(std::string_view text) { text_->append(text); }
+    std::string& Glued() { return *text_; }
+    const std::string& Text() const { return *text_; }
     void Clear() {
-        text_.clear();
+        text_->clear();
         any_ = false;
     }
 
 private:
-    const char* separator_;
-    std::string text_;
+    std::string_view separator_;
+    std::string own_;
+    std::string* text_;
     bool any_ = false;
 };
 
@@ -61,6 +71,8 @@ public:
     std::string TabTitles() const;
     const std::string& RegularLine(int64_t index);
     const std::string& TabLine(int64_t index);
+    // The item's line of either form, built in place in the output.
+    void WriteLine(ReportOutput& out, int64_t index, bool regular) const;
 
 private:
     std::vector<Column> regular_;

@@ -9,10 +9,15 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 }  // namespace
 
 std::string EscapeControls(std::string_view text) {
+    std::string out;
+    AppendEscaped(out, text);
+    return out;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
     size_t i = 0;
     while (i < text.size() && !IsControl(static_cast<unsigned char>(text[i]))) ++i;
-    if (i == text.size()) return std::string(text);
-    std::string out(text.substr(0, i));
+    out.append(text.substr(0, i));
     for (; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
@@ -29,13 +34,18 @@ std::string EscapeControls(std::string_view text) {
             }
         }
     }
-    return out;
 }
 
 std::string TabTextCell(std::string_view text) {
-    std::string cell = EscapeControls(text);
-    if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@')) cell.insert(0, 1, '\'');
+    std::string cell;
+    AppendTabTextCell(cell, text);
     return cell;
+}
+
+void AppendTabTextCell(std::string& out, std::string_view text) {
+    // The first byte decides, and escaping never turns a control byte into one of these.
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) out += '\'';
+    AppendEscaped(out, text);
 }
 
 }  // namespace quillory
