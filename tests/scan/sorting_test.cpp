@@ -101,6 +101,34 @@ TEST(TimeRangeOrder, DatesInterleaveDirectoriesAndFiles) {
     EXPECT_EQ(Order(byName), (std::vector<std::string>{"middle", "early", "late"}));
 }
 
+TEST(CiComparePaths, AgreesWithTheSpeltOutPathsForEveryPair) {
+    // A tree in memory: node 0 is the base; names that part at a case, at a
+    // prefix, at bytes below and above "/", and siblings equal but for case.
+    struct Node {
+        uint32_t parent;
+        std::string name;
+    };
+    const std::vector<Node> nodes = {
+        {0, ""},    {0, "a"},   {0, "A"},    {0, "a-b"},  {0, "ab"},    {1, "b"},      {1, "B"},
+        {1, "b c"}, {5, "c"},   {6, "c"},    {6, "C.d"},  {3, "x"},     {4, "c"},      {8, "d"},
+        {0, "\xc3\xa9"}, {14, "t"}, {0, "Z0"}, {9, "c-d"}, {2, "b"}, {18, "c"},      {0, "a\x7f"},
+    };
+    const auto parentOf = [&nodes](uint32_t n) { return nodes[n].parent; };
+    const auto nameOf = [&nodes](uint32_t n) { return std::string_view(nodes[n].name); };
+    const auto spelt = [&nodes](uint32_t n) {
+        std::string path;
+        for (; n != 0; n = nodes[n].parent) path = "/" + nodes[n].name + path;
+        return path;
+    };
+    const auto sign = [](int c) { return (c > 0) - (c < 0); };
+    for (uint32_t x = 0; x < nodes.size(); ++x) {
+        for (uint32_t y = 0; y < nodes.size(); ++y) {
+            EXPECT_EQ(sign(CiComparePaths(x, y, parentOf, nameOf)), sign(CiCompare(spelt(x), spelt(y))))
+                << spelt(x) << " against " << spelt(y);
+        }
+    }
+}
+
 TEST(DirectorySizeOrder, WholePathsCompareAsText) {
     TempTree tree;
     tree.Dir("a/b").Dir("a-b").Dir("a.c");
