@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "report/text_format.h"
 
@@ -6,6 +8,14 @@ namespace quillory {
 
 namespace {
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Whether any byte of w is below 0x20 or is 0x7F (which one is left to the bytes).
+bool HasControl(uint64_t w) {
+    constexpr uint64_t kEveryByte = 0x0101010101010101ull, kHighBits = 0x80 * kEveryByte;
+    const uint64_t belowBlank = (w - 0x20 * kEveryByte) & ~w & kHighBits;
+    const uint64_t del = w ^ (0x7f * kEveryByte);
+    return (belowBlank | ((del - kEveryByte) & ~del & kHighBits)) != 0;
+}
 }  // namespace
 
 std::string EscapeControls(std::string_view text) {
@@ -15,7 +25,12 @@ std::string EscapeControls(std::string_view text) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
+    // Names almost never hold a control byte: a word at a time until one might.
     size_t i = 0;
+    for (uint64_t w; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&w, text.data() + i, 8);
+        if (HasControl(w)) break;
+    }
     while (i < text.size() && !IsControl(static_cast<unsigned char>(text[i]))) ++i;
     out.append(text.substr(0, i));
     for (; i < text.size(); ++i) {

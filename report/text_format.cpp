@@ -448,8 +448,7 @@ std::string AbbreviatePath(const TextStyle& style, const std::string& path, bool
     int64_t available = PrintableLineWidth(style);
     if (leaveRoomForLabel) available -= kLabelCells;
     // No byte takes more than one cell, so most paths fit without being measured.
-    if (static_cast<int64_t>(path.size()) <= available || static_cast<int64_t>(TextCells(path)) <= available)
-        return path;
+    if (static_cast<int64_t>(path.size()) <= available) return path;
 
     // Keep the last component and drop whole directories in front of it, one
     // more each round, until the line fits or nothing is left to drop. The text is
@@ -461,6 +460,7 @@ std::string AbbreviatePath(const TextStyle& style, const std::string& path, bool
     const std::string_view tail = last == std::string_view::npos ? whole : whole.substr(last);
     const int64_t tailCells = static_cast<int64_t>(TextCells(tail));
     int64_t headCells = static_cast<int64_t>(TextCells(head));
+    if (headCells + tailCells <= available) return path;
     for (;;) {
         const size_t cut = head.rfind('/');
         if (cut == std::string_view::npos || cut <= 1) return " /..." + std::string(tail);

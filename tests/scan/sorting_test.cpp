@@ -27,6 +27,37 @@ TEST(CiCompare, FoldsAsciiLettersAndComparesBytesUnsigned) {
     EXPECT_GT(CiCompare("a_b", "a-b"), 0);
 }
 
+TEST(CiCompare, AgreesWithAByteByByteFoldAcrossWordBoundaries) {
+    // Bytes either side of A-Z and a-z, "/", control and high bytes; pairs that
+    // share prefixes of every length up to past two words, then part.
+    const std::string alphabet = std::string("aAzZ@[`{_-/0\x7f\x80\xc3\xda\xfa") + '\0';
+    const auto reference = [](std::string_view a, std::string_view b) {
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            const int fa = FoldCase(static_cast<unsigned char>(a[i])), fb = FoldCase(static_cast<unsigned char>(b[i]));
+            if (fa != fb) return fa < fb ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    };
+    const auto sign = [](int c) { return (c > 0) - (c < 0); };
+    uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7fff; };
+    for (size_t shared = 0; shared <= 20; ++shared) {
+        for (int round = 0; round < 200; ++round) {
+            std::string a, b;
+            for (size_t i = 0; i < shared; ++i) {
+                const char c = alphabet[next() % alphabet.size()];
+                a += c;
+                // The same letter in the other case half of the time.
+                b += (next() % 2 && c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+            }
+            for (size_t i = next() % 10; i > 0; --i) a += alphabet[next() % alphabet.size()];
+            for (size_t i = next() % 10; i > 0; --i) b += alphabet[next() % alphabet.size()];
+            ASSERT_EQ(sign(CiCompare(a, b)), reference(a, b)) << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
+            ASSERT_EQ(sign(CiCompare(b, a)), reference(b, a));
+        }
+    }
+}
+
 class FileListingOrder : public ::testing::Test {
 protected:
     void SetUp() override {
