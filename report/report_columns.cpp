@@ -59,6 +59,11 @@ void ReportColumns::WriteLine(ReportOutput& out, int64_t index, bool regular) co
     out.CloseLine();
 }
 
+int TabPlace(std::span<const TabField> order, TabField field) {
+    const auto at = std::find(order.begin(), order.end(), field);
+    return at == order.end() ? -1 : static_cast<int>(at - order.begin());
+}
+
 std::string Dashes(size_t width) { return std::string(std::min<size_t>(width, 200), '-'); }
 
 ReportColumns::Column SequenceColumn(const TextStyle& style, int width, int tabPlace) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,15 @@ private:
     CellLine tabLine_{"\t"};
 };
 
+// The fields of the Tab-Delimited form. Each kind lists the ones it has in their
+// order there, and a column's Tab place is its field's index in that list.
+enum class TabField {
+    Sequence, Notes, Computer, Name, Owner, Size, SizePercent, CompressedSize, CompressionRatio,
+    DateCreated, DateModified, DateAccessed, Attributes, FileCount, FilesPercent,
+};
+// -1 (Regular form only) when the order does not hold the field.
+int TabPlace(std::span<const TabField> order, TabField field);
+
 // Underlines are as wide as their column, up to the longest a line can hold.
 std::string Dashes(size_t width);
 
@@ -103,16 +113,17 @@ ReportColumns::Column OwnerColumn(size_t width, int tabPlace, std::function<cons
 // kinds of item name them alike).
 template <typename ItemOf>
 void AddLeadingColumns(ReportColumns& columns, const TextStyle& style, const CommonReportOptions& o,
-                       int sequenceWidth, const std::string& computer, size_t computerWidth, int firstTimeTabPlace,
-                       ItemOf itemOf) {
-    columns.Add(o.OutputSequenceNo, SequenceColumn(style, sequenceWidth, 0));
-    columns.Add(!o.Notes.empty(), NotesColumn(o.Notes, 1));
-    columns.Add(o.OutputComputerName, ComputerColumn(computer, computerWidth, 2));
-    columns.Add(o.OutputDateCreated, DateColumn(style, "CREATED", "Created", firstTimeTabPlace,
+                       int sequenceWidth, const std::string& computer, size_t computerWidth,
+                       std::span<const TabField> tabOrder, ItemOf itemOf) {
+    const auto place = [tabOrder](TabField field) { return TabPlace(tabOrder, field); };
+    columns.Add(o.OutputSequenceNo, SequenceColumn(style, sequenceWidth, place(TabField::Sequence)));
+    columns.Add(!o.Notes.empty(), NotesColumn(o.Notes, place(TabField::Notes)));
+    columns.Add(o.OutputComputerName, ComputerColumn(computer, computerWidth, place(TabField::Computer)));
+    columns.Add(o.OutputDateCreated, DateColumn(style, "CREATED", "Created", place(TabField::DateCreated),
                                                 [itemOf](int64_t i) { return itemOf(i).DateCreated; }));
-    columns.Add(o.OutputDateModified, DateColumn(style, "LAST MODIFIED", "Last Modified", firstTimeTabPlace + 1,
+    columns.Add(o.OutputDateModified, DateColumn(style, "LAST MODIFIED", "Last Modified", place(TabField::DateModified),
                                                  [itemOf](int64_t i) { return itemOf(i).DateModified; }));
-    columns.Add(o.OutputDateAccessed, DateColumn(style, "LAST ACCESSED", "Last Accessed", firstTimeTabPlace + 2,
+    columns.Add(o.OutputDateAccessed, DateColumn(style, "LAST ACCESSED", "Last Accessed", place(TabField::DateAccessed),
                                                  [itemOf](int64_t i) { return itemOf(i).DateAccessed; }));
 }
 
