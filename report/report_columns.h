@@ -38,8 +38,10 @@ public:
     void Append(std::string_view text) { text_->append(text); }
     std::string& Glued() { return *text_; }
     const std::string& Text() const { return *text_; }
+    // Starts a new line of its own text; a line built in an output is never cleared.
     void Clear() {
-        text_->clear();
+        own_.clear();
+        text_ = &own_;
         any_ = false;
     }
 
