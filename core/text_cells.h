@@ -15,6 +15,11 @@ inline size_t TextCells(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            ++cells;
+            continue;
+        }
         size_t length = 1;
         if (lead >= 0xC2 && lead <= 0xDF) {
             length = 2;

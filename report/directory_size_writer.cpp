@@ -11,9 +11,14 @@ DirectorySizeWriter::DirectorySizeWriter(ReportContext& context, const Directory
       dirs_(scan),
       ds_(context.Options.DirectorySize) {}
 
-std::string DirectorySizeWriter::IndentedName(uint32_t depth, std::string_view name) {
-    if (depth <= 1) return "/" + EscapeControls(name);
-    return " " + std::string(std::min<uint32_t>(depth, 30), '.') + EscapeControls(name);
+void DirectorySizeWriter::AppendIndentedName(std::string& out, uint32_t depth, std::string_view name) {
+    if (depth <= 1) {
+        out += '/';
+    } else {
+        out += ' ';
+        out.append(std::min<uint32_t>(depth, 30), '.');
+    }
+    AppendEscaped(out, name);
 }
 
 void DirectorySizeWriter::ApplyMinimumWidths() {
@@ -39,11 +44,23 @@ void DirectorySizeWriter::WriteOwnHeaderLines(ReportOutput& out) {
 
 namespace {
 
+constexpr TabField kTabOrder[] = {
+    TabField::Sequence,       TabField::Notes,           TabField::Computer,    TabField::Name,
+    TabField::Owner,          TabField::Size,            TabField::SizePercent, TabField::CompressedSize,
+    TabField::CompressionRatio, TabField::DateCreated,   TabField::DateModified, TabField::DateAccessed,
+    TabField::FileCount,      TabField::FilesPercent,
+};
+int PlaceOf(TabField field) { return TabPlace(kTabOrder, field); }
+
 // The share of a directory's files or size, glued to its count in the Regular form.
 ReportColumns::Column PercentColumn(const TextStyle& style, const char* tabTitle, int tabPlace,
                                     std::function<double(int64_t)> percent) {
     return {"      (%)", Dashes(9), true, tabPlace, tabTitle,
-            [s = &style, percent](CellLine& line, int64_t i) { line.Append("  " + FormatDecimalPercent(*s, percent(i))); },
+            [s = &style, percent](CellLine& line, int64_t i) {
+                std::string& text = line.Glued();
+                text += "  ";
+                text += FormatDecimalPercent(*s, percent(i));
+            },
             [s = &style, percent](CellLine& line, int64_t i) { line.Add(FormatDecimalPercent(*s, percent(i))); }};
 }
 
@@ -52,25 +69,25 @@ ReportColumns::Column PercentColumn(const TextStyle& style, const char* tabTitle
 void DirectorySizeWriter::DescribeColumns(ReportColumns& columns) {
     const ScanStatistics& stats = stats_;
     const DirectorySizeScan& d = dirs_;
-    AddLeadingColumns(columns, style_, ds_, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, 9,
+    AddLeadingColumns(columns, style_, ds_, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, kTabOrder,
                       [&d](int64_t i) -> const DirectoryItem& { return d.Item(i); });
     columns.Add(ds_.OutputFileCount,
-                NumberColumn(style_, "FILES", "Files", stats.FileCountWidth, 12, [&d](int64_t i) { return d.Item(i).FileCount; }));
+                NumberColumn(style_, "FILES", "Files", stats.FileCountWidth, PlaceOf(TabField::FileCount), [&d](int64_t i) { return d.Item(i).FileCount; }));
     columns.Add(ds_.OutputFileCount && ds_.OutputPercentages,
-                PercentColumn(style_, "Files %", 13, [&d](int64_t i) { return d.GetItemFilesPercent(i); }));
-    columns.Add(ds_.OutputSize, NumberColumn(style_, "TOTAL SIZE", "Total Size", stats.SizeWidth, 5,
+                PercentColumn(style_, "Files %", PlaceOf(TabField::FilesPercent), [&d](int64_t i) { return d.GetItemFilesPercent(i); }));
+    columns.Add(ds_.OutputSize, NumberColumn(style_, "TOTAL SIZE", "Total Size", stats.SizeWidth, PlaceOf(TabField::Size),
                                              [&d](int64_t i) { return d.Item(i).TotalSize; }));
     columns.Add(ds_.OutputSize && ds_.OutputPercentages,
-                PercentColumn(style_, "Size %", 6, [&d](int64_t i) { return d.GetItemSizePercent(i); }));
-    columns.Add(ds_.OutputCompressedSize, NumberColumn(style_, "COMPRESSED SIZE", "Compressed Size", stats.CompressedSizeWidth, 7,
+                PercentColumn(style_, "Size %", PlaceOf(TabField::SizePercent), [&d](int64_t i) { return d.GetItemSizePercent(i); }));
+    columns.Add(ds_.OutputCompressedSize, NumberColumn(style_, "COMPRESSED SIZE", "Compressed Size", stats.CompressedSizeWidth, PlaceOf(TabField::CompressedSize),
                                                        [&d](int64_t i) { return d.Item(i).TotalCompressedSize; }));
     columns.Add(ds_.OutputCompressionRatio,
-                CompressionRatioColumn(8, [&d](int64_t i) { return d.GetItemCompressionRatio(i); }));
+                CompressionRatioColumn(PlaceOf(TabField::CompressionRatio), [&d](int64_t i) { return d.GetItemCompressionRatio(i); }));
     columns.Add(ds_.OutputOwner,
-                OwnerColumn(stats.OwnerWidth, 4, [&d](int64_t i) -> const std::string& { return d.GetItemOwner(i); }));
-    columns.Add(ds_.OutputName, {"DIRECTORY", Dashes(20), false, 3, "Directory",
-                                 [&d](CellLine& line, int64_t i) { line.Add(IndentedName(d.GetItemDepth(i), d.GetItemName(i))); },
-                                 [&d](CellLine& line, int64_t i) { line.Add(TabTextCell(d.GetItemPath(i))); }});
+                OwnerColumn(stats.OwnerWidth, PlaceOf(TabField::Owner), [&d](int64_t i) -> const std::string& { return d.GetItemOwner(i); }));
+    columns.Add(ds_.OutputName, {"DIRECTORY", Dashes(20), false, PlaceOf(TabField::Name), "Directory",
+                                 [&d](CellLine& line, int64_t i) { AppendIndentedName(line.Next(), d.GetItemDepth(i), d.GetItemName(i)); },
+                                 [&d](CellLine& line, int64_t i) { AppendTabTextCell(line.Next(), d.GetItemPath(i)); }});
 }
 
 void DirectorySizeWriter::WriteTotals(ReportOutput& out) {

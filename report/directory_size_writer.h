@@ -12,7 +12,12 @@ public:
     DirectorySizeWriter(ReportContext& context, const DirectorySizeScan& scan);
 
     // "/Name" at the top levels; below them a blank and one dot per level before the name.
-    static std::string IndentedName(uint32_t depth, std::string_view name);
+    static std::string IndentedName(uint32_t depth, std::string_view name) {
+        std::string cell;
+        AppendIndentedName(cell, depth, name);
+        return cell;
+    }
+    static void AppendIndentedName(std::string& out, uint32_t depth, std::string_view name);
 
 private:
     void ApplyMinimumWidths() override;

@@ -10,6 +10,13 @@ namespace {
 
 const char* ShownText(bool on) { return on ? "Shown" : "Not shown"; }
 
+constexpr TabField kTabOrder[] = {
+    TabField::Sequence, TabField::Notes, TabField::Computer, TabField::Name, TabField::Owner, TabField::Size,
+    TabField::CompressedSize, TabField::CompressionRatio, TabField::DateCreated, TabField::DateModified,
+    TabField::DateAccessed, TabField::Attributes,
+};
+int PlaceOf(TabField field) { return TabPlace(kTabOrder, field); }
+
 }  // namespace
 
 FileReportWriter::FileReportWriter(ReportContext& context, const FileScan& scan)
@@ -74,16 +81,16 @@ void FileReportWriter::DescribeColumns(ReportColumns& columns) {
     const ScanStatistics& stats = stats_;
     const CommonReportOptions& o = options_;
     const FileScan& f = files_;
-    AddLeadingColumns(columns, style_, o, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, 8,
+    AddLeadingColumns(columns, style_, o, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, kTabOrder,
                       [&f](int64_t i) { return f.Item(i); });
     columns.Add(o.OutputSize,
-                NumberColumn(style_, "SIZE", "Size", stats.SizeWidth, 5, [&f](int64_t i) { return f.GetItemSize(i); }));
-    columns.Add(o.OutputCompressedSize, NumberColumn(style_, "COMP SIZE", "Compressed Size", stats.CompressedSizeWidth, 6,
+                NumberColumn(style_, "SIZE", "Size", stats.SizeWidth, PlaceOf(TabField::Size), [&f](int64_t i) { return f.GetItemSize(i); }));
+    columns.Add(o.OutputCompressedSize, NumberColumn(style_, "COMP SIZE", "Compressed Size", stats.CompressedSizeWidth, PlaceOf(TabField::CompressedSize),
                                                      [&f](int64_t i) { return f.GetItemCompressedSize(i); }));
     columns.Add(o.OutputCompressionRatio,
-                CompressionRatioColumn(7, [&f](int64_t i) { return f.GetItemCompressionRatio(i); }));
+                CompressionRatioColumn(PlaceOf(TabField::CompressionRatio), [&f](int64_t i) { return f.GetItemCompressionRatio(i); }));
     columns.Add(o.OutputAttributes,
-                {"ATTRIB", Dashes(6), false, 11, "Hid\tSys\tR/O\tArc",
+                {"ATTRIB", Dashes(6), false, PlaceOf(TabField::Attributes), "Hid\tSys\tR/O\tArc",
                  [&f](CellLine& line, int64_t i) {
                      const FileItem& item = f.Item(i);
                      const char cell[] = {' ',
@@ -102,20 +109,28 @@ void FileReportWriter::DescribeColumns(ReportColumns& columns) {
                      line.Add(item.Has(FileItem::kArchive) ? "A" : "");
                  }});
     columns.Add(o.OutputOwner,
-                OwnerColumn(stats.OwnerWidth, 4, [&f](int64_t i) -> const std::string& { return f.GetItemOwner(i); }));
-    columns.Add(o.OutputName, {"FILE NAME", Dashes(20), false, 3, "Directory\tFile Name",
-                               [this](CellLine& line, int64_t i) { line.Add(NameCell(i)); },
+                OwnerColumn(stats.OwnerWidth, PlaceOf(TabField::Owner), [&f](int64_t i) -> const std::string& { return f.GetItemOwner(i); }));
+    columns.Add(o.OutputName, {"FILE NAME", Dashes(20), false, PlaceOf(TabField::Name), "Directory\tFile Name",
+                               [this](CellLine& line, int64_t i) { AppendNameCell(line.Next(), i); },
                                [this, &f](CellLine& line, int64_t i) {
-                                   line.Add(TabTextCell(f.GetItemDirectory(i)));
-                                   line.Add(TabTextCell(NameCell(i)));
+                                   AppendTabTextCell(line.Next(), f.GetItemDirectory(i));
+                                   // "<DIR> " never needs the spreadsheet's quote.
+                                   std::string& text = line.Next();
+                                   if (IsListedDirectory(i)) {
+                                       AppendNameCell(text, i);
+                                   } else {
+                                       AppendTabTextCell(text, files_.GetItemName(i));
+                                   }
                                }});
 }
 
-std::string FileReportWriter::NameCell(int64_t i) const {
-    std::string cell;
-    if (files_.HasEntryKind() && files_.Item(i).Has(FileItem::kDirectory)) cell = "<DIR> ";
-    cell += EscapeControls(files_.GetItemName(i));
-    return cell;
+bool FileReportWriter::IsListedDirectory(int64_t i) const {
+    return files_.HasEntryKind() && files_.Item(i).Has(FileItem::kDirectory);
+}
+
+void FileReportWriter::AppendNameCell(std::string& out, int64_t i) const {
+    if (IsListedDirectory(i)) out += "<DIR> ";
+    AppendEscaped(out, files_.GetItemName(i));
 }
 
 // Regular reports group their items under a heading per directory.

@@ -22,7 +22,8 @@ private:
     void WriteTotals(ReportOutput& out) override;
 
     void WriteSearchCriteria(ReportOutput& out);
-    std::string NameCell(int64_t index) const;
+    bool IsListedDirectory(int64_t index) const;
+    void AppendNameCell(std::string& out, int64_t index) const;
 
     const FileScan& files_;
     std::string previousDirectory_;

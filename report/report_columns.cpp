@@ -49,12 +49,29 @@ const std::string& ReportColumns::TabLine(int64_t index) {
     return tabLine_.Text();
 }
 
+void ReportColumns::WriteLine(ReportOutput& out, int64_t index, bool regular) const {
+    CellLine line(regular ? "  " : "\t", out.OpenLine());
+    if (regular) {
+        for (const Column& c : regular_) c.RegularCell(line, index);
+    } else {
+        for (const Column& c : tab_) c.TabCell(line, index);
+    }
+    out.CloseLine();
+}
+
+int TabPlace(std::span<const TabField> order, TabField field) {
+    const auto at = std::find(order.begin(), order.end(), field);
+    return at == order.end() ? -1 : static_cast<int>(at - order.begin());
+}
+
 std::string Dashes(size_t width) { return std::string(std::min<size_t>(width, 200), '-'); }
 
 ReportColumns::Column SequenceColumn(const TextStyle& style, int width, int tabPlace) {
     return {SequenceTitle(width), SequenceUnderline(width), false, tabPlace, "Seq",
-            [s = &style, width](CellLine& line, int64_t i) { line.Add(FormatSequenceCell(*s, i + 1, width)); },
-            [s = &style](CellLine& line, int64_t i) { line.Add(FormatCount(*s, i + 1)); }};
+            [s = &style, width](CellLine& line, int64_t i) {
+                AppendCount(line.Next(), *s, i + 1, static_cast<size_t>(std::max(width, 0)));
+            },
+            [s = &style](CellLine& line, int64_t i) { AppendCount(line.Next(), *s, i + 1); }};
 }
 
 ReportColumns::Column NotesColumn(const std::string& notes, int tabPlace) {
@@ -69,29 +86,38 @@ ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, 
 
 ReportColumns::Column DateColumn(const TextStyle& style, const char* title, const char* tabTitle, int tabPlace,
                                  std::function<FileTime(int64_t)> time) {
-    auto cell = [s = &style, time](CellLine& line, int64_t i) { line.Add(FormatFileTime(*s, time(i))); };
+    auto cell = [s = &style, time](CellLine& line, int64_t i) { AppendFileTime(line.Next(), *s, time(i)); };
     return {LeftJustify(title, 16), Dashes(16), false, tabPlace, tabTitle, cell, cell};
 }
 
 ReportColumns::Column NumberColumn(const TextStyle& style, const char* title, const char* tabTitle, size_t width,
                                    int tabPlace, std::function<uint64_t(int64_t)> number) {
     return {RightJustify(title, width), Dashes(width), false, tabPlace, tabTitle,
-            [s = &style, number, width](CellLine& line, int64_t i) {
-                line.Add(RightJustify(FormatUnsignedCount(*s, number(i)), width));
-            },
-            [s = &style, number](CellLine& line, int64_t i) { line.Add(FormatUnsignedCount(*s, number(i))); }};
+            [s = &style, number, width](CellLine& line, int64_t i) { AppendUnsignedCount(line.Next(), *s, number(i), width); },
+            [s = &style, number](CellLine& line, int64_t i) { AppendUnsignedCount(line.Next(), *s, number(i)); }};
 }
 
 ReportColumns::Column CompressionRatioColumn(int tabPlace, std::function<double(int64_t)> ratio) {
     return {"COMP%", Dashes(5), false, tabPlace, "Comp Ratio",
-            [ratio](CellLine& line, int64_t i) { line.Add(" " + FormatWholePercent(ratio(i)) + " "); },
+            [ratio](CellLine& line, int64_t i) {
+                std::string& text = line.Next();
+                text += ' ';
+                text += FormatWholePercent(ratio(i));
+                text += ' ';
+            },
             [ratio](CellLine& line, int64_t i) { line.Add(FormatWholePercent(ratio(i))); }};
 }
 
 ReportColumns::Column OwnerColumn(size_t width, int tabPlace, std::function<const std::string&(int64_t)> owner) {
     return {LeftJustify("OWNER", width), Dashes(width), false, tabPlace, "Owner",
-            [owner, width](CellLine& line, int64_t i) { line.Add(LeftJustify(EscapeControls(owner(i)), width)); },
-            [owner](CellLine& line, int64_t i) { line.Add(TabTextCell(owner(i))); }};
+            [owner, width](CellLine& line, int64_t i) {
+                std::string& text = line.Next();
+                const size_t at = text.size();
+                AppendEscaped(text, owner(i));
+                const size_t cells = TextCells(std::string_view(text).substr(at));
+                if (cells < width) AppendBlanks(text, width - cells);
+            },
+            [owner](CellLine& line, int64_t i) { AppendTabTextCell(line.Next(), owner(i)); }};
 }
 
 }  // namespace quillory

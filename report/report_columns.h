@@ -6,36 +6,49 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/file_time.h"
 #include "core/report_options.h"
+#include "report/report_output.h"
 #include "report/text_format.h"
 
 namespace quillory {
 
-// Joins cells with a separator, skipping the separator before the first cell.
+// Joins cells with a separator, skipping the separator before the first cell. The
+// line is built at the end of a text: its own, or a report's output buffer.
 class CellLine {
 public:
-    explicit CellLine(const char* separator) : separator_(separator) {}
-    void Add(std::string_view cell) {
-        if (any_) text_ += separator_;
-        text_ += cell;
+    explicit CellLine(std::string_view separator) : separator_(separator), text_(&own_) {}
+    CellLine(std::string_view separator, std::string& target) : separator_(separator), text_(&target) {}
+    CellLine(const CellLine&) = delete;
+    CellLine& operator=(const CellLine&) = delete;
+
+    void Add(std::string_view cell) { Next().append(cell); }
+    // The text to append the next cell to, after its separator.
+    std::string& Next() {
+        if (any_) text_->append(separator_);
         any_ = true;
+        return *text_;
     }
     // Glued to the previous cell, without a separator.
-    void Append(std::string_view text) { text_ += text; }
-    const std::string& Text() const { return text_; }
+    void Append(std::string_view text) { text_->append(text); }
+    std::string& Glued() { return *text_; }
+    const std::string& Text() const { return *text_; }
+    // Starts a new line of its own text; a line built in an output is never cleared.
     void Clear() {
-        text_.clear();
+        own_.clear();
+        text_ = &own_;
         any_ = false;
     }
 
 private:
-    const char* separator_;
-    std::string text_;
+    std::string_view separator_;
+    std::string own_;
+    std::string* text_;
     bool any_ = false;
 };
 
@@ -61,6 +74,8 @@ public:
     std::string TabTitles() const;
     const std::string& RegularLine(int64_t index);
     const std::string& TabLine(int64_t index);
+    // The item's line of either form, built in place in the output.
+    void WriteLine(ReportOutput& out, int64_t index, bool regular) const;
 
 private:
     std::vector<Column> regular_;
@@ -68,6 +83,15 @@ private:
     CellLine regularLine_{"  "};
     CellLine tabLine_{"\t"};
 };
+
+// The fields of the Tab-Delimited form. Each kind lists the ones it has in their
+// order there, and a column's Tab place is its field's index in that list.
+enum class TabField {
+    Sequence, Notes, Computer, Name, Owner, Size, SizePercent, CompressedSize, CompressionRatio,
+    DateCreated, DateModified, DateAccessed, Attributes, FileCount, FilesPercent,
+};
+// -1 (Regular form only) when the order does not hold the field.
+int TabPlace(std::span<const TabField> order, TabField field);
 
 // Underlines are as wide as their column, up to the longest a line can hold.
 std::string Dashes(size_t width);
@@ -91,16 +115,17 @@ ReportColumns::Column OwnerColumn(size_t width, int tabPlace, std::function<cons
 // kinds of item name them alike).
 template <typename ItemOf>
 void AddLeadingColumns(ReportColumns& columns, const TextStyle& style, const CommonReportOptions& o,
-                       int sequenceWidth, const std::string& computer, size_t computerWidth, int firstTimeTabPlace,
-                       ItemOf itemOf) {
-    columns.Add(o.OutputSequenceNo, SequenceColumn(style, sequenceWidth, 0));
-    columns.Add(!o.Notes.empty(), NotesColumn(o.Notes, 1));
-    columns.Add(o.OutputComputerName, ComputerColumn(computer, computerWidth, 2));
-    columns.Add(o.OutputDateCreated, DateColumn(style, "CREATED", "Created", firstTimeTabPlace,
+                       int sequenceWidth, const std::string& computer, size_t computerWidth,
+                       std::span<const TabField> tabOrder, ItemOf itemOf) {
+    const auto place = [tabOrder](TabField field) { return TabPlace(tabOrder, field); };
+    columns.Add(o.OutputSequenceNo, SequenceColumn(style, sequenceWidth, place(TabField::Sequence)));
+    columns.Add(!o.Notes.empty(), NotesColumn(o.Notes, place(TabField::Notes)));
+    columns.Add(o.OutputComputerName, ComputerColumn(computer, computerWidth, place(TabField::Computer)));
+    columns.Add(o.OutputDateCreated, DateColumn(style, "CREATED", "Created", place(TabField::DateCreated),
                                                 [itemOf](int64_t i) { return itemOf(i).DateCreated; }));
-    columns.Add(o.OutputDateModified, DateColumn(style, "LAST MODIFIED", "Last Modified", firstTimeTabPlace + 1,
+    columns.Add(o.OutputDateModified, DateColumn(style, "LAST MODIFIED", "Last Modified", place(TabField::DateModified),
                                                  [itemOf](int64_t i) { return itemOf(i).DateModified; }));
-    columns.Add(o.OutputDateAccessed, DateColumn(style, "LAST ACCESSED", "Last Accessed", firstTimeTabPlace + 2,
+    columns.Add(o.OutputDateAccessed, DateColumn(style, "LAST ACCESSED", "Last Accessed", place(TabField::DateAccessed),
                                                  [itemOf](int64_t i) { return itemOf(i).DateAccessed; }));
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 
@@ -28,12 +29,16 @@ ReportOutput::ReportOutput(int fd) : fd_(fd), ownsFd_(false) {
 ReportOutput::~ReportOutput() { Close(); }
 
 void ReportOutput::WriteLine(std::string_view line) {
-    if (error_) return;
-    if (control_ && control_->TerminationSignal() != 0) {
-        error_ = std::error_code(EINTR, std::generic_category());
+    OpenLine().append(line);
+    CloseLine();
+}
+
+void ReportOutput::CloseLine() {
+    if (!error_ && control_ && control_->TerminationSignal() != 0) error_ = std::error_code(EINTR, std::generic_category());
+    if (error_) {
+        buffer_.resize(std::min(lineStart_, buffer_.size()));
         return;
     }
-    buffer_.append(line);
     buffer_.append(lineEnd_);
     if (buffer_.size() >= kBufferSize) Flush();
 }

@@ -28,6 +28,14 @@ public:
     // The line's bytes followed by the line end. Nothing more is written once the run was
     // asked to stop by a signal: the report is then incomplete (EINTR).
     void WriteLine(std::string_view line);
+    // A line built in place: append its bytes to what OpenLine returns, then
+    // CloseLine, which adds the line end (or takes the bytes back, as WriteLine
+    // would not have written them).
+    std::string& OpenLine() {
+        lineStart_ = buffer_.size();
+        return buffer_;
+    }
+    void CloseLine();
     // Flushes and closes; returns the first error of the whole life of the output.
     std::error_code Close();
     const std::error_code& Error() const { return error_; }
@@ -40,6 +48,7 @@ private:
     const char* lineEnd_ = "\r\n";
     const ReportControl* control_ = nullptr;
     std::string buffer_;
+    size_t lineStart_ = 0;
     std::error_code error_;
 };
 

@@ -35,7 +35,7 @@ ReportWriter::ReportWriter(ReportContext& context, const CommonReportOptions& op
       options_(options), scan_(scan), count_(count), sequenceWidth_(SequenceWidthFor(count)) {}
 
 void ReportWriter::WriteItem(ReportOutput& out, int64_t index) {
-    out.WriteLine(Regular() ? columns_.RegularLine(index) : columns_.TabLine(index));
+    columns_.WriteLine(out, index, Regular());
 }
 
 void ReportWriter::WriteSharedHeaderLines(ReportOutput& out, int64_t now) {

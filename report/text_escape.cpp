@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "report/text_format.h"
 
@@ -6,13 +8,31 @@ namespace quillory {
 
 namespace {
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Whether any byte of w is below 0x20 or is 0x7F (which one is left to the bytes).
+bool HasControl(uint64_t w) {
+    constexpr uint64_t kEveryByte = 0x0101010101010101ull, kHighBits = 0x80 * kEveryByte;
+    const uint64_t belowBlank = (w - 0x20 * kEveryByte) & ~w & kHighBits;
+    const uint64_t del = w ^ (0x7f * kEveryByte);
+    return (belowBlank | ((del - kEveryByte) & ~del & kHighBits)) != 0;
+}
 }  // namespace
 
 std::string EscapeControls(std::string_view text) {
+    std::string out;
+    AppendEscaped(out, text);
+    return out;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    // Names almost never hold a control byte: a word at a time until one might.
     size_t i = 0;
+    for (uint64_t w; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&w, text.data() + i, 8);
+        if (HasControl(w)) break;
+    }
     while (i < text.size() && !IsControl(static_cast<unsigned char>(text[i]))) ++i;
-    if (i == text.size()) return std::string(text);
-    std::string out(text.substr(0, i));
+    out.append(text.substr(0, i));
     for (; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
@@ -29,13 +49,18 @@ std::string EscapeControls(std::string_view text) {
             }
         }
     }
-    return out;
 }
 
 std::string TabTextCell(std::string_view text) {
-    std::string cell = EscapeControls(text);
-    if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@')) cell.insert(0, 1, '\'');
+    std::string cell;
+    AppendTabTextCell(cell, text);
     return cell;
+}
+
+void AppendTabTextCell(std::string& out, std::string_view text) {
+    // The first byte decides, and escaping never turns a control byte into one of these.
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) out += '\'';
+    AppendEscaped(out, text);
 }
 
 }  // namespace quillory

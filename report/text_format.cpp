@@ -26,22 +26,66 @@ constexpr int kLabelCells = 18;
 constexpr int kTwipsPerCellPoint = 12;
 constexpr int kDefaultFontSize = 10;
 
-std::string GroupDigits(const std::string& separator, uint64_t magnitude, bool negative) {
-    const std::string digits = std::to_string(magnitude);
-    std::string out;
-    out.reserve(digits.size() + (digits.size() / 3) * separator.size() + 1);
-    if (negative) out += '-';
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-        out += digits[i];
+// The decimal digits of value grouped in threes, written backwards from end (at
+// most kMaxGroupedBytes before it); returns where they begin. cells is set to
+// their width in character cells.
+constexpr size_t kMaxSeparatorBytes = 8;
+constexpr size_t kMaxGroupedBytes = 1 + 20 + 6 * kMaxSeparatorBytes;
+
+char* GroupDigitsBackwards(char* end, std::string_view separator, uint64_t magnitude, bool negative, size_t& cells) {
+    const size_t separatorCells = TextCells(separator);
+    char* p = end;
+    int inGroup = 0;
+    cells = 0;
+    do {
+        if (inGroup == 3) {
+            p -= separator.size();
+            std::copy(separator.begin(), separator.end(), p);
+            cells += separatorCells;
+            inGroup = 0;
+        }
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+        ++inGroup;
+        ++cells;
+    } while (magnitude != 0);
+    if (negative) {
+        *--p = '-';
+        ++cells;
     }
+    return p;
+}
+
+void AppendGrouped(std::string& out, std::string_view separator, uint64_t magnitude, bool negative, size_t width) {
+    // A separator longer than any locale's is grouped through a string of its own.
+    if (separator.size() > kMaxSeparatorBytes) {
+        std::string digits;
+        const std::string plain = std::to_string(magnitude);
+        if (negative) digits += '-';
+        for (size_t i = 0; i < plain.size(); ++i) {
+            if (i > 0 && (plain.size() - i) % 3 == 0) digits += separator;
+            digits += plain[i];
+        }
+        AppendRightJustified(out, digits, width);
+        return;
+    }
+    char buffer[kMaxGroupedBytes];
+    char* const end = buffer + sizeof buffer;
+    size_t cells = 0;
+    const char* begin = GroupDigitsBackwards(end, separator, magnitude, negative, cells);
+    if (cells < width) AppendBlanks(out, width - cells);
+    out.append(begin, static_cast<size_t>(end - begin));
+}
+
+std::string GroupDigits(const std::string& separator, uint64_t magnitude, bool negative) {
+    std::string out;
+    AppendGrouped(out, separator, magnitude, negative, 0);
     return out;
 }
 
-std::string Padding(size_t length, size_t width) {
-    if (length >= width) return {};
-    static const std::string spaceRun(kSpaceRunLength, ' ');
-    return spaceRun.substr(0, std::min(width - length, kSpaceRunLength));
+uint64_t Magnitude(int64_t value) {
+    // Negated in unsigned arithmetic so that the most negative value has a magnitude.
+    return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
 }
 
 // Rounded decimal digits of a non-negative value with fractionDigits digits after
@@ -100,17 +144,16 @@ void PutDigits(char* out, int value, int count) {
     for (int i = count - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
 }
 
-std::string FormatLocalTimeUncached(int64_t seconds, DateFormat format) {
-    const time_t t = static_cast<time_t>(seconds);
-    tm fields{};
-    if (localtime_r(&t, &fields) == nullptr) return kUnknownTimeCell;
-    // The cell has room for four year digits; tm_year is checked before adding
-    // 1900 so that a year near INT_MAX cannot overflow.
-    if (fields.tm_year < -1900 || fields.tm_year > 9999 - 1900) return kUnknownTimeCell;
+// The date part of a cell, "MM/DD/YYYY " in the chosen order, from local fields;
+// false when the year does not fit four digits.
+bool PutDatePart(char* cell, const tm& fields, DateFormat format) {
+    // tm_year is checked before adding 1900 so that a year near INT_MAX cannot overflow.
+    if (fields.tm_year < -1900 || fields.tm_year > 9999 - 1900) return false;
     const int year = fields.tm_year + 1900;
     const int day = fields.tm_mday;
     const int month = fields.tm_mon + 1;
-    char cell[] = "00/00/0000 00:00";
+    cell[2] = cell[5] = '/';
+    cell[10] = ' ';
     switch (format) {
     case DateFormat::DMY:
         PutDigits(cell, day, 2), PutDigits(cell + 3, month, 2), PutDigits(cell + 6, year, 4);
@@ -124,31 +167,33 @@ std::string FormatLocalTimeUncached(int64_t seconds, DateFormat format) {
         PutDigits(cell, month, 2), PutDigits(cell + 3, day, 2), PutDigits(cell + 6, year, 4);
         break;
     }
-    PutDigits(cell + 11, fields.tm_hour, 2);
-    PutDigits(cell + 14, fields.tm_min, 2);
-    return std::string(cell, 16);
+    return true;
 }
 
-// Items of one directory often share their minute: the last cell is kept.
-std::string FormatLocalTime(int64_t seconds, DateFormat format) {
-    struct Cache {
-        int64_t minute = INT64_MIN;
-        DateFormat format = DateFormat::NotChosen;
-        std::string timeZone;
-        std::string cell;
-    };
-    static thread_local Cache cache;
-    const int64_t minute = seconds / 60 - (seconds % 60 < 0 ? 1 : 0);  // floor, without overflow
-    const char* tz = std::getenv("TZ");
-    const std::string_view timeZone = tz ? tz : "";
-    if (minute != cache.minute || format != cache.format || timeZone != cache.timeZone) {
-        cache.cell = FormatLocalTimeUncached(seconds, format);
-        cache.minute = minute;
-        cache.format = format;
-        cache.timeZone = timeZone;
-    }
-    return cache.cell;
+constexpr size_t kTimeCellLength = 16;
+constexpr size_t kDatePartLength = 11;
+
+void PutTimeOfDay(char* cell, int64_t secondsOfDay) {
+    PutDigits(cell, static_cast<int>(secondsOfDay / 3600), 2);
+    cell[2] = ':';
+    PutDigits(cell + 3, static_cast<int>(secondsOfDay / 60 % 60), 2);
 }
+
+void AppendUncachedTime(std::string& out, int64_t seconds, DateFormat format) {
+    const time_t t = static_cast<time_t>(seconds);
+    tm fields{};
+    char cell[kTimeCellLength];
+    if (localtime_r(&t, &fields) == nullptr || !PutDatePart(cell, fields, format)) {
+        out += kUnknownTimeCell;
+        return;
+    }
+    PutTimeOfDay(cell + kDatePartLength, int64_t{fields.tm_hour} * 3600 + fields.tm_min * 60);
+    out.append(cell, kTimeCellLength);
+}
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
 // English day and month names whatever the user's locale.
 locale_t ClassicLocale() {
@@ -158,6 +203,91 @@ locale_t ClassicLocale() {
 
 
 }  // namespace
+
+// Local days by the UTC day they overlap: a day's UTC offset never reaches 24
+// hours, so at most two local days meet one UTC day, the one already running at
+// its start (entry 0) and one beginning within it (entry 1). Only days of 86,400
+// seconds at one offset are kept; a day with a clock change (or a leap second)
+// is converted cell by cell.
+struct DayCache::Table {
+    static constexpr size_t kSlots = 2048;  // five and a half years before two days share a slot
+    struct Day {
+        int64_t Start = 1;  // local midnight in UTC seconds; Start > End: empty
+        int64_t End = 0;
+        char Date[kDatePartLength];
+    };
+    Day Days[kSlots][2];
+    DateFormat Format = DateFormat::NotChosen;
+};
+
+DayCache::DayCache() = default;
+DayCache::DayCache(const DayCache&) {}
+DayCache& DayCache::operator=(const DayCache&) {
+    table_.reset();
+    return *this;
+}
+DayCache::DayCache(DayCache&&) noexcept = default;
+DayCache& DayCache::operator=(DayCache&&) noexcept = default;
+DayCache::~DayCache() = default;
+
+void DayCache::AppendCell(std::string& out, int64_t seconds, DateFormat format) {
+    if (!table_) {
+        // The zone is read once per report, whatever it was when an earlier one ran.
+        tzset();
+        table_ = std::make_unique<Table>();
+        table_->Format = format;
+    }
+    if (format != table_->Format) {
+        table_ = std::make_unique<Table>();
+        table_->Format = format;
+    }
+    // Far outside the years a cell can show the division below could overflow.
+    constexpr int64_t kFarSeconds = int64_t{1} << 40;
+    if (seconds > kFarSeconds || seconds < -kFarSeconds) return AppendUncachedTime(out, seconds, format);
+
+    const int64_t utcDay = FloorDiv(seconds, kSecondsPerDay);
+    Table::Day(&slot)[2] = table_->Days[static_cast<size_t>(utcDay) % Table::kSlots];
+    for (const Table::Day& day : slot) {
+        if (seconds >= day.Start && seconds < day.End) {
+            const size_t at = out.size();
+            out.resize(at + kTimeCellLength);
+            std::copy(day.Date, day.Date + kDatePartLength, &out[at]);
+            PutTimeOfDay(&out[at + kDatePartLength], seconds - day.Start);
+            return;
+        }
+    }
+
+    const time_t t = static_cast<time_t>(seconds);
+    tm fields{};
+    Table::Day day;
+    if (localtime_r(&t, &fields) == nullptr || !PutDatePart(day.Date, fields, format)) {
+        out += kUnknownTimeCell;
+        return;
+    }
+    day.Start = seconds - (int64_t{fields.tm_hour} * 3600 + fields.tm_min * 60 + fields.tm_sec);
+    day.End = day.Start + kSecondsPerDay;
+    // The day is whole only if its first and last seconds read as 00:00:00 and
+    // 23:59:59 of the same date.
+    const auto reads = [&fields](int64_t at, int hour, int minute, int second) {
+        const time_t u = static_cast<time_t>(at);
+        tm other{};
+        return localtime_r(&u, &other) != nullptr && other.tm_mday == fields.tm_mday &&
+               other.tm_mon == fields.tm_mon && other.tm_year == fields.tm_year && other.tm_hour == hour &&
+               other.tm_min == minute && other.tm_sec == second;
+    };
+    if (reads(day.Start, 0, 0, 0) && reads(day.End - 1, 23, 59, 59)) {
+        const int64_t firstUtcDay = FloorDiv(day.Start, kSecondsPerDay);
+        const int64_t lastUtcDay = FloorDiv(day.End - 1, kSecondsPerDay);
+        for (int64_t u = firstUtcDay; u <= lastUtcDay; ++u) {
+            const int entry = day.Start <= u * kSecondsPerDay ? 0 : 1;
+            table_->Days[static_cast<size_t>(u) % Table::kSlots][entry] = day;
+        }
+    }
+    char cell[kTimeCellLength];
+    std::copy(day.Date, day.Date + kDatePartLength, cell);
+    PutTimeOfDay(cell + kDatePartLength, int64_t{fields.tm_hour} * 3600 + fields.tm_min * 60);
+    out.append(cell, kTimeCellLength);
+}
 
 TextStyle TextStyleOf(const ReportOptions& options, const RunState& run) {
     TextStyle style;
@@ -171,10 +301,15 @@ TextStyle TextStyleOf(const ReportOptions& options, const RunState& run) {
 }
 
 std::string FormatCount(const TextStyle& style, int64_t value) {
-    // Negate in unsigned arithmetic so that the most negative value has a magnitude.
-    const uint64_t magnitude =
-        value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    return GroupDigits(style.ThousandsSeparator, magnitude, value < 0);
+    return GroupDigits(style.ThousandsSeparator, Magnitude(value), value < 0);
+}
+
+void AppendCount(std::string& out, const TextStyle& style, int64_t value, size_t width) {
+    AppendGrouped(out, style.ThousandsSeparator, Magnitude(value), value < 0, width);
+}
+
+void AppendUnsignedCount(std::string& out, const TextStyle& style, uint64_t value, size_t width) {
+    AppendGrouped(out, style.ThousandsSeparator, value, false, width);
 }
 
 std::string FormatUnsignedCount(const TextStyle& style, uint64_t value) {
@@ -186,12 +321,23 @@ std::string FormatUnsignedCount(const std::string& thousandsSeparator, uint64_t 
 }
 
 std::string FormatFileTime(const TextStyle& style, FileTime time) {
-    if (time == kUnknownFileTime) return kUnknownTimeCell;
-    return FormatLocalTime(FileTimeSeconds(time), style.DateFormat);
+    std::string cell;
+    AppendFileTime(cell, style, time);
+    return cell;
+}
+
+void AppendFileTime(std::string& out, const TextStyle& style, FileTime time) {
+    if (time == kUnknownFileTime) {
+        out += kUnknownTimeCell;
+        return;
+    }
+    style.Days.AppendCell(out, FileTimeSeconds(time), style.DateFormat);
 }
 
 std::string FormatRangeTime(const TextStyle& style, int64_t seconds) {
-    return FormatLocalTime(seconds, style.DateFormat);
+    std::string cell;
+    style.Days.AppendCell(cell, seconds, style.DateFormat);
+    return cell;
 }
 
 std::string FormatWholePercent(double percent) {
@@ -215,15 +361,29 @@ std::string FormatDecimalPercent(const TextStyle& style, double percent) {
 }
 
 std::string LeftJustify(std::string_view text, size_t width) {
-    std::string out(text);
-    out += Padding(TextCells(text), width);
+    std::string out;
+    AppendLeftJustified(out, text, width);
     return out;
 }
 
 std::string RightJustify(std::string_view text, size_t width) {
-    std::string out = Padding(TextCells(text), width);
-    out += text;
+    std::string out;
+    AppendRightJustified(out, text, width);
     return out;
+}
+
+void AppendBlanks(std::string& out, size_t count) { out.append(std::min(count, kSpaceRunLength), ' '); }
+
+void AppendLeftJustified(std::string& out, std::string_view text, size_t width) {
+    out.append(text);
+    const size_t cells = TextCells(text);
+    if (cells < width) AppendBlanks(out, width - cells);
+}
+
+void AppendRightJustified(std::string& out, std::string_view text, size_t width) {
+    const size_t cells = TextCells(text);
+    if (cells < width) AppendBlanks(out, width - cells);
+    out.append(text);
 }
 
 int SequenceWidthFor(int64_t count) {
@@ -238,7 +398,9 @@ int SequenceWidthFor(int64_t count) {
 }
 
 std::string FormatSequenceCell(const TextStyle& style, int64_t number, int width) {
-    return RightJustify(FormatCount(style, number), static_cast<size_t>(std::max(width, 0)));
+    std::string cell;
+    AppendCount(cell, style, number, static_cast<size_t>(std::max(width, 0)));
+    return cell;
 }
 
 std::string SequenceTitle(int width) {
@@ -283,24 +445,28 @@ int PrintableLineWidth(const TextStyle& style) {
 
 
 std::string AbbreviatePath(const TextStyle& style, const std::string& path, bool leaveRoomForLabel) {
-    int available = PrintableLineWidth(style);
+    int64_t available = PrintableLineWidth(style);
     if (leaveRoomForLabel) available -= kLabelCells;
-    const auto fits = [available](const std::string& text) {
-        return static_cast<int64_t>(TextCells(text)) <= available;
-    };
-    if (fits(path)) return path;
+    // No byte takes more than one cell, so most paths fit without being measured.
+    if (static_cast<int64_t>(path.size()) <= available) return path;
 
     // Keep the last component and drop whole directories in front of it, one
-    // more each round, until the line fits or nothing is left to drop.
-    const size_t last = path.rfind('/');
-    std::string head = last == std::string::npos ? std::string() : path.substr(0, last);
-    const std::string tail = last == std::string::npos ? path : path.substr(last);
+    // more each round, until the line fits or nothing is left to drop. The text is
+    // cut only before a "/", where no character is split, so the cells of the
+    // parts add up to those of the whole.
+    const std::string_view whole(path);
+    const size_t last = whole.rfind('/');
+    std::string_view head = last == std::string_view::npos ? std::string_view() : whole.substr(0, last);
+    const std::string_view tail = last == std::string_view::npos ? whole : whole.substr(last);
+    const int64_t tailCells = static_cast<int64_t>(TextCells(tail));
+    int64_t headCells = static_cast<int64_t>(TextCells(head));
+    if (headCells + tailCells <= available) return path;
     for (;;) {
         const size_t cut = head.rfind('/');
-        const bool exhausted = cut == std::string::npos || cut <= 1;
-        head = exhausted ? std::string(" ") : head.substr(0, cut);
-        std::string candidate = head + "/..." + tail;
-        if (exhausted || fits(candidate)) return candidate;
+        if (cut == std::string_view::npos || cut <= 1) return " /..." + std::string(tail);
+        headCells -= static_cast<int64_t>(TextCells(head.substr(cut)));
+        head = head.substr(0, cut);
+        if (headCells + 4 + tailCells <= available) return std::string(head) + "/..." + std::string(tail);
     }
 }
 

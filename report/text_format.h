@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,29 @@ namespace quillory {
 
 inline constexpr int kTotalsWidth = 26;
 
+// The date parts of the local days a report has met, so that a time cell costs a
+// look-up and two divisions rather than a calendar conversion. The time zone is
+// read when the first cell is asked for; a copy starts empty.
+class DayCache {
+public:
+    DayCache();
+    DayCache(const DayCache&);
+    DayCache& operator=(const DayCache&);
+    DayCache(DayCache&&) noexcept;
+    DayCache& operator=(DayCache&&) noexcept;
+    ~DayCache();
+
+    // Appends the 16-character cell of a time in whole seconds.
+    void AppendCell(std::string& out, int64_t seconds, quillory::DateFormat format);
+
+private:
+    struct Table;
+    std::unique_ptr<Table> table_;
+};
+
 // The conventions cells are written in: the user's separators and date order, and
-// what sets the printable width of a line (paper, margins, font).
+// what sets the printable width of a line (paper, margins, font). One style serves
+// one report: it also keeps the report's day cache.
 struct TextStyle {
     std::string ThousandsSeparator = ",";
     std::string DecimalSeparator = ".";
@@ -24,6 +46,7 @@ struct TextStyle {
     int32_t PaperWidth = 12240;
     int32_t FontSize = 10;
     MarginRect Margins;
+    mutable DayCache Days;
 };
 
 TextStyle TextStyleOf(const ReportOptions& options, const RunState& run);
@@ -46,6 +69,15 @@ std::string FormatDecimalPercent(const TextStyle& style, double percent);
 
 std::string LeftJustify(std::string_view text, size_t width);
 std::string RightJustify(std::string_view text, size_t width);
+
+// The same cells appended to the line being built, with no text of their own.
+// A count right-aligned in width cells (0: no padding).
+void AppendCount(std::string& out, const TextStyle& style, int64_t value, size_t width = 0);
+void AppendUnsignedCount(std::string& out, const TextStyle& style, uint64_t value, size_t width = 0);
+void AppendFileTime(std::string& out, const TextStyle& style, FileTime time);
+void AppendLeftJustified(std::string& out, std::string_view text, size_t width);
+void AppendRightJustified(std::string& out, std::string_view text, size_t width);
+void AppendBlanks(std::string& out, size_t count);
 
 // Width of the sequence-number column for a report of count items.
 int SequenceWidthFor(int64_t count);
@@ -73,8 +105,10 @@ namespace quillory {
 // (\t, \r, \n, \x1b), so that one item is always one line and tabs only separate
 // cells. Other bytes, invalid UTF-8 included, pass unchanged.
 std::string EscapeControls(std::string_view text);
+void AppendEscaped(std::string& out, std::string_view text);
 // A Tab-Delimited text cell: escaped, and prefixed with "'" when it begins with "=",
 // "+", "-" or "@", so that a spreadsheet does not run it as a formula.
 std::string TabTextCell(std::string_view text);
+void AppendTabTextCell(std::string& out, std::string_view text);
 
 }  // namespace quillory

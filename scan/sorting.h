@@ -20,6 +20,31 @@ inline int FoldCase(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; 
 // between names. parentOf(node) and nameOf(node) are asked only below the base.
 template <typename ParentOf, typename NameOf>
 int CiComparePaths(uint32_t x, uint32_t y, ParentOf parentOf, NameOf nameOf) {
+    // Most paths part within the first names below their common ancestor, and those
+    // two names decide without the chains being spelt out.
+    size_t depthX = 0, depthY = 0;
+    for (uint32_t n = x; n != 0; n = parentOf(n)) ++depthX;
+    for (uint32_t n = y; n != 0; n = parentOf(n)) ++depthY;
+    uint32_t partX = x, partY = y;
+    for (size_t d = depthX; d > depthY; --d) partX = parentOf(partX);
+    for (size_t d = depthY; d > depthX; --d) partY = parentOf(partY);
+    if (partX == partY) return depthX == depthY ? 0 : depthX < depthY ? -1 : 1;
+    while (parentOf(partX) != parentOf(partY)) partX = parentOf(partX), partY = parentOf(partY);
+    const std::string_view nameA = nameOf(partX), nameB = nameOf(partY);
+    const size_t shorter = std::min(nameA.size(), nameB.size());
+    for (size_t i = 0; i < shorter; ++i) {
+        const int fa = FoldCase(static_cast<unsigned char>(nameA[i])), fb = FoldCase(static_cast<unsigned char>(nameB[i]));
+        if (fa != fb) return fa < fb ? -1 : 1;
+    }
+    if (nameA.size() != nameB.size()) {
+        // The shorter name is followed by the end of its path, which sorts first, or
+        // by "/", which is never part of the longer name.
+        const bool aShorter = nameA.size() < nameB.size();
+        const uint32_t shortNode = aShorter ? partX : partY;
+        const int next = FoldCase(static_cast<unsigned char>(aShorter ? nameB[shorter] : nameA[shorter]));
+        const bool shortFirst = shortNode == (aShorter ? x : y) || '/' < next;
+        return shortFirst == aShorter ? -1 : 1;
+    }
     thread_local std::vector<uint32_t> chainX, chainY;
     auto chain = [&](uint32_t node, std::vector<uint32_t>& nodes) {
         nodes.clear();

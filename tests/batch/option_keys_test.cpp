@@ -1,8 +1,10 @@
 // The option table drives the settings reader, the writer and --help, and the man
-// page lists its keys by hand: each must agree with the table.
+// page and the README list its keys by hand: each must agree with the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -130,6 +132,74 @@ std::set<std::string> ManPageKeys() {
 }
 
 TEST(OptionKeys, ManPageListsExactlyTheTableKeys) { EXPECT_EQ(ManPageKeys(), TableFileKeys()); }
+
+// The README's key tables: "| Key |" tables name whole keys in their first cell; the
+// "| Name | FL | DS |..." table names keys of the kinds whose cell is not "-"; and
+// the "Keys of one kind:" paragraph names whole keys in backticks.
+std::set<std::string> ReadmeKeys() {
+    std::ifstream in(QUILLORY_SOURCE_DIR "/README.md");
+    EXPECT_TRUE(in) << "README.md";
+    std::set<std::string> keys;
+    const std::regex quoted("`([^`]*)`");
+    const std::regex wholeKey("(FL|DS|LF|DC|TR|GR)[A-Z][A-Za-z]*");
+    const auto namesIn = [&quoted](const std::string& text) {
+        std::vector<std::string> names;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it)
+            names.push_back((*it)[1].str());
+        return names;
+    };
+    const auto cellsOf = [](const std::string& row) {
+        std::vector<std::string> cells;
+        std::istringstream parts(row.substr(1));
+        for (std::string cell; std::getline(parts, cell, '|');) {
+            const size_t first = cell.find_first_not_of(' '), last = cell.find_last_not_of(' ');
+            cells.push_back(first == std::string::npos ? std::string() : cell.substr(first, last - first + 1));
+        }
+        return cells;
+    };
+    enum class Table { None, Keys, Names } table = Table::None;
+    std::vector<std::string> kindCodes;
+    bool oneKind = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| Key |", 0) == 0) {
+            table = Table::Keys;
+            continue;
+        }
+        if (line.rfind("| Name |", 0) == 0) {
+            table = Table::Names;
+            const std::vector<std::string> header = cellsOf(line);
+            kindCodes.assign(header.begin() + 1, header.end() - 1);
+            continue;
+        }
+        if (line.rfind("Keys of one kind:", 0) == 0) oneKind = true;
+        if (line.empty()) oneKind = false;
+        if (oneKind) {
+            for (const std::string& name : namesIn(line))
+                if (std::regex_match(name, wholeKey)) keys.insert(name);
+        }
+        if (line.rfind("|", 0) != 0) {
+            table = Table::None;
+            continue;
+        }
+        if (table == Table::None || line.rfind("|---", 0) == 0) continue;
+        const std::vector<std::string> cells = cellsOf(line);
+        for (const std::string& name : namesIn(cells[0])) {
+            if (table == Table::Keys) keys.insert(name);
+            for (size_t k = 0; table == Table::Names && k < kindCodes.size() && k + 1 < cells.size(); ++k)
+                if (cells[k + 1] != "-") keys.insert(kindCodes[k] + name);
+        }
+    }
+    return keys;
+}
+
+TEST(OptionKeys, ReadmeListsExactlyTheTableKeys) {
+    const std::set<std::string> readme = ReadmeKeys(), table = TableFileKeys();
+    std::vector<std::string> missing, unknown;
+    std::set_difference(table.begin(), table.end(), readme.begin(), readme.end(), std::back_inserter(missing));
+    std::set_difference(readme.begin(), readme.end(), table.begin(), table.end(), std::back_inserter(unknown));
+    EXPECT_EQ(missing, std::vector<std::string>()) << "keys the README leaves out";
+    EXPECT_EQ(unknown, std::vector<std::string>()) << "keys the README names that do not exist";
+}
 
 // --help lists the general keys (with their codes), the names several kinds have
 // and the keys of one kind, each list on indented lines below its title.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -74,6 +75,140 @@ TEST(NumberFormat, UnsignedCountCoversTheWholeRange) {
               "18,446,744,073,709,551,615");
     quillory::Run().ThousandsSeparator = ".";
     EXPECT_EQ(FormatUnsignedCount(CurrentStyle(), 1000000), "1.000.000");
+}
+
+TEST(NumberFormat, CellsAreRightAlignedInPlaceByCharacterCells) {
+    struct Case {
+        const char* separator;
+        int64_t value;
+        size_t width;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {",", 0, 0, "0"},
+        {",", 0, 4, "   0"},
+        {",", 999, 4, " 999"},
+        {",", 1000, 4, "1,000"},
+        {",", 1000, 6, " 1,000"},
+        {",", -1, 3, " -1"},
+        {",", -999999, 9, " -999,999"},
+        {",", -1000000, 9, "-1,000,000"},
+        {".", 1234567, 10, " 1.234.567"},
+        {",", std::numeric_limits<int64_t>::max(), 26, " 9,223,372,036,854,775,807"},
+        {",", std::numeric_limits<int64_t>::min(), 26, "-9,223,372,036,854,775,808"},
+        {"", 1234567, 8, " 1234567"},
+        // A separator of several bytes takes the cells of its characters only.
+        {"\xE2\x80\xAF", 1234567, 10, " 1\xE2\x80\xAF" "234\xE2\x80\xAF" "567"},
+        // Longer than any locale's: the same text by another road.
+        {"<sep-sep-sep>", 1234, 20, "   1<sep-sep-sep>234"},
+    };
+    for (const Case& c : cases) {
+        quillory::Run().ThousandsSeparator = c.separator;
+        const TextStyle style = CurrentStyle();
+        std::string line = "x|";
+        AppendCount(line, style, c.value, c.width);
+        EXPECT_EQ(line, std::string("x|") + c.expected) << c.separator << " " << c.value;
+        if (c.value >= 0) {
+            line = "x|";
+            AppendUnsignedCount(line, style, static_cast<uint64_t>(c.value), c.width);
+            EXPECT_EQ(line, std::string("x|") + c.expected) << c.separator << " " << c.value;
+        }
+    }
+    quillory::Run().ThousandsSeparator = ",";
+    std::string line;
+    AppendUnsignedCount(line, CurrentStyle(), std::numeric_limits<uint64_t>::max(), 30);
+    EXPECT_EQ(line, "    18,446,744,073,709,551,615");
+}
+
+// The cell as the calendar conversion gives it for each time on its own.
+std::string ReferenceTimeCell(int64_t seconds, DateFormat format) {
+    const time_t t = static_cast<time_t>(seconds);
+    tm f{};
+    if (localtime_r(&t, &f) == nullptr || f.tm_year < -1900 || f.tm_year > 9999 - 1900) return "(unknown)       ";
+    char cell[64];
+    const int year = f.tm_year + 1900;
+    if (format == DateFormat::YMD)
+        std::snprintf(cell, sizeof cell, "%04d/%02d/%02d %02d:%02d", year, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min);
+    else if (format == DateFormat::DMY)
+        std::snprintf(cell, sizeof cell, "%02d/%02d/%04d %02d:%02d", f.tm_mday, f.tm_mon + 1, year, f.tm_hour, f.tm_min);
+    else
+        std::snprintf(cell, sizeof cell, "%02d/%02d/%04d %02d:%02d", f.tm_mon + 1, f.tm_mday, year, f.tm_hour, f.tm_min);
+    return cell;
+}
+
+TEST(FileTimeCell, OneReportsCellsMatchTheCalendarAcrossDaysAndClockChanges) {
+    // Zones with an hour's change, a half hour's (Lord Howe), none (Kolkata), a
+    // southern summer, and an offset in seconds before 1892 (Amsterdam's local mean time).
+    const char* zones[] = {"UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata",
+                           "Europe/Amsterdam", "EST5EDT,M3.2.0,M11.1.0"};
+    std::vector<int64_t> times;
+    // Around the spring and autumn changes of 2026 in Europe and the United States,
+    // to the second, then back and forth so that days already seen come again.
+    for (int64_t change : {int64_t{1774746000}, int64_t{1792890000}, int64_t{1772953200}, int64_t{1793512800},
+                           int64_t{1775314800}, int64_t{1791041400}}) {
+        for (int64_t d = -2 * 86400; d <= 2 * 86400; d += 1799) times.push_back(change + d);
+        for (int64_t d : {-61, -60, -59, -1, 0, 1, 59, 60, 3599, 3600, 3601, 7200}) times.push_back(change + d);
+    }
+    for (int64_t t = 1767225600; t < 1767225600 + 400 * 86400; t += 86399) times.push_back(t);
+    // Midnights and the seconds either side, irregular steps over three years, far dates.
+    for (int64_t t = 1735689600; t < 1735689600 + 3 * 365 * 86400; t += 7 * 86400 + 3601) {
+        times.push_back(t);
+        times.push_back(t - 1);
+    }
+    for (int64_t t : {int64_t{-2208988800}, int64_t{-2524521600}, int64_t{-2524521601}, int64_t{-62167219200},
+                      int64_t{-62167219201}, int64_t{253402300799}, int64_t{253402300800}, int64_t{0}, int64_t{-1},
+                      int64_t{2214172740}, int64_t{15032385535}})
+        times.push_back(t);
+    const std::vector<int64_t> forward = times;
+    times.insert(times.end(), forward.rbegin(), forward.rend());
+
+    const DateFormat formats[] = {DateFormat::MDY, DateFormat::DMY, DateFormat::YMD};
+    for (size_t z = 0; z < std::size(zones); ++z) {
+        TimeZoneGuard tz(zones[z]);
+        const DateFormat format = formats[z % std::size(formats)];
+        Options().General.DateFormat = format;
+        const TextStyle style = CurrentStyle();
+        for (int64_t t : times) {
+            std::string cell;
+            AppendFileTime(cell, style, FileTimeFromSeconds(t, 999999999));
+            ASSERT_EQ(cell, ReferenceTimeCell(t, format)) << zones[z] << " " << t;
+            ASSERT_EQ(FormatRangeTime(style, t), cell) << zones[z] << " " << t;
+        }
+    }
+}
+
+TEST(FileTimeCell, ClockChangeDaysReadAsTheCalendarDoes) {
+    TimeZoneGuard tz("Europe/Berlin");
+    Options().General.DateFormat = DateFormat::YMD;
+    const TextStyle style = CurrentStyle();
+    struct Case {
+        int64_t seconds;
+        const char* expected;
+    };
+    // 2026-03-29: 02:00 CET becomes 03:00 CEST; 2026-10-25: 03:00 CEST becomes 02:00 CET.
+    const std::vector<Case> cases = {
+        {1774738740, "2026/03/28 23:59"}, {1774738800, "2026/03/29 00:00"}, {1774745999, "2026/03/29 01:59"},
+        {1774746000, "2026/03/29 03:00"}, {1774821599, "2026/03/29 23:59"}, {1774821600, "2026/03/30 00:00"},
+        {1792889999, "2026/10/25 02:59"}, {1792890000, "2026/10/25 02:00"}, {1792893600, "2026/10/25 03:00"},
+        {1774738800, "2026/03/29 00:00"}, {1774738740, "2026/03/28 23:59"},
+    };
+    for (const Case& c : cases) {
+        std::string cell;
+        AppendFileTime(cell, style, FileTimeFromSeconds(c.seconds));
+        EXPECT_EQ(cell, c.expected) << c.seconds;
+    }
+}
+
+TEST(FileTimeCell, EachReportReadsTheTimeZoneWhenItStarts) {
+    Options().General.DateFormat = DateFormat::YMD;
+    const TextStyle utc = CurrentStyle();
+    EXPECT_EQ(FormatFileTime(utc, FileTimeFromSeconds(kMonday)), "2026/12/14 10:05");
+    // Changed between two reports of one process, without the caller telling the C library.
+    setenv("TZ", "Asia/Tokyo", 1);
+    const TextStyle tokyo = CurrentStyle();
+    EXPECT_EQ(FormatFileTime(tokyo, FileTimeFromSeconds(kMonday)), "2026/12/14 19:05");
+    setenv("TZ", "UTC", 1);
+    tzset();
 }
 
 TEST(FileTimeCell, FollowsTheChosenDateOrder) {
@@ -234,6 +369,54 @@ TEST(Percent, CompressionRatioClaimsOnlyRealSavings) {
     for (const Case& c : cases)
         EXPECT_EQ(FormatWholePercent(ScanBase::CompressionRatio(c.size, c.allocated)), c.expected)
             << c.size << " " << c.allocated;
+}
+
+TEST(Escape, ControlBytesAreEscapedWhereverTheyStand) {
+    struct Case {
+        char byte;
+        const char* escaped;
+    };
+    const std::vector<Case> cases = {{'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\x01', "\\x01"},
+                                     {'\x1b', "\\x1b"}, {'\x1f', "\\x1f"}, {'\x7f', "\\x7f"}};
+    // Bytes beside the control range, and high bytes, pass unchanged.
+    const std::string plain = "ab \x7e\x80\xff\xc3\xa9xyz0123456789";
+    EXPECT_EQ(EscapeControls(plain), plain);
+    for (const Case& c : cases) {
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            std::string name = plain;
+            name.insert(at, 1, c.byte);
+            const std::string expected = plain.substr(0, at) + c.escaped + plain.substr(at);
+            EXPECT_EQ(EscapeControls(name), expected) << at;
+            std::string cell = "=";
+            AppendTabTextCell(cell, name);
+            EXPECT_EQ(cell, "=" + expected) << at;
+        }
+    }
+    EXPECT_EQ(TabTextCell("=1+2"), "'=1+2");
+    EXPECT_EQ(TabTextCell("\t=x"), "\\t=x");
+    EXPECT_EQ(TabTextCell(""), "");
+}
+
+TEST(Justify, AppendedCellsPadByCharacterCells) {
+    struct Case {
+        const char* text;
+        size_t width;
+        const char* left;
+        const char* right;
+    };
+    const std::vector<Case> cases = {
+        {"ab", 5, "ab   ", "   ab"},
+        {"\xC3\xA9t\xC3\xA9", 5, "\xC3\xA9t\xC3\xA9  ", "  \xC3\xA9t\xC3\xA9"},
+        {"abcdef", 3, "abcdef", "abcdef"},
+        {"", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string left = "|", right = "|";
+        AppendLeftJustified(left, c.text, c.width);
+        AppendRightJustified(right, c.text, c.width);
+        EXPECT_EQ(left, std::string("|") + c.left) << c.text;
+        EXPECT_EQ(right, std::string("|") + c.right) << c.text;
+    }
 }
 
 TEST(Justify, PadsWithoutCuttingAndCapsThePad) {

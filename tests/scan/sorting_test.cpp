@@ -27,6 +27,37 @@ TEST(CiCompare, FoldsAsciiLettersAndComparesBytesUnsigned) {
     EXPECT_GT(CiCompare("a_b", "a-b"), 0);
 }
 
+TEST(CiCompare, AgreesWithAByteByByteFoldAcrossWordBoundaries) {
+    // Bytes either side of A-Z and a-z, "/", control and high bytes; pairs that
+    // share prefixes of every length up to past two words, then part.
+    const std::string alphabet = std::string("aAzZ@[`{_-/0\x7f\x80\xc3\xda\xfa") + '\0';
+    const auto reference = [](std::string_view a, std::string_view b) {
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            const int fa = FoldCase(static_cast<unsigned char>(a[i])), fb = FoldCase(static_cast<unsigned char>(b[i]));
+            if (fa != fb) return fa < fb ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    };
+    const auto sign = [](int c) { return (c > 0) - (c < 0); };
+    uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7fff; };
+    for (size_t shared = 0; shared <= 20; ++shared) {
+        for (int round = 0; round < 200; ++round) {
+            std::string a, b;
+            for (size_t i = 0; i < shared; ++i) {
+                const char c = alphabet[next() % alphabet.size()];
+                a += c;
+                // The same letter in the other case half of the time.
+                b += (next() % 2 && c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+            }
+            for (size_t i = next() % 10; i > 0; --i) a += alphabet[next() % alphabet.size()];
+            for (size_t i = next() % 10; i > 0; --i) b += alphabet[next() % alphabet.size()];
+            ASSERT_EQ(sign(CiCompare(a, b)), reference(a, b)) << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
+            ASSERT_EQ(sign(CiCompare(b, a)), reference(b, a));
+        }
+    }
+}
+
 class FileListingOrder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,6 +130,34 @@ TEST(TimeRangeOrder, DatesInterleaveDirectoriesAndFiles) {
     o.SortBy = SortKey::Name;
     TimeRangeScan byName(ProcessContext());
     EXPECT_EQ(Order(byName), (std::vector<std::string>{"middle", "early", "late"}));
+}
+
+TEST(CiComparePaths, AgreesWithTheSpeltOutPathsForEveryPair) {
+    // A tree in memory: node 0 is the base; names that part at a case, at a
+    // prefix, at bytes below and above "/", and siblings equal but for case.
+    struct Node {
+        uint32_t parent;
+        std::string name;
+    };
+    const std::vector<Node> nodes = {
+        {0, ""},    {0, "a"},   {0, "A"},    {0, "a-b"},  {0, "ab"},    {1, "b"},      {1, "B"},
+        {1, "b c"}, {5, "c"},   {6, "c"},    {6, "C.d"},  {3, "x"},     {4, "c"},      {8, "d"},
+        {0, "\xc3\xa9"}, {14, "t"}, {0, "Z0"}, {9, "c-d"}, {2, "b"}, {18, "c"},      {0, "a\x7f"},
+    };
+    const auto parentOf = [&nodes](uint32_t n) { return nodes[n].parent; };
+    const auto nameOf = [&nodes](uint32_t n) { return std::string_view(nodes[n].name); };
+    const auto spelt = [&nodes](uint32_t n) {
+        std::string path;
+        for (; n != 0; n = nodes[n].parent) path = "/" + nodes[n].name + path;
+        return path;
+    };
+    const auto sign = [](int c) { return (c > 0) - (c < 0); };
+    for (uint32_t x = 0; x < nodes.size(); ++x) {
+        for (uint32_t y = 0; y < nodes.size(); ++y) {
+            EXPECT_EQ(sign(CiComparePaths(x, y, parentOf, nameOf)), sign(CiCompare(spelt(x), spelt(y))))
+                << spelt(x) << " against " << spelt(y);
+        }
+    }
 }
 
 TEST(DirectorySizeOrder, WholePathsCompareAsText) {
