@@ -3,6 +3,7 @@
 #include "core/report_formats.h"
 #include "report/machine_report.h"
 #include "report/report_kind_parts.h"
+#include "scan/fleet_scan.h"
 #include "scan/growth_scan.h"
 #include "scan/ncdu_tree_scan.h"
 

@@ -60,6 +60,10 @@ private:
                                        const DirectoryRowSource*);
     friend std::string FindEarlierScan(HistorySession*, const GeneralOptions&, const std::string&,
                                        const std::string&, int64_t, bool, std::optional<RecordedScan>&);
+    friend std::string ListComparableScans(HistorySession*, const GeneralOptions&, const std::string&,
+                                           const std::string&, std::vector<ScanSummary>&);
+    friend std::string ReadHistory(HistorySession*, const GeneralOptions&,
+                                   const std::function<std::string(HistoryStore&)>&);
     std::unique_ptr<State> state_;
 };
 

@@ -155,8 +155,10 @@ void DialogsTest::advancedHistoryDatabaseRefusesAPassword() {
     QFETCH(QString, problem);
     guitest::CleanState state;
     auto profile = state.NewProfile();
-    Options().General.HistoryDatabase = "service=before";
-    CAdvancedOptionsDlg dialog(*profile);
+    // The dialog edits the record it is given.
+    ReportOptions options;
+    options.General.HistoryDatabase = "service=before";
+    CAdvancedOptionsDlg dialog(options, *profile);
     QCOMPARE(dialog.HistoryDatabaseField()->text(), QStringLiteral("service=before"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -165,7 +167,7 @@ void DialogsTest::advancedHistoryDatabaseRefusesAPassword() {
     if (problem.isEmpty()) {
         QVERIFY(dialog.Problem().isEmpty());
         QCOMPARE(dialog.result(), static_cast<int>(QDialog::Accepted));
-        QCOMPARE(QString::fromStdString(Options().General.HistoryDatabase), kept);
+        QCOMPARE(QString::fromStdString(options.General.HistoryDatabase), kept);
         QCOMPARE(profile->value(QStringLiteral("General/History Database")).toString(), kept);
         return;
     }
@@ -173,7 +175,7 @@ void DialogsTest::advancedHistoryDatabaseRefusesAPassword() {
     QVERIFY2(dialog.Problem().contains(problem), qPrintable(dialog.Problem()));
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.HistoryDatabaseField()->hasFocus());
-    QCOMPARE(Options().General.HistoryDatabase, std::string("service=before"));
+    QCOMPARE(options.General.HistoryDatabase, std::string("service=before"));
     QVERIFY(profile->allKeys().isEmpty());
 }
 
