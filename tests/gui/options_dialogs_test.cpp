@@ -421,11 +421,16 @@ void OptionsDialogsTest::percentagesRule() {
     QFETCH(bool, enabled);
     QFETCH(bool, checked);
     Fixture fixture;
-    DirectorySizeOptions& o = Options().DirectorySize;
+    // The dialog shows and stores the record it is given, whatever the process's holds.
+    ReportOptions edited;
+    DirectorySizeOptions& o = edited.DirectorySize;
     o.OutputFileCount = fileCount;
     o.OutputSize = totalSize;
     o.OutputPercentages = percentages;
-    CDirectorySizeDlg dialog(Options(), *fixture.profile);
+    DirectorySizeOptions& process = Options().DirectorySize;
+    process.OutputFileCount = !fileCount;
+    process.OutputPercentages = !percentages;
+    CDirectorySizeDlg dialog(edited, *fixture.profile);
     QCheckBox* percent = dialog.OutputBox(OutputField::Percentages);
     QCOMPARE(percent->isEnabled(), enabled);
     QCOMPARE(percent->isChecked(), checked);
@@ -441,6 +446,8 @@ void OptionsDialogsTest::percentagesRule() {
     dialog.OutputBox(OutputField::Size)->click();
     QVERIFY(PressOk(dialog).isEmpty());
     QVERIFY(!o.OutputPercentages && !o.OutputFileCount && !o.OutputSize);
+    QCOMPARE(process.OutputFileCount, !fileCount);
+    QCOMPARE(process.OutputPercentages, !percentages);
 }
 
 void OptionsDialogsTest::outputFieldCheck_data() { ownerRule_data(); }

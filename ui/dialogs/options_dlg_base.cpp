@@ -76,7 +76,7 @@ bool IsCompression(OutputField field) {
 }
 
 // The output flag of field in a kind's record; Directory Size has two of its own.
-bool* FlagOf(OutputField field, CommonReportOptions& o) {
+bool* FlagOf(OutputField field, ReportOptions& options, CommonReportOptions& o) {
     switch (field) {
     case OutputField::Name: return &o.OutputName;
     case OutputField::DateModified: return &o.OutputDateModified;
@@ -89,8 +89,8 @@ bool* FlagOf(OutputField field, CommonReportOptions& o) {
     case OutputField::SequenceNo: return &o.OutputSequenceNo;
     case OutputField::CompressedSize: return &o.OutputCompressedSize;
     case OutputField::CompressionRatio: return &o.OutputCompressionRatio;
-    case OutputField::FileCount: return &Options().DirectorySize.OutputFileCount;
-    case OutputField::Percentages: return &Options().DirectorySize.OutputPercentages;
+    case OutputField::FileCount: return &options.DirectorySize.OutputFileCount;
+    case OutputField::Percentages: return &options.DirectorySize.OutputPercentages;
     }
     return nullptr;
 }
@@ -356,7 +356,7 @@ QGroupBox* COptionsDlgBase::MakeOutputGroup(const std::vector<std::vector<Output
                 help = tr("Lists the path of each directory.");
             }
             QCheckBox* check = AddCheck(label, help);
-            check->setChecked(*FlagOf(field, common_));
+            check->setChecked(*FlagOf(field, options_, common_));
             outputs_[field] = check;
             if (IsCompression(field)) {
                 compression->addWidget(check);
@@ -575,7 +575,7 @@ void COptionsDlgBase::StoreCommonOptions(CommonReportOptions& o) const {
     if (formatGroup_ && formatGroup_->checkedId() >= 0) o.ReportFormat = static_cast<ReportFormat>(formatGroup_->checkedId());
     for (const auto& [field, check] : outputs_) {
         if (field == OutputField::FileCount || field == OutputField::Percentages) continue;
-        *FlagOf(field, o) = check->isChecked();
+        *FlagOf(field, options_, o) = check->isChecked();
     }
     if (fileSortRule_ && sortByGroup_->checkedId() >= 0) o.SortBy = static_cast<SortKey>(sortByGroup_->checkedId());
     if (sortOrderGroup_ && sortOrderGroup_->checkedId() >= 0)
