@@ -13,7 +13,7 @@
 #include <QToolBar>
 
 #include "core/report_kinds.h"
-#include "ui/pictures/picture_commands.h"
+#include "ui/shell/picture_commands.h"
 #include "ui/shell/find_dialog.h"
 #include "ui/shell/main_frame.h"
 #include "ui/common/pictures.h"

@@ -1,4 +1,4 @@
-#include "ui/pictures/picture_commands.h"
+#include "ui/shell/picture_commands.h"
 
 #include <QAction>
 #include <QMenu>
