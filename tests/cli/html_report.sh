@@ -12,47 +12,11 @@ for tool in tidy chromium; do
     command -v "$tool" > /dev/null || { echo "FAILED - $tool is missing (scripts/install-deps.sh)"; exit 1; }
 done
 
-# A small tree with exact sizes and times, and hostile names: a byte that is not
-# UTF-8, a name spelt like that byte escaped, a line feed, markup and a quote.
-tree=$work/tree
-mkdir -p "$tree/sub/deep/deeper" "$tree/<b>dir"
-mk() { head -c "$2" /dev/zero > "$tree/$1"; touch -d '2026-01-02 03:04:05 UTC' "$tree/$1"; }
-mk a.txt 1000
-mk sub/b.log 2500
-mk sub/deep/c.bin 7000
-mk sub/deep/deeper/d.dat 3000
-mk "sub/bad$(printf '\xff')name" 1500
-mk 'sub/bad\xffname' 1600
+source "$here/report_forms.bash"
+# And names that could add markup: a quote, an ampersand, a folder spelt as tags.
+mkdir -p "$tree/<b>dir"
 mk 'sub/q"uo&te' 1700
-mk "sub/line
-break" 1800
 mk '<b>dir/<script>alert(1)<!--' 1200
-mk old.tmp 50
-touch -d '2020-05-06 07:08:09 UTC' "$tree/old.tmp"
-
-# run NAME KIND FORMAT [KEY=VALUE...]: writes $work/NAME.out with the settings given.
-run() {
-    local name=$1 kind=$2 format=$3; shift 3
-    {
-        echo "[Options]"
-        echo "ReportFile=$work/$name.out"
-        echo "ReportType=$kind"
-        [[ " $* " == *" RecordHistory="* ]] || echo "RecordHistory=No"
-        echo "${kind}BaseDirectory=$tree"
-        echo "${kind}ReportFormat=$format"
-        for kv in "$@"; do echo "$kv"; done
-    } > "$work/$name.ini"
-    "$quillory" -run "$work/$name.ini" 2> "$work/$name.err"
-}
-declare -A kinds=(
-    [FL]="FLIncludeSubdirectories=Yes FLOutputOwner=Yes FLOutputDateAccessed=Yes"
-    [DSS]="DSReportType=S DSOutputPercentages=Yes DSOutputDateModified=Yes"
-    [DSD]="DSReportType=D DSOutputCompressedSize=Yes"
-    [LF]="LFFileSize=1000"
-    [DC]="DCIncludeSubdirectories=Yes"
-    [TR]="TRIncludeSubdirectories=Yes TRDateFrom=202601010000 TRDateTo=202601030000"
-)
-kindOf() { echo "${1:0:2}"; }
 page() { /usr/bin/python3 "$here/html_page.py" "$@"; }
 digits() { tr -cd '0-9\n-'; }
 # tidy's status is 2 on errors; its -errors output lists them.
