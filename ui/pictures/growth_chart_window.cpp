@@ -26,6 +26,7 @@
 #include <limits>
 
 #include "ui/pictures/map_colouring.h"
+#include "ui/pictures/picture_controls.h"
 
 namespace quillory::ui {
 
@@ -100,11 +101,7 @@ GrowthChartWindow::GrowthChartWindow(HistoryPlace history, const std::string& ba
     styleBox_->addItem(tr("Stacked areas"));
     auto* png = new QPushButton(tr("Export &PNG..."), this);
     auto* svg = new QPushButton(tr("Export &SVG..."), this);
-    auto label = [this](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        return l;
-    };
+    auto label = [this](const QString& text, QWidget* buddy) { return BuddyLabel(text, buddy, this); };
     auto* controls = new QHBoxLayout;
     controls->addWidget(label(tr("&Base:"), baseBox_));
     controls->addWidget(baseBox_, 1);
@@ -155,11 +152,7 @@ void GrowthChartWindow::Reload() {
 
 void GrowthChartWindow::LoadBases(const std::string& preferred) {
     const std::string error = ListRecordedBases(history_, bases_);
-    const QSignalBlocker block(baseBox_);
-    baseBox_->clear();
-    for (const std::string& b : bases_) baseBox_->addItem(DisplayBytes(b));
-    const auto found = std::find(bases_.begin(), bases_.end(), preferred);
-    baseBox_->setCurrentIndex(found == bases_.end() ? (bases_.empty() ? -1 : 0) : static_cast<int>(found - bases_.begin()));
+    FillBaseBox(baseBox_, bases_, preferred);
     ShowSeries();
     if (bases_.empty()) status_->setText(error.empty() ? tr("No scan is recorded yet.") : QString::fromStdString(error));
 }

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "ui/pictures/legend_view.h"
+#include "ui/pictures/picture_controls.h"
 #include "ui/pictures/space_map_view.h"
 
 namespace quillory::ui {
@@ -56,11 +57,7 @@ SpaceMapWindow::SpaceMapWindow(HistoryPlace history, const std::string& base, Pi
     auto* rescan = new QPushButton(tr("&Rescan"), this);
     rescan->setToolTip(tr("Record a new scan of this base (a Directory Size report)"));
 
-    auto label = [this](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        return l;
-    };
+    auto label = [this](const QString& text, QWidget* buddy) { return BuddyLabel(text, buddy, this); };
     auto* controls = new QHBoxLayout;
     controls->addWidget(label(tr("&Base:"), baseBox_));
     controls->addWidget(baseBox_, 2);
@@ -127,13 +124,10 @@ void SpaceMapWindow::Reload() {
 
 void SpaceMapWindow::LoadBases(const std::string& preferred) {
     const std::string error = ListRecordedBases(history_, bases_);
-    const QSignalBlocker block(baseBox_);
-    baseBox_->clear();
+    // A base asked for by name is shown even before its first scan (Rescan records it).
     if (!preferred.empty() && std::find(bases_.begin(), bases_.end(), preferred) == bases_.end())
         bases_.insert(bases_.begin(), preferred);
-    for (const std::string& b : bases_) baseBox_->addItem(DisplayBytes(b));
-    const auto found = std::find(bases_.begin(), bases_.end(), preferred);
-    baseBox_->setCurrentIndex(found == bases_.end() ? 0 : static_cast<int>(found - bases_.begin()));
+    FillBaseBox(baseBox_, bases_, preferred);
     if (!error.empty() && bases_.empty()) status_->setText(tr("No history of scans yet: %1").arg(QString::fromStdString(error)));
     LoadScans();
 }
