@@ -19,16 +19,6 @@ using quillory::guitest::ModalAnswerer;
 
 namespace {
 
-QAction* MenuAction(CMainFrame* frame, const QString& menu, const QString& item) {
-    for (QAction* top : frame->menuBar()->actions()) {
-        if (top->text() != menu || !top->menu()) continue;
-        for (QAction* action : top->menu()->actions()) {
-            if (action->text() == item) return action;
-        }
-    }
-    return nullptr;
-}
-
 // "yes", "no", "cancel" press that button; "esc" presses Esc on the question.
 void Answer(QWidget* modal, const QString& answer) {
     if (answer == QLatin1String("esc")) {
@@ -100,7 +90,7 @@ void ClosingTest::oneCancelKeepsEveryWindow() {
     int next = 0;
     ModalAnswerer answerer([&](QWidget* modal) { Answer(modal, answers.value(next++)); });
     if (how == QLatin1String("exit")) {
-        QAction* exit = MenuAction(frame, QStringLiteral("&File"), QStringLiteral("E&xit"));
+        QAction* exit = guitest::MenuAction(frame, QStringLiteral("&File"), QStringLiteral("E&xit"));
         QVERIFY(exit);
         exit->trigger();
     } else {
@@ -171,7 +161,7 @@ void ClosingTest::closingAWindowActivatesTheOneUsedLast() {
     frame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(views[1]->parentWidget()));
     frame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(views[0]->parentWidget()));
     frame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(views[1]->parentWidget()));
-    QAction* close = MenuAction(frame, QStringLiteral("&File"), QStringLiteral("&Close"));
+    QAction* close = guitest::MenuAction(frame, QStringLiteral("&File"), QStringLiteral("&Close"));
     QVERIFY(close);
     close->trigger();
     QTRY_COMPARE(frame->ActiveView(), views[0]);

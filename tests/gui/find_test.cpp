@@ -22,16 +22,6 @@ namespace {
 const QString kText = QStringLiteral("alpha\nbeta\nalpha gamma\ndelta\n");
 const QString kFinished = QStringLiteral("Quillory has finished searching the report.");
 
-QAction* MenuAction(CMainFrame* frame, const QString& menu, const QString& item) {
-    for (QAction* top : frame->menuBar()->actions()) {
-        if (top->text() != menu || !top->menu()) continue;
-        for (QAction* action : top->menu()->actions()) {
-            if (action->text() == item) return action;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class FindTest : public QObject {
@@ -105,8 +95,8 @@ void FindTest::keyboardStaysWithFind() {
     frame->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frame));
 
-    QAction* find = MenuAction(frame, QStringLiteral("&Edit"), QStringLiteral("&Find...\tCtrl+F"));
-    if (!find) find = MenuAction(frame, QStringLiteral("&Edit"), QStringLiteral("&Find..."));
+    QAction* find = guitest::MenuAction(frame, QStringLiteral("&Edit"), QStringLiteral("&Find...\tCtrl+F"));
+    if (!find) find = guitest::MenuAction(frame, QStringLiteral("&Edit"), QStringLiteral("&Find..."));
     QVERIFY(find);
     find->trigger();
     auto* dialog = frame->findChild<FindDialog*>();

@@ -89,16 +89,6 @@ QStringList ViewLines(CQuilloryView& view) {
     return lines;
 }
 
-QAction* MenuAction(CMainFrame* frame, const QString& menu, const QString& item) {
-    for (QAction* top : frame->menuBar()->actions()) {
-        if (top->text() != menu || !top->menu()) continue;
-        for (QAction* action : top->menu()->actions()) {
-            if (action->text() == item) return action;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class PrintTest : public QObject {
@@ -394,7 +384,7 @@ void PrintTest::pageSetupShowsAndStoresMargins() {
     Program program(state);
     QVERIFY(program.started);
     Run().MetricUnits = metric;
-    QAction* pageSetup = MenuAction(program.Frame(), QStringLiteral("&File"), QStringLiteral("Page Set&up..."));
+    QAction* pageSetup = guitest::MenuAction(program.Frame(), QStringLiteral("&File"), QStringLiteral("Page Set&up..."));
     QVERIFY(pageSetup && pageSetup->isEnabled());
 
     QList<double> seen;
@@ -474,8 +464,8 @@ void PrintTest::fileMenuPrintsAndPreviewsTheActiveReport() {
     Program program(state);
     QVERIFY(program.started);
     CMainFrame* frame = program.Frame();
-    QAction* print = MenuAction(frame, QStringLiteral("&File"), QStringLiteral("&Print..."));
-    QAction* preview = MenuAction(frame, QStringLiteral("&File"), QStringLiteral("Print Pre&view"));
+    QAction* print = guitest::MenuAction(frame, QStringLiteral("&File"), QStringLiteral("&Print..."));
+    QAction* preview = guitest::MenuAction(frame, QStringLiteral("&File"), QStringLiteral("Print Pre&view"));
     QVERIFY(print && preview);
     QVERIFY(!print->isEnabled());
     QVERIFY(!preview->isEnabled());

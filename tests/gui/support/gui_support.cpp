@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <ctime>
 
@@ -74,6 +76,16 @@ qint64 ThreadCpuMs() {
     return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 }  // namespace
+
+QAction* MenuAction(ui::CMainFrame* frame, const QString& menu, const QString& item) {
+    for (QAction* top : frame->menuBar()->actions()) {
+        if (top->text() != menu || !top->menu()) continue;
+        for (QAction* action : top->menu()->actions()) {
+            if (action->text() == item) return action;
+        }
+    }
+    return nullptr;
+}
 
 StallMeter::StallMeter() {
     timer_.setInterval(5);

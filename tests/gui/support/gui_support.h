@@ -14,6 +14,8 @@
 #include "core/report_options.h"
 #include "ui/shell/quillory_app.h"
 
+class QAction;
+
 namespace quillory::guitest {
 
 // Monday, December 14, 2026 10:05 UTC.
@@ -63,6 +65,9 @@ private:
     qint64 longest_ = 0;
     qint64 longestWall_ = 0;
 };
+
+// The item of the main window's menu with these texts (mnemonics included), or null.
+QAction* MenuAction(ui::CMainFrame* frame, const QString& menu, const QString& item);
 
 // Watches for modal dialogs while the test waits, records each one's text (a
 // message box's text, else its title) and lets act answer it.
