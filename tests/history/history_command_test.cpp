@@ -9,6 +9,7 @@
 #include "history/history_store.h"
 #include "core/clock.h"
 #include "support/temp_tree.h"
+#include "support/time_zone_guard.h"
 
 namespace quillory {
 namespace {
@@ -105,15 +106,15 @@ TEST_P(HistoryCommandOnStores, ListsTheScansInLocalTime) {
               " 2  2026-12-14 02:30:00  build-host.example     66  66000     270336  /home/?[31mx\n"
               " 3  2026-12-15 02:00:00  host-a                 10  10000      40960  /srv/data\n");
     // The same in a comma-decimal locale, and in the local time of Berlin.
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
-    std::locale saved = std::locale::global(std::locale("de_DE.UTF-8"));
-    Outcome outcome = RunCommand(Args({"--base", "/srv/data"}));
-    std::locale::global(saved);
-    std::setlocale(LC_ALL, "C");
-    setenv("TZ", "UTC", 1);
-    tzset();
+    Outcome outcome;
+    {
+        testing::TimeZoneGuard berlin("Europe/Berlin");
+        std::setlocale(LC_ALL, "de_DE.UTF-8");
+        std::locale saved = std::locale::global(std::locale("de_DE.UTF-8"));
+        outcome = RunCommand(Args({"--base", "/srv/data"}));
+        std::locale::global(saved);
+        std::setlocale(LC_ALL, "C");
+    }
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.out,
               "ID  TIME                 HOST    FILES   SIZE  ALLOCATED  BASE\n"

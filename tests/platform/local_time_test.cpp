@@ -7,20 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/time_zone_guard.h"
+
 namespace quillory {
 namespace {
 
-class TimeZoneGuard {
-public:
-    explicit TimeZoneGuard(const char* tz) {
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~TimeZoneGuard() {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-};
+using testing::TimeZoneGuard;
 
 // Berlin's clocks go forward at 02:00 on 2026-03-29 (02:00-02:59 never happens) and
 // back at 03:00 on 2026-10-25 (02:00-02:59 happens twice, first in summer time).

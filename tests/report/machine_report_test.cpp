@@ -10,6 +10,7 @@
 #include "report/machine_text.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
+#include "support/time_zone_guard.h"
 
 namespace quillory {
 namespace {
@@ -85,12 +86,11 @@ TEST(MachineText, PrometheusLabelsNeverShareAValue) {
 }
 
 TEST(MachineText, TimesAreIso8601) {
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    EXPECT_EQ(IsoLocalTime(1765000000), "2025-12-06T06:46:40+01:00");
-    EXPECT_EQ(IsoLocalTime(1751328000), "2025-07-01T02:00:00+02:00");
-    setenv("TZ", "UTC", 1);
-    tzset();
+    {
+        testing::TimeZoneGuard berlin("Europe/Berlin");
+        EXPECT_EQ(IsoLocalTime(1765000000), "2025-12-06T06:46:40+01:00");
+        EXPECT_EQ(IsoLocalTime(1751328000), "2025-07-01T02:00:00+02:00");
+    }
     EXPECT_EQ(IsoUtcTime(1765000000), "2025-12-06T05:46:40Z");
 }
 

@@ -12,6 +12,7 @@
 #include "support/report_harness.h"
 #include "core/globals.h"
 #include "scan/scan_base.h"
+#include "support/time_zone_guard.h"
 
 namespace quillory {
 namespace {
@@ -19,18 +20,7 @@ namespace {
 // 2026-12-14 10:05:00 UTC, a Monday.
 constexpr int64_t kMonday = 1797242700;
 
-// Switches the process time zone for one test and puts UTC back afterwards.
-class TimeZoneGuard {
-public:
-    explicit TimeZoneGuard(const char* tz) {
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~TimeZoneGuard() {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-};
+using testing::TimeZoneGuard;
 
 // Paper width that leaves exactly `cells` cells between the default margins
 // at the default 10-point font (120 twips a cell).
