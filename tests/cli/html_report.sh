@@ -27,11 +27,8 @@ for k in FL DSS DSD LF DC TR; do
     run "h$k" "$(kindOf $k)" H ${kinds[$k]}
     check "$k: the HTML run exits 0" test $? -eq 0
 done
-run hGR1 GR H RecordHistory=Yes
-head -c 4000 /dev/zero > "$tree/sub/deep/new.big"
-run hGR2 GR H RecordHistory=Yes GROwnerTotals=Yes
+growth_pair h H GROwnerTotals=Yes
 check "GR: both runs exit 0" test $? -eq 0
-rm "$tree/sub/deep/new.big"
 
 for f in "$work"/h*.out; do
     check "tidy finds no error in $(basename "$f" .out)" tidyClean "$f"

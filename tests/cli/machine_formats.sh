@@ -24,11 +24,8 @@ for k in FL DSS DSD LF DC TR; do
     check "$k: the JSON Lines run exits 0" test $? -eq 0
 done
 # Growth: a first scan with nothing to compare, then one that grew.
-run jGR1 GR J RecordHistory=Yes
-head -c 4000 /dev/zero > "$tree/sub/deep/new.big"
-run jGR2 GR J RecordHistory=Yes GROwnerTotals=Yes
+growth_pair j J GROwnerTotals=Yes
 check "GR: both runs exit 0" test $? -eq 0
-rm "$tree/sub/deep/new.big"
 check "every line of every kind is valid against the schema (python3-jsonschema)" \
     /usr/bin/python3 "$here/validate_jsonl.py" "$schema" "$work"/j*.out
 check "a report is its report object, its items, then its totals" \
@@ -87,10 +84,7 @@ check "the name that is not UTF-8 and the name spelt like it are two series" \
     test "$(grep -c '^quillory_large_file_size_bytes{.*bad.*xffname' "$work/pLF.out")" -eq 2
 check "a quote and a line feed are escaped in the label" \
     sh -c "grep -qF 'path=\"$tree/sub/q\\\"uo\\\\\\\\te\"' '$work/pLF.out' && grep -qF 'line\\nbreak' '$work/pLF.out'"
-run pGR1 GR P RecordHistory=Yes
-head -c 4000 /dev/zero > "$tree/sub/deep/new.big"
-run pGR2 GR P RecordHistory=Yes
-rm "$tree/sub/deep/new.big"
+growth_pair p P
 check "promtool check metrics finds no problem in Growth metrics" sh -c "promtool check metrics < '$work/pGR2.out'"
 check "quillory_growth_total_bytes carries the change" grep -q '^quillory_growth_total_bytes{.*} 4000$' "$work/pGR2.out"
 inode=$(stat -c %i "$work/pDS2.out")

@@ -41,3 +41,15 @@ declare -A kinds=(
     [TR]="TRIncludeSubdirectories=Yes TRDateFrom=202601010000 TRDateTo=202601030000"
 )
 kindOf() { echo "${1:0:2}"; }
+
+# growth_pair PREFIX FORMAT [KEY=VALUE...]: a first Growth scan (PREFIXGR1), then one
+# after sub/deep/new.big (4000 bytes) came (PREFIXGR2, with the keys given); the
+# status is the second run's.
+growth_pair() {
+    local prefix=$1 format=$2 status; shift 2
+    run "${prefix}GR1" GR "$format" RecordHistory=Yes
+    head -c 4000 /dev/zero > "$tree/sub/deep/new.big"
+    run "${prefix}GR2" GR "$format" RecordHistory=Yes "$@"; status=$?
+    rm "$tree/sub/deep/new.big"
+    return $status
+}
