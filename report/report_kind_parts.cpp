@@ -27,6 +27,11 @@ ReportRecords FileRecordsOf(ReportContext& context, const ScanBase& scan) {
     return FileRecords(context, scan, Criteria);
 }
 
+template <const FileSearchHeader& Header>
+WriteOutcome WriteFileReport(ReportContext& context, const ScanBase& scan) {
+    return FileReportWriter(context, static_cast<const FileScan&>(scan), Header).Write();
+}
+
 template <class Writer, class Scan>
 WriteOutcome WriteText(ReportContext& context, const ScanBase& scan) {
     return Writer(context, static_cast<const Scan&>(scan)).Write();
@@ -53,7 +58,7 @@ std::string GrowthSettingsProblem(const ReportOptions& options) { return FleetSe
 constexpr ReportKindParts kParts[] = {
     {.Kind = ReportKind::FileListing,
      .MakeScanner = MakeScan<FileListingScan>,
-     .WriteText = WriteText<FileReportWriter, FileScan>,
+     .WriteText = WriteFileReport<kFileListingHeader>,
      .Records = FileRecordsOf<FileListingCriteria>,
      .TotalSeries = SizeTotalSeries,
      .ItemSeries = nullptr,
@@ -69,7 +74,7 @@ constexpr ReportKindParts kParts[] = {
      .NeedsHistory = false},
     {.Kind = ReportKind::LargeFiles,
      .MakeScanner = MakeScan<LargeFilesScan>,
-     .WriteText = WriteText<FileReportWriter, FileScan>,
+     .WriteText = WriteFileReport<kLargeFilesHeader>,
      .Records = FileRecordsOf<LargeFilesCriteria>,
      .TotalSeries = SizeTotalSeries,
      .ItemSeries = LargeFilesItemSeries,
@@ -77,7 +82,7 @@ constexpr ReportKindParts kParts[] = {
      .NeedsHistory = false},
     {.Kind = ReportKind::DeletionCandidates,
      .MakeScanner = MakeScan<DeletionCandidatesScan>,
-     .WriteText = WriteText<FileReportWriter, FileScan>,
+     .WriteText = WriteFileReport<kDeletionCandidatesHeader>,
      .Records = FileRecordsOf<DeletionCandidatesCriteria>,
      .TotalSeries = SizeTotalSeries,
      .ItemSeries = nullptr,
@@ -85,7 +90,7 @@ constexpr ReportKindParts kParts[] = {
      .NeedsHistory = false},
     {.Kind = ReportKind::TimeRange,
      .MakeScanner = MakeScan<TimeRangeScan>,
-     .WriteText = WriteText<FileReportWriter, FileScan>,
+     .WriteText = WriteFileReport<kTimeRangeHeader>,
      .Records = FileRecordsOf<TimeRangeCriteria>,
      .TotalSeries = SizeTotalSeries,
      .ItemSeries = nullptr,

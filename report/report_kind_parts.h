@@ -1,7 +1,8 @@
 // What makes a report of each kind below the window, one row per kind: the scanner
 // that walks for it, the writer of its text forms, its records for the forms
-// programs read and what those add of their own, and what a run needs of it. Its texts are its row in core/report_kinds.h and its options dialog
-// a row in the window's table; a seventh kind is a row in each and its own files.
+// programs read and what those add of their own, and what a run needs of it. Its
+// texts are its row in core/report_kinds.h and its options dialog a row in the
+// window's table; a seventh kind is a row in each and its own files.
 #pragma once
 
 #include <memory>
