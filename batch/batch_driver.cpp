@@ -16,10 +16,10 @@
 #include "core/report_formats.h"
 #include "core/report_kinds.h"
 #include "platform/read_file.h"
+#include "report/report_kind_parts.h"
 #include "report/report_output.h"
 #include "report/report_pipeline.h"
 #include "report/text_format.h"
-#include "scan/fleet_scan.h"
 #include "scan/history_access.h"
 
 namespace quillory {
@@ -166,7 +166,8 @@ std::string FormatProblem(const ReportContext& context) {
 int RunBatch(ReportContext& context) {
     RunState& run = context.Run;
     std::string settingsProblem = FormatProblem(context);
-    if (settingsProblem.empty() && run.ReportKind == ReportKind::Growth) settingsProblem = FleetSettingsProblem(context.Options.Growth);
+    const ReportKindParts& parts = PartsOf(run.ReportKind);
+    if (settingsProblem.empty() && parts.SettingsProblem) settingsProblem = parts.SettingsProblem(context.Options);
     if (!settingsProblem.empty()) {
         std::fprintf(stderr, "quillory: %s\n", settingsProblem.c_str());
         return kBatchFailed;
@@ -203,8 +204,8 @@ int RunBatch(ReportContext& context) {
     context.Control.History = nullptr;
     if (const std::string problem = history.Close(); !problem.empty()) {
         Say("history: " + problem);
-        // As for a single report: a Growth run without its history has failed.
-        if (run.ReportKind == ReportKind::Growth) status = WorseStatus(status, kBatchIncomplete);
+        // As for a single report: a run of a kind that needs its history has failed.
+        if (parts.NeedsHistory) status = WorseStatus(status, kBatchIncomplete);
     }
     run.ReportWorkFd = -1;
     const LockedReportFile::Publication published = file.Publish();

@@ -1,9 +1,11 @@
-// One row per report kind: every text that names a kind, so that the places that
-// show, read or write kinds look them up here instead of each switching on the kind.
-// The parts that make a report of a kind are rows of their own layers, keyed by the
-// kind: its scanner, text writer and records (report/report_kind_parts.h), its
-// options dialog (ui/dialogs/report_options_dlgs.cpp) and its glyph
-// (ui/common/pictures.cpp); a seventh kind is a row in each and its own files.
+// One row per report kind: every text that names a kind and the facts of it that
+// the window and the writers share, so that the places that show, read or write
+// kinds look them up here instead of each switching on the kind. The parts that make
+// a report of a kind are rows of their own layers, keyed by the kind: its scanner,
+// text writer, records, metrics and what a run needs of it
+// (report/report_kind_parts.h), its options dialog (ui/dialogs/report_options_dlgs.cpp)
+// and its glyph (ui/common/pictures.cpp); a seventh kind is a row in each and its
+// own files.
 #pragma once
 
 #include <array>
@@ -29,6 +31,7 @@ struct ReportKindRow {
     const char* Choice;            // Report Selection: the button,
     const char* ChoiceExplanation; // the text beside it
     const char* ChoiceHelp;        // and its What's This
+    bool MapsSpace;                // its base's recorded scans can be shown as a space map
 };
 
 // In the order of File > New and the toolbar.
@@ -38,34 +41,34 @@ inline constexpr std::array<ReportKindRow, 6> kReportKinds{{
      "Create a new file listing\nFile Listing", "File Listing",
      "<-- Generate a listing of files based on your specifications.",
      "Lists the files of a directory (and, if you like, its subdirectories) that match a file type you "
-     "choose, with the columns you choose."},
+     "choose, with the columns you choose.", false},
     {ReportKind::DirectorySize, RecordOf<&ReportOptions::DirectorySize>,
      "DS", "Directory Size", "Quillory Directory Size Report",
      "Directory Size Report cancelled.", "Create a new directory size report\nDirectory Size Report",
      "Directory Size Report", "<-- Find out how much disk space each directory is occupying.",
      "Shows the space each directory takes, either one line per top-level directory with everything below "
-     "it, or one line for every directory of the tree."},
+     "it, or one line for every directory of the tree.", true},
     {ReportKind::LargeFiles, RecordOf<&ReportOptions::LargeFiles>,
      "LF", "Large Files", "Quillory Large Files Report", "Large Files Report cancelled.",
      "Create a new large files report\nLarge Files Report", "Large Files Report",
      "<-- List all files larger than a given size.",
-     "Lists the files whose size is equal to or greater than a size you give."},
+     "Lists the files whose size is equal to or greater than a size you give.", false},
     {ReportKind::DeletionCandidates, RecordOf<&ReportOptions::DeletionCandidates>,
      "DC", "Deletion Candidates", "Quillory Deletion Candidates Report",
      "Deletion Candidates Report cancelled.", "Create a new deletion candidates report\nDeletion Candidates Report",
      "Deletion Candidates Report", "<-- Find out which files you may be able to delete.",
-     "Lists temporary files, backups and other files that you may be able to delete."},
+     "Lists temporary files, backups and other files that you may be able to delete.", false},
     {ReportKind::TimeRange, RecordOf<&ReportOptions::TimeRange>,
      "TR", "Time Range", "Quillory Time Range Report", "Time Range Report cancelled.",
      "Create a new time range report\nTime Range Report", "Time Range Report",
      "<-- List files within a given date/time range.",
-     "Lists the files whose last-modified, last-accessed or creation time lies between two dates and times."},
+     "Lists the files whose last-modified, last-accessed or creation time lies between two dates and times.", false},
     {ReportKind::Growth, RecordOf<&ReportOptions::Growth>,
      "GR", "Growth", "Quillory Growth Report", "Growth Report cancelled.",
      "Create a new growth report\nGrowth Report", "Growth Report",
      "<-- See what grew since the last scan, and who owns the space.",
      "Scans a directory, compares it with an earlier scan of it from the history and shows the directories, "
-     "large files and owners whose space changed."},
+     "large files and owners whose space changed.", true},
 }};
 
 // The row of kind; a value outside the enumeration gets File Listing's, as everywhere

@@ -19,9 +19,51 @@ int PlaceOf(TabField field) { return TabPlace(kTabOrder, field); }
 
 }  // namespace
 
-FileReportWriter::FileReportWriter(ReportContext& context, const FileScan& scan)
+namespace {
+
+void FileListingCriteriaLines(const ReportOptions& options, const TextStyle&, ReportOutput& out) {
+    out.WriteLine("Search criteria.. " + options.FileListing.FileType);
+}
+
+void LargeFilesCriteriaLines(const ReportOptions& options, const TextStyle&, ReportOutput& out) {
+    out.WriteLine("Search criteria.. File size equal to or greater than " + options.LargeFiles.FileSize);
+}
+
+void DeletionCandidatesCriteriaLines(const ReportOptions& options, const TextStyle&, ReportOutput& out) {
+    const DeletionCandidatesOptions& dc = options.DeletionCandidates;
+    std::string line = "Search criteria..";
+    if (dc.Tmp) line += " *.tmp";
+    if (dc.Bak) line += " *.bak";
+    if (dc.Gid) line += " *.gid";
+    if (dc.Fts) line += " *.fts";
+    if (dc.Tilde) line += " ~*.*";
+    if (dc.Zip) line += " *.zip";
+    out.WriteLine(line);
+}
+
+void TimeRangeCriteriaLines(const ReportOptions& options, const TextStyle& style, ReportOutput& out) {
+    const TimeRangeOptions& tr = options.TimeRange;
+    const char* label = tr.DateType == DateType::Modified   ? "Last Modified"
+                        : tr.DateType == DateType::Accessed ? "Last Accessed"
+                        : tr.DateType == DateType::Created  ? "Created"
+                                                            : "";
+    out.WriteLine(std::string("Search criteria.. ") + label);
+    out.WriteLine("                  between " + FormatRangeTime(style, tr.DateFrom));
+    out.WriteLine("                      and " + FormatRangeTime(style, tr.DateTo));
+}
+
+}  // namespace
+
+const FileSearchHeader kFileListingHeader{FileListingCriteriaLines, true};
+const FileSearchHeader kLargeFilesHeader{LargeFilesCriteriaLines, true};
+// Deletion candidates are picked by name whatever their attributes.
+const FileSearchHeader kDeletionCandidatesHeader{DeletionCandidatesCriteriaLines, false};
+const FileSearchHeader kTimeRangeHeader{TimeRangeCriteriaLines, true};
+
+FileReportWriter::FileReportWriter(ReportContext& context, const FileScan& scan, const FileSearchHeader& header)
     : ReportWriter(context, context.Options.Common(context.Kind()), scan, scan.GetItemCount()),
       files_(scan),
+      header_(header),
       groupHeadings_(!context.Options.General.DontGroupByDirectory) {}
 
 void FileReportWriter::ApplyMinimumWidths() {
@@ -32,43 +74,10 @@ void FileReportWriter::ApplyMinimumWidths() {
     stats.ComputerNameWidth = std::max<size_t>(stats.ComputerNameWidth, 8);
 }
 
-void FileReportWriter::WriteSearchCriteria(ReportOutput& out) {
-    const ReportOptions& all = context_.Options;
-    switch (kind_) {
-    case ReportKind::LargeFiles:
-        out.WriteLine("Search criteria.. File size equal to or greater than " + all.LargeFiles.FileSize);
-        break;
-    case ReportKind::DeletionCandidates: {
-        const DeletionCandidatesOptions& dc = all.DeletionCandidates;
-        std::string line = "Search criteria..";
-        if (dc.Tmp) line += " *.tmp";
-        if (dc.Bak) line += " *.bak";
-        if (dc.Gid) line += " *.gid";
-        if (dc.Fts) line += " *.fts";
-        if (dc.Tilde) line += " ~*.*";
-        if (dc.Zip) line += " *.zip";
-        out.WriteLine(line);
-        break;
-    }
-    case ReportKind::TimeRange: {
-        const TimeRangeOptions& tr = all.TimeRange;
-        const char* label = tr.DateType == DateType::Modified   ? "Last Modified"
-                            : tr.DateType == DateType::Accessed ? "Last Accessed"
-                            : tr.DateType == DateType::Created  ? "Created"
-                                                                : "";
-        out.WriteLine(std::string("Search criteria.. ") + label);
-        out.WriteLine("                  between " + FormatRangeTime(style_, tr.DateFrom));
-        out.WriteLine("                      and " + FormatRangeTime(style_, tr.DateTo));
-        break;
-    }
-    default: out.WriteLine("Search criteria.. " + all.FileListing.FileType); break;
-    }
-}
-
 void FileReportWriter::WriteOwnHeaderLines(ReportOutput& out) {
-    WriteSearchCriteria(out);
+    header_.CriteriaLines(context_.Options, style_, out);
     out.WriteLine(std::string("Subdirectories... ") + (options_.IncludeSubdirectories ? "Searched" : "Not searched"));
-    if (kind_ != ReportKind::DeletionCandidates) {
+    if (header_.HiddenAndSystem) {
         out.WriteLine(std::string("Hidden files..... ") + ShownText(options_.ShowHidden));
         out.WriteLine(std::string("System files..... ") + ShownText(options_.ShowSystem));
     }

@@ -222,7 +222,7 @@ void WriteHtmlReport(const MachineReport& report) {
 
     // Items of one kind may leave a value out (a directory not in the compared
     // scan has no change), so the columns are every key any item has, in order.
-    const bool mapped = (context.Kind() == ReportKind::DirectorySize || context.Kind() == ReportKind::Growth) && !records.Name;
+    const bool mapped = records.MapTotalKey != nullptr;
     std::vector<const char*> keys;
     std::vector<MapDirectory> directories;
     for (int64_t i = 0; i < records.Count; ++i) {
@@ -238,11 +238,8 @@ void WriteHtmlReport(const MachineReport& report) {
     if (mapped) {
         record.Clear();
         records.Totals(record);
-        const RecordValue* total = record.Find(context.Kind() == ReportKind::Growth ? "new_size" : "size");
-        out = HtmlSpaceMap(directories, total ? total->Count : 0, context.Kind() == ReportKind::Growth,
-                           context.Kind() == ReportKind::DirectorySize &&
-                               context.Options.DirectorySize.ReportType == DirectoryReportType::Detailed,
-                           style);
+        const RecordValue* total = record.Find(records.MapTotalKey);
+        out = HtmlSpaceMap(directories, total ? total->Count : 0, records.MapByChange, records.MapOwnSizes, style);
         if (!out.empty()) {
             out.insert(0, "<section>\n<h2>Space map</h2>\n");
             out += "</section>\n";

@@ -9,6 +9,8 @@
 #include "core/report_kinds.h"
 #include "report/machine_report.h"
 #include "report/machine_text.h"
+#include "report/prometheus_series.h"
+#include "report/report_kind_parts.h"
 #include "report/report_records.h"
 #include "scan/scan_base.h"
 
@@ -27,9 +29,11 @@ struct Metric {
     std::vector<Series> Rows;
 };
 
-class Metrics {
+}  // namespace
+
+class PrometheusMetrics {
 public:
-    Metrics(const std::string& host, const std::string& base)
+    PrometheusMetrics(const std::string& host, const std::string& base)
         : common_("host=" + PrometheusLabelValue(host) + ",base=" + PrometheusLabelValue(base)) {}
 
     void Add(const char* name, const char* help, std::string labels, std::string value) {
@@ -61,6 +65,8 @@ private:
     std::vector<Metric> metrics_;
 };
 
+namespace {
+
 std::string Label(const char* name, std::string_view value) { return std::string(name) + "=" + PrometheusLabelValue(value); }
 
 uint64_t CountOf(const Record& r, const char* key) {
@@ -78,45 +84,53 @@ std::string TextOf(const Record& r, const char* key) {
     return v ? v->Text : std::string();
 }
 
-// The kind's own series, one item at a time.
-void AddItemSeries(Metrics& metrics, ReportKind kind, const DirectorySizeOptions& ds, const Record& r) {
-    switch (kind) {
-    case ReportKind::DirectorySize: {
-        if (CountOf(r, "depth") > static_cast<uint64_t>(std::max(ds.MetricsDepth, 0))) return;
-        const std::string path = Label("path", TextOf(r, "path"));
-        metrics.Add("quillory_directory_size_bytes", "Bytes of the files of the directory, as the report shows them.", path,
-                    std::to_string(CountOf(r, "size")));
-        metrics.Add("quillory_directory_files", "Files of the directory, as the report counts them.", path,
-                    std::to_string(CountOf(r, "files")));
-        break;
-    }
-    case ReportKind::LargeFiles:
-        metrics.Add("quillory_large_file_size_bytes", "Size of a file at or above the report's size.",
-                    Label("path", TextOf(r, "path")), std::to_string(CountOf(r, "size")));
-        break;
-    case ReportKind::Growth: {
-        // A directory one of the scans could not read has no change to show: no sample
-        // rather than a made-up zero.
-        if (!r.Find("change")) break;
-        const std::string type = TextOf(r, "type");
-        if (type == "owner")
-            metrics.Add("quillory_owner_growth_bytes", "Change of an owner's bytes since the scan compared with.",
-                        Label("owner", TextOf(r, "owner")), std::to_string(SignedOf(r, "change")));
-        else
-            metrics.Add("quillory_growth_bytes", "Change of a directory's or large file's bytes since the scan compared with.",
-                        Label("item", type) + "," + Label("path", TextOf(r, "path")), std::to_string(SignedOf(r, "change")));
-        break;
-    }
-    default: break;
-    }
+}  // namespace
+
+void SizeTotalSeries(PrometheusMetrics& metrics, const std::string& kindLabel, const Record& totals) {
+    metrics.Add("quillory_report_size_bytes", "Total bytes of the report's items.", kindLabel,
+                std::to_string(CountOf(totals, "size")));
+    metrics.Add("quillory_report_files", "Files the report counts.", kindLabel, std::to_string(CountOf(totals, "files")));
 }
 
-}  // namespace
+void GrowthTotalSeries(PrometheusMetrics& metrics, const std::string&, const Record& totals) {
+    metrics.Add("quillory_growth_total_bytes", "Change of the base's bytes since the scan compared with.", {},
+                std::to_string(SignedOf(totals, "change")));
+    metrics.Add("quillory_growth_total_files", "Change of the base's file count since the scan compared with.", {},
+                std::to_string(SignedOf(totals, "files_change")));
+}
+
+void DirectorySizeItemSeries(PrometheusMetrics& metrics, const ReportOptions& options, const Record& r) {
+    if (CountOf(r, "depth") > static_cast<uint64_t>(std::max(options.DirectorySize.MetricsDepth, 0))) return;
+    const std::string path = Label("path", TextOf(r, "path"));
+    metrics.Add("quillory_directory_size_bytes", "Bytes of the files of the directory, as the report shows them.", path,
+                std::to_string(CountOf(r, "size")));
+    metrics.Add("quillory_directory_files", "Files of the directory, as the report counts them.", path,
+                std::to_string(CountOf(r, "files")));
+}
+
+void LargeFilesItemSeries(PrometheusMetrics& metrics, const ReportOptions&, const Record& r) {
+    metrics.Add("quillory_large_file_size_bytes", "Size of a file at or above the report's size.",
+                Label("path", TextOf(r, "path")), std::to_string(CountOf(r, "size")));
+}
+
+void GrowthItemSeries(PrometheusMetrics& metrics, const ReportOptions&, const Record& r) {
+    // A directory one of the scans could not read has no change to show: no sample
+    // rather than a made-up zero.
+    if (!r.Find("change")) return;
+    const std::string type = TextOf(r, "type");
+    if (type == "owner")
+        metrics.Add("quillory_owner_growth_bytes", "Change of an owner's bytes since the scan compared with.",
+                    Label("owner", TextOf(r, "owner")), std::to_string(SignedOf(r, "change")));
+    else
+        metrics.Add("quillory_growth_bytes", "Change of a directory's or large file's bytes since the scan compared with.",
+                    Label("item", type) + "," + Label("path", TextOf(r, "path")), std::to_string(SignedOf(r, "change")));
+}
 
 void WritePrometheusMetrics(const MachineReport& report) {
     ReportContext& context = report.Context;
     const ReportKind kind = context.Kind();
-    Metrics metrics(context.Run.ComputerName, report.Options().BaseDirectory);
+    const ReportKindParts& parts = PartsOf(kind);
+    PrometheusMetrics metrics(context.Run.ComputerName, report.Options().BaseDirectory);
     const std::string kindLabel = Label("kind", KindRow(kind).Code);
     metrics.Add("quillory_scan_timestamp_seconds", "When the report was written, in seconds since 1970.", kindLabel,
                 std::to_string(report.Now));
@@ -128,20 +142,13 @@ void WritePrometheusMetrics(const MachineReport& report) {
     ReportRecords records = RecordsOf(context, report.Scan);
     Record record;
     records.Totals(record);
-    if (kind == ReportKind::Growth) {
-        metrics.Add("quillory_growth_total_bytes", "Change of the base's bytes since the scan compared with.", {},
-                    std::to_string(SignedOf(record, "change")));
-        metrics.Add("quillory_growth_total_files", "Change of the base's file count since the scan compared with.", {},
-                    std::to_string(SignedOf(record, "files_change")));
-    } else {
-        metrics.Add("quillory_report_size_bytes", "Total bytes of the report's items.", kindLabel,
-                    std::to_string(CountOf(record, "size")));
-        metrics.Add("quillory_report_files", "Files the report counts.", kindLabel, std::to_string(CountOf(record, "files")));
-    }
-    for (int64_t i = 0; i < records.Count; ++i) {
-        record.Clear();
-        records.Item(i, record);
-        AddItemSeries(metrics, kind, context.Options.DirectorySize, record);
+    parts.TotalSeries(metrics, kindLabel, record);
+    if (parts.ItemSeries) {
+        for (int64_t i = 0; i < records.Count; ++i) {
+            record.Clear();
+            records.Item(i, record);
+            parts.ItemSeries(metrics, context.Options, record);
+        }
     }
     metrics.Write(report.Out);
 }

@@ -4,6 +4,7 @@
 #include "report/file_report_writer.h"
 #include "report/fleet_writer.h"
 #include "report/growth_writer.h"
+#include "report/prometheus_series.h"
 #include "scan/deletion_candidates_scan.h"
 #include "scan/directory_size_scan.h"
 #include "scan/file_listing_scan.h"
@@ -19,6 +20,16 @@ namespace {
 template <class Scan>
 std::unique_ptr<ScanBase> MakeScan(ReportContext& context) {
     return std::make_unique<Scan>(context);
+}
+
+template <DescribeCriteria Criteria>
+ReportRecords FileRecordsOf(ReportContext& context, const ScanBase& scan) {
+    return FileRecords(context, scan, Criteria);
+}
+
+template <const FileSearchHeader& Header>
+WriteOutcome WriteFileReport(ReportContext& context, const ScanBase& scan) {
+    return FileReportWriter(context, static_cast<const FileScan&>(scan), Header).Write();
 }
 
 template <class Writer, class Scan>
@@ -42,15 +53,58 @@ ReportRecords GrowthOrFleetRecords(ReportContext& context, const ScanBase& scan)
     return GrowthRecords(context, scan);
 }
 
+std::string GrowthSettingsProblem(const ReportOptions& options) { return FleetSettingsProblem(options.Growth); }
+
 constexpr ReportKindParts kParts[] = {
-    {ReportKind::FileListing, MakeScan<FileListingScan>, WriteText<FileReportWriter, FileScan>, FileRecords},
-    {ReportKind::DirectorySize, MakeScan<DirectorySizeScan>, WriteText<DirectorySizeWriter, DirectorySizeScan>,
-     DirectoryRecords},
-    {ReportKind::LargeFiles, MakeScan<LargeFilesScan>, WriteText<FileReportWriter, FileScan>, FileRecords},
-    {ReportKind::DeletionCandidates, MakeScan<DeletionCandidatesScan>, WriteText<FileReportWriter, FileScan>,
-     FileRecords},
-    {ReportKind::TimeRange, MakeScan<TimeRangeScan>, WriteText<FileReportWriter, FileScan>, FileRecords},
-    {ReportKind::Growth, MakeGrowthScan, WriteGrowthText, GrowthOrFleetRecords},
+    {.Kind = ReportKind::FileListing,
+     .MakeScanner = MakeScan<FileListingScan>,
+     .WriteText = WriteFileReport<kFileListingHeader>,
+     .Records = FileRecordsOf<FileListingCriteria>,
+     .TotalSeries = SizeTotalSeries,
+     .ItemSeries = nullptr,
+     .SettingsProblem = nullptr,
+     .NeedsHistory = false},
+    {.Kind = ReportKind::DirectorySize,
+     .MakeScanner = MakeScan<DirectorySizeScan>,
+     .WriteText = WriteText<DirectorySizeWriter, DirectorySizeScan>,
+     .Records = DirectoryRecords,
+     .TotalSeries = SizeTotalSeries,
+     .ItemSeries = DirectorySizeItemSeries,
+     .SettingsProblem = nullptr,
+     .NeedsHistory = false},
+    {.Kind = ReportKind::LargeFiles,
+     .MakeScanner = MakeScan<LargeFilesScan>,
+     .WriteText = WriteFileReport<kLargeFilesHeader>,
+     .Records = FileRecordsOf<LargeFilesCriteria>,
+     .TotalSeries = SizeTotalSeries,
+     .ItemSeries = LargeFilesItemSeries,
+     .SettingsProblem = nullptr,
+     .NeedsHistory = false},
+    {.Kind = ReportKind::DeletionCandidates,
+     .MakeScanner = MakeScan<DeletionCandidatesScan>,
+     .WriteText = WriteFileReport<kDeletionCandidatesHeader>,
+     .Records = FileRecordsOf<DeletionCandidatesCriteria>,
+     .TotalSeries = SizeTotalSeries,
+     .ItemSeries = nullptr,
+     .SettingsProblem = nullptr,
+     .NeedsHistory = false},
+    {.Kind = ReportKind::TimeRange,
+     .MakeScanner = MakeScan<TimeRangeScan>,
+     .WriteText = WriteFileReport<kTimeRangeHeader>,
+     .Records = FileRecordsOf<TimeRangeCriteria>,
+     .TotalSeries = SizeTotalSeries,
+     .ItemSeries = nullptr,
+     .SettingsProblem = nullptr,
+     .NeedsHistory = false},
+    // One base compared with its earlier scan, or the Fleet summary of many.
+    {.Kind = ReportKind::Growth,
+     .MakeScanner = MakeGrowthScan,
+     .WriteText = WriteGrowthText,
+     .Records = GrowthOrFleetRecords,
+     .TotalSeries = GrowthTotalSeries,
+     .ItemSeries = GrowthItemSeries,
+     .SettingsProblem = GrowthSettingsProblem,
+     .NeedsHistory = true},
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 // What makes a report of each kind below the window, one row per kind: the scanner
-// that walks for it, the writer of its text forms and its records for the forms
-// programs read. Its texts are its row in core/report_kinds.h and its options dialog
-// a row in the window's table; a seventh kind is a row in each and its own files.
+// that walks for it, the writer of its text forms, its records for the forms
+// programs read and what those add of their own, and what a run needs of it. Its
+// texts are its row in core/report_kinds.h and its options dialog a row in the
+// window's table; a seventh kind is a row in each and its own files.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/report_context.h"
 #include "report/report_records.h"
@@ -13,14 +15,24 @@
 
 namespace quillory {
 
+class PrometheusMetrics;
+
 struct ReportKindParts {
     ReportKind Kind;
-    // Runs the whole scan with the context's options of the kind.
-    std::unique_ptr<ScanBase> (*Scan)(ReportContext&);
-    // Writes the Regular or Tab-Delimited report of a scan made by Scan.
+    // Makes the kind's scanner over the context's options; its Scan() walks.
+    std::unique_ptr<ScanBase> (*MakeScanner)(ReportContext&);
+    // Writes the Regular or Tab-Delimited report of a scanner made by MakeScanner, once it ran.
     WriteOutcome (*WriteText)(ReportContext&, const ScanBase&);
-    // The typed records of a scan made by Scan.
+    // The typed records of a scanner made by MakeScanner.
     ReportRecords (*Records)(ReportContext&, const ScanBase&);
+    // Its Prometheus series of the totals, and of one item (null: none of its own).
+    void (*TotalSeries)(PrometheusMetrics&, const std::string& kindLabel, const Record& totals);
+    void (*ItemSeries)(PrometheusMetrics&, const ReportOptions&, const Record& item);
+    // Why its options cannot make a report at all, checked before a batch run starts;
+    // null: any options can.
+    std::string (*SettingsProblem)(const ReportOptions&);
+    // The report depends on the history of scans: a run without it has failed.
+    bool NeedsHistory;
 };
 
 // The parts of kind; a value outside the enumeration gets File Listing's, as its

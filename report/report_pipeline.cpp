@@ -3,8 +3,6 @@
 #include "core/report_formats.h"
 #include "report/machine_report.h"
 #include "report/report_kind_parts.h"
-#include "scan/fleet_scan.h"
-#include "scan/growth_scan.h"
 #include "scan/ncdu_tree_scan.h"
 
 namespace quillory {
@@ -14,7 +12,7 @@ std::unique_ptr<ScanBase> CreateScanner(ReportContext& context) {
     if (context.Options.Common(context.Kind()).ReportFormat == ReportFormat::NcduExport &&
         FormatWrites(ReportFormat::NcduExport, context.Kind()))
         return std::make_unique<NcduTreeScan>(context);
-    return PartsOf(context.Kind()).Scan(context);
+    return PartsOf(context.Kind()).MakeScanner(context);
 }
 
 WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scanner, std::string* recordingProblem) {
@@ -30,20 +28,16 @@ WriteOutcome WriteReport(ReportContext& context, std::unique_ptr<ScanBase>& scan
 
 ReportResult ProduceReport(ReportContext& context) {
     std::unique_ptr<ScanBase> scanner = CreateScanner(context);
+    scanner->Scan();
     ReportResult result;
     result.UnreadableDirectories = scanner->GetUnreadableDirectories();
     result.Unreadable = scanner->GetUnreadable();
     result.HistoryProblem = scanner->GetHistoryProblem();
-    if (auto* growth = dynamic_cast<const GrowthScan*>(scanner.get())) {
-        result.GrewTooMuch = growth->GrewTooMuch();
-        result.HistoryNeeded = true;
-        result.FileSystemChange = growth->FileSystemChange();
-    }
-    if (auto* fleet = dynamic_cast<const FleetScan*>(scanner.get())) {
-        result.HistoryNeeded = true;
-        result.Grown = fleet->GrownTooMuch();
-        result.GrewTooMuch = !result.Grown.empty();
-    }
+    ScanFindings findings = scanner->Findings();
+    result.HistoryNeeded = PartsOf(context.Kind()).NeedsHistory;
+    result.GrewTooMuch = findings.GrewTooMuch;
+    result.Grown = std::move(findings.Grown);
+    result.FileSystemChange = std::move(findings.FileSystemChange);
     std::string recordingProblem;
     result.Write = WriteReport(context, scanner, &recordingProblem);
     if (!recordingProblem.empty())

@@ -1,5 +1,5 @@
-// One report request: the scanner of the kind walks the tree, then the kind's
-// writer appends the report to the work file.
+// One report request: the scanner of the kind is made and walks the tree, then the
+// kind's writer appends the report to the work file.
 #pragma once
 
 #include <memory>
@@ -11,7 +11,7 @@
 
 namespace quillory {
 
-// Scans with the context's options of its kind; the whole scan runs here.
+// The scanner of the context's kind with its options, not yet run: Scan() walks.
 std::unique_ptr<ScanBase> CreateScanner(ReportContext& context);
 
 // Writes the report of a finished scan, records the scan in the history once the

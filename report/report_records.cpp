@@ -40,36 +40,40 @@ const char* DateTypeName(DateType type) {
 
 }  // namespace
 
-ReportRecords FileRecords(ReportContext& context, const ScanBase& scan) {
+void FileListingCriteria(const ReportOptions& options, Record& r) { r.Text("file_type", options.FileListing.FileType); }
+
+void LargeFilesCriteria(const ReportOptions& options, Record& r) {
+    r.Count("min_size", options.LargeFiles.FileSizeBytes);
+}
+
+void DeletionCandidatesCriteria(const ReportOptions& options, Record& r) {
+    const DeletionCandidatesOptions& dc = options.DeletionCandidates;
+    std::string patterns;
+    for (auto [on, pattern] : {std::pair{dc.Tmp, "*.tmp"}, {dc.Bak, "*.bak"}, {dc.Gid, "*.gid"}, {dc.Fts, "*.fts"},
+                               {dc.Tilde, "~*"}, {dc.Zip, "*.zip"}})
+        if (on) patterns += (patterns.empty() ? "" : " ") + std::string(pattern);
+    r.Text("patterns", patterns);
+}
+
+void TimeRangeCriteria(const ReportOptions& options, Record& r) {
+    const TimeRangeOptions& tr = options.TimeRange;
+    r.Text("date_type", DateTypeName(tr.DateType));
+    r.Time("from", FileTimeFromSeconds(tr.DateFrom));
+    r.Time("to", FileTimeFromSeconds(tr.DateTo));
+}
+
+ReportRecords FileRecords(ReportContext& context, const ScanBase& scan, DescribeCriteria criteria) {
     const FileScan& f = static_cast<const FileScan&>(scan);
-    const ReportKind kind = context.Kind();
     const ReportOptions& all = context.Options;
-    const CommonReportOptions& o = context.Options.Common(kind);
+    const CommonReportOptions& o = context.Options.Common(context.Kind());
     ReportRecords records;
     records.Count = f.GetItemCount();
-    records.Describe = [kind, &all, &o](Record& r) {
+    records.Describe = [criteria, &all, &o](Record& r) {
         r.Flag("include_subdirectories", o.IncludeSubdirectories);
         r.Flag("show_hidden", o.ShowHidden);
         r.Flag("show_system", o.ShowSystem);
         r.Flag("show_directories", o.ShowDirectories);
-        switch (kind) {
-        case ReportKind::LargeFiles: r.Count("min_size", all.LargeFiles.FileSizeBytes); break;
-        case ReportKind::TimeRange:
-            r.Text("date_type", DateTypeName(all.TimeRange.DateType));
-            r.Time("from", FileTimeFromSeconds(all.TimeRange.DateFrom));
-            r.Time("to", FileTimeFromSeconds(all.TimeRange.DateTo));
-            break;
-        case ReportKind::DeletionCandidates: {
-            const DeletionCandidatesOptions& dc = all.DeletionCandidates;
-            std::string patterns;
-            for (auto [on, pattern] : {std::pair{dc.Tmp, "*.tmp"}, {dc.Bak, "*.bak"}, {dc.Gid, "*.gid"},
-                                       {dc.Fts, "*.fts"}, {dc.Tilde, "~*"}, {dc.Zip, "*.zip"}})
-                if (on) patterns += (patterns.empty() ? "" : " ") + std::string(pattern);
-            r.Text("patterns", patterns);
-            break;
-        }
-        default: r.Text("file_type", all.FileListing.FileType); break;
-        }
+        criteria(all, r);
     };
     records.Item = [&f, &o](int64_t i, Record& r) {
         const FileItem item = f.Item(i);
@@ -102,6 +106,8 @@ ReportRecords DirectoryRecords(ReportContext& context, const ScanBase& scan) {
     const DirectorySizeOptions& o = context.Options.DirectorySize;
     ReportRecords records;
     records.Count = d.GetItemCount();
+    records.MapTotalKey = "size";
+    records.MapOwnSizes = o.ReportType == DirectoryReportType::Detailed;
     records.Describe = [&o](Record& r) {
         r.Text("report_type", o.ReportType == DirectoryReportType::Detailed ? "detailed" : "summary");
     };
@@ -160,6 +166,8 @@ ReportRecords GrowthRecords(ReportContext& context, const ScanBase& scan) {
         GrowthLines(g.Result(), g.Current().Threshold, context.Options.Growth.OwnerTotals, true));
     ReportRecords records;
     records.Count = static_cast<int64_t>(lines->size());
+    records.MapTotalKey = "new_size";
+    records.MapByChange = true;
     records.Describe = [&g](Record& r) {
         r.Flag("has_earlier", g.Result().HasEarlier);
         if (const std::optional<ScanSummary>& earlier = g.Earlier()) {

@@ -60,13 +60,24 @@ struct ReportRecords {
     int64_t Count = 0;
     std::function<void(int64_t index, Record&)> Item;
     std::function<void(Record&)> Totals;
+    // The items are directories an HTML report draws as a space map, the totals'
+    // value of MapTotalKey their sum; null: the report has no map.
+    const char* MapTotalKey = nullptr;
+    bool MapByChange = false;  // coloured by growth since the scan compared with
+    bool MapOwnSizes = false;  // a size is the directory's own files only: subtrees add up
 };
 
 // The records of the finished scan of the context's kind.
 ReportRecords RecordsOf(ReportContext& context, const ScanBase& scan);
 
-// Each kind's records, from its scan (of the kind's scanner class).
-ReportRecords FileRecords(ReportContext& context, const ScanBase& scan);
+// Each kind's records, from its scan (of the kind's scanner class). The file kinds
+// share theirs but for the search criteria they describe.
+using DescribeCriteria = void (*)(const ReportOptions& options, Record& r);
+ReportRecords FileRecords(ReportContext& context, const ScanBase& scan, DescribeCriteria criteria);
+void FileListingCriteria(const ReportOptions& options, Record& r);
+void LargeFilesCriteria(const ReportOptions& options, Record& r);
+void DeletionCandidatesCriteria(const ReportOptions& options, Record& r);
+void TimeRangeCriteria(const ReportOptions& options, Record& r);
 ReportRecords DirectoryRecords(ReportContext& context, const ScanBase& scan);
 ReportRecords GrowthRecords(ReportContext& context, const ScanBase& scan);
 

@@ -14,9 +14,7 @@ int LocalDateKey(int64_t seconds) {
 }
 
 DeletionCandidatesScan::DeletionCandidatesScan(ReportContext& context)
-    : FileScan(context, ReportKind::DeletionCandidates, false), deletion_(context.Options.DeletionCandidates) {
-    Scan();
-}
+    : FileScan(context, ReportKind::DeletionCandidates, false), deletion_(context.Options.DeletionCandidates) {}
 
 void DeletionCandidatesScan::OnListingStart() { today_ = LocalDateKey(context_.Control.Now()); }
 

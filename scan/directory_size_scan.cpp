@@ -57,9 +57,11 @@ private:
 DirectorySizeScan::DirectorySizeScan(ReportContext& context)
     : ScanBase(context, context.Options.DirectorySize.BaseDirectory, context.Options.DirectorySize.OutputOwner),
       options_(context.Options.DirectorySize),
-      detailed_(options_.ReportType != DirectoryReportType::Summary) {
+      detailed_(options_.ReportType != DirectoryReportType::Summary) {}
+
+void DirectorySizeScan::Gather() {
     items_.reserve(256);
-    const GeneralOptions& general = context.Options.General;
+    const GeneralOptions& general = context_.Options.General;
     if (general.RecordHistory || options_.OwnerTotals) {
         // Owner totals alone need no directories.
         rowsFromItems_ = detailed_ && general.RecordHistory;
@@ -70,7 +72,7 @@ DirectorySizeScan::DirectorySizeScan(ReportContext& context)
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);
     if (collector_) {
-        recorded_ = collector_->Finish(context.Run.ComputerName, context.Control.Now());
+        recorded_ = collector_->Finish(context_.Run.ComputerName, context_.Control.Now());
         collector_.reset();
         if (general.RecordHistory) {
             notRecorded_ =

@@ -62,6 +62,7 @@ public:
     }
 
 private:
+    void Gather() override;
     void OnDirectoryStart(const WalkDirectory& dir) override;
     void OnDirectoryEnd(const WalkDirectory& dir) override;
     void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override;

@@ -33,9 +33,7 @@ std::vector<std::string> FileListingScan::PatternsOf(const std::string& fileType
 FileListingScan::FileListingScan(ReportContext& context)
     : FileScan(context, ReportKind::FileListing, true),
       listing_(context.Options.FileListing),
-      patterns_(PatternsOf(listing_.FileType)) {
-    Scan();
-}
+      patterns_(PatternsOf(listing_.FileType)) {}
 
 bool FileListingScan::WantsFile(const WalkEntry& entry, std::string_view extension) {
     if (!PassesHiddenAndSystem(listing_, entry)) return false;

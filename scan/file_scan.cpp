@@ -51,7 +51,7 @@ unsigned FileScan::FactsNeeded() const {
     return created ? kNeedBirthTime : kNeedBasics;
 }
 
-void FileScan::Scan() {
+void FileScan::Gather() {
     factsNeeded_ = FactsNeeded();
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);

@@ -41,9 +41,6 @@ public:
 protected:
     FileScan(ReportContext& context, ReportKind kind, bool hasEntryKind);
 
-    // Runs the whole scan; the derived constructor calls it once its own state is set.
-    void Scan();
-
     // Per-kind filters. The first runs on what the listing alone tells (name, type),
     // so that dropped entries cost no stat call; the second sees the entry's facts.
     virtual bool WantsFile(const WalkEntry& entry, std::string_view extension) = 0;
@@ -59,6 +56,7 @@ protected:
     const CommonReportOptions& options_;
 
 private:
+    void Gather() override;
     void OnDirectoryStart(const WalkDirectory& dir) override;
     void OnDirectoryEnd(const WalkDirectory& dir) override;
     void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override;

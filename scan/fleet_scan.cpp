@@ -21,8 +21,10 @@ std::string FleetSettingsProblem(const GrowthOptions& options) {
     return {};
 }
 
-FleetScan::FleetScan(ReportContext& context) : ScanBase(context, context.Options.Growth.BaseDirectory, false) {
-    const GrowthOptions& options = context.Options.Growth;
+FleetScan::FleetScan(ReportContext& context) : ScanBase(context, context.Options.Growth.BaseDirectory, false) {}
+
+void FleetScan::Gather() {
+    const GrowthOptions& options = context_.Options.Growth;
     RecordSearchStart();
     FleetRequest request;
     if (std::string problem = ParseFleetHosts(options.Hosts, hosts_); !problem.empty()) {
@@ -32,7 +34,7 @@ FleetScan::FleetScan(ReportContext& context) : ScanBase(context, context.Options
     request.Hosts = hosts_;
     if (!options.BaseDirectory.empty()) request.Base = CanonicalBase(options.BaseDirectory);
     request.Compare = CompareOptionsOf(options);
-    historyProblem_ = ReadHistory(context.Control.History, context.Options.General, [&](HistoryStore& store) {
+    historyProblem_ = ReadHistory(context_.Control.History, context_.Options.General, [&](HistoryStore& store) {
         historyName_ = store.Name();
         return SummarizeFleet(store, request, entries_);
     });
@@ -41,7 +43,7 @@ FleetScan::FleetScan(ReportContext& context) : ScanBase(context, context.Options
     RecordSortEnd();
 }
 
-std::vector<std::string> FleetScan::GrownTooMuch() const {
+ScanFindings FleetScan::Findings() const {
     const uint64_t limit = context_.Options.Growth.FailAbove;
     std::vector<const FleetEntry*> grown;
     for (const FleetEntry& entry : entries_)
@@ -49,9 +51,10 @@ std::vector<std::string> FleetScan::GrownTooMuch() const {
             grown.push_back(&entry);
     std::stable_sort(grown.begin(), grown.end(),
                      [](const FleetEntry* a, const FleetEntry* b) { return a->Totals->Change > b->Totals->Change; });
-    std::vector<std::string> names;
-    for (const FleetEntry* entry : grown) names.push_back(entry->Host + ":" + entry->Last->Base);
-    return names;
+    ScanFindings findings;
+    for (const FleetEntry* entry : grown) findings.Grown.push_back(entry->Host + ":" + entry->Last->Base);
+    findings.GrewTooMuch = !findings.Grown.empty();
+    return findings;
 }
 
 }  // namespace quillory

@@ -20,10 +20,13 @@ public:
     const std::vector<std::string>& Hosts() const { return hosts_; }
     // "History file PATH" or "History database NAME on HOST"; empty when it could not be opened.
     const std::string& HistoryName() const { return historyName_; }
-    // The entries whose change is past GRFailAbove ("host:base"), largest change first.
-    std::vector<std::string> GrownTooMuch() const;
+    // Grown: the entries whose change is past GRFailAbove ("host:base"), largest
+    // change first.
+    ScanFindings Findings() const override;
 
 private:
+    void Gather() override;
+
     std::vector<std::string> hosts_;
     std::vector<FleetEntry> entries_;
     std::string historyName_;

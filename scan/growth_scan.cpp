@@ -28,27 +28,29 @@ std::string FileSystemText(const ScanSummary& scan) {
 GrowthScan::GrowthScan(ReportContext& context)
     : ScanBase(context, context.Options.Growth.BaseDirectory, false),
       options_(context.Options.Growth),
-      collector_(options_.BaseDirectory, kDefaultRecordingThreshold) {
+      collector_(options_.BaseDirectory, kDefaultRecordingThreshold) {}
+
+void GrowthScan::Gather() {
     // The earlier scan first: a history that cannot be used is known before the walk,
     // and the walk watches the files that were large then.
-    const GeneralOptions& general = context.Options.General;
-    const int64_t started = context.Control.Now();
+    const GeneralOptions& general = context_.Options.General;
+    const int64_t started = context_.Control.Now();
     const int64_t before = options_.CompareWith == GrowthCompare::LastScanBefore ? options_.CompareBefore : started;
-    const std::string& host = options_.CompareHost.empty() ? context.Run.ComputerName : options_.CompareHost;
+    const std::string& host = options_.CompareHost.empty() ? context_.Run.ComputerName : options_.CompareHost;
     std::optional<RecordedScan> earlier;
-    historyProblem_ = FindEarlierScan(context.Control.History, general, CanonicalBase(options_.BaseDirectory), host, before,
+    historyProblem_ = FindEarlierScan(context_.Control.History, general, CanonicalBase(options_.BaseDirectory), host, before,
                                       general.RecordHistory, earlier);
     if (!historyProblem_.empty()) earlier.reset();
     if (earlier) collector_.Watch(earlier->LargeFiles);
     // Read before the walk, as the earlier scan is: this scan is added to them only
     // once its report is written.
     if (historyProblem_.empty() && options_.ReportFormat == ReportFormat::Html)
-        recordedScansProblem_ = ListComparableScans(context.Control.History, general, CanonicalBase(options_.BaseDirectory),
-                                                    context.Run.ComputerName, recordedScans_);
+        recordedScansProblem_ = ListComparableScans(context_.Control.History, general, CanonicalBase(options_.BaseDirectory),
+                                                    context_.Run.ComputerName, recordedScans_);
 
     RecordSearchStart();
     outcome_ = WalkTree(options_.BaseDirectory, *this, mounts_, context_);
-    current_ = collector_.Finish(context.Run.ComputerName, context.Control.Now());
+    current_ = collector_.Finish(context_.Run.ComputerName, context_.Control.Now());
     notRecorded_ = PrepareForHistory(current_, outcome_, options_.BaseDirectory, fileSystemName_, volumeSource_, general);
     recordable_ = general.RecordHistory && notRecorded_.empty();
     if (!general.RecordHistory) notRecorded_.clear();
@@ -90,9 +92,12 @@ void GrowthScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     ++totalFiles_;
 }
 
-bool GrowthScan::GrewTooMuch() const {
-    return options_.FailAbove > 0 && result_.HasEarlier && result_.Totals.Change > 0 &&
-           static_cast<uint64_t>(result_.Totals.Change) > options_.FailAbove;
+ScanFindings GrowthScan::Findings() const {
+    ScanFindings findings;
+    findings.GrewTooMuch = options_.FailAbove > 0 && result_.HasEarlier && result_.Totals.Change > 0 &&
+                           static_cast<uint64_t>(result_.Totals.Change) > options_.FailAbove;
+    findings.FileSystemChange = fileSystemChange_;
+    return findings;
 }
 
 }  // namespace quillory

@@ -27,8 +27,6 @@ public:
     // This scan's summary: canonical base, host, file system.
     const ScanSummary& Current() const { return current_.Summary; }
     uint64_t GetTotalFiles() const { return totalFiles_; }
-    // The total grew by more than GrowthOptions.FailAbove.
-    bool GrewTooMuch() const;
     // The history could be read (and written, when recording): an earlier scan was
     // looked for. Without it the report compares with nothing, and says why.
     bool HistoryUsable() const { return historyProblem_.empty(); }
@@ -46,8 +44,11 @@ public:
     const std::string& RecordedScansProblem() const { return recordedScansProblem_; }
 
     std::string RecordHistory() override;
+    // GrewTooMuch: the total grew by more than GRFailAbove.
+    ScanFindings Findings() const override;
 
 private:
+    void Gather() override;
     void OnDirectoryStart(const WalkDirectory& dir) override { collector_.EnterDirectory(dir.Text); }
     void OnDirectoryEnd(const WalkDirectory&) override { collector_.LeaveDirectory(); }
     void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override;

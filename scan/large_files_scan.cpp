@@ -5,9 +5,7 @@
 namespace quillory {
 
 LargeFilesScan::LargeFilesScan(ReportContext& context)
-    : FileScan(context, ReportKind::LargeFiles, false), large_(context.Options.LargeFiles) {
-    Scan();
-}
+    : FileScan(context, ReportKind::LargeFiles, false), large_(context.Options.LargeFiles) {}
 
 bool LargeFilesScan::WantsFile(const WalkEntry& entry, std::string_view) {
     return PassesHiddenAndSystem(large_, entry);

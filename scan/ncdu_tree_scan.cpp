@@ -20,8 +20,10 @@ void SetSizes(NcduEntry& e, const EntryFacts& facts) {
 }  // namespace
 
 NcduTreeScan::NcduTreeScan(ReportContext& context)
-    : ScanBase(context, context.Options.DirectorySize.BaseDirectory, false) {
-    const std::string& base = context.Options.DirectorySize.BaseDirectory;
+    : ScanBase(context, context.Options.DirectorySize.BaseDirectory, false) {}
+
+void NcduTreeScan::Gather() {
+    const std::string& base = context_.Options.DirectorySize.BaseDirectory;
     entries_.reserve(1024);
     // The base is named by its whole path, as ncdu names the top of an export.
     const uint32_t root = Add(base, 0, NcduEntry::kDirectory | NcduEntry::kReadError);

@@ -45,6 +45,7 @@ public:
     uint64_t GetTotalAllocated() const { return totalAllocated_; }
 
 private:
+    void Gather() override;
     void OnDirectoryStart(const WalkDirectory& dir) override;
     void OnDirectoryEnd(const WalkDirectory&) override;
     void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override;

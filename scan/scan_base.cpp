@@ -1,28 +1,40 @@
 #include "scan/scan_base.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/text_cells.h"
 
 namespace quillory {
 
-ScanBase::ScanBase(ReportContext& context, const std::string& baseDirectory, bool outputOwner)
+ScanBase::ScanBase(ReportContext& context, std::string baseDirectory, bool outputOwner)
     : context_(context),
-      mounts_(MountTable::Load()),
+      baseDirectory_(std::move(baseDirectory)),
+      outputOwner_(outputOwner),
       links_(context.Options.General.CountHardLinks),
-      owners_(context.Options.General.ExtendedOwnerProcessing) {
-    ScanStatistics& stats = context.Statistics;
-    stats = ScanStatistics{};
-    context.Control.EntriesSeen.store(0);
+      owners_(context.Options.General.ExtendedOwnerProcessing) {}
 
-    VolumeFacts volume = QueryVolume(baseDirectory);
+void ScanBase::Scan() {
+    if (scanned_) return;
+    scanned_ = true;
+    SettleVolume();
+    Gather();
+}
+
+void ScanBase::SettleVolume() {
+    ScanStatistics& stats = context_.Statistics;
+    stats = ScanStatistics{};
+    context_.Control.EntriesSeen.store(0);
+
+    mounts_ = MountTable::Load();
+    VolumeFacts volume = QueryVolume(baseDirectory_);
     fileSystemName_ = volume.FsType;
     volumeSource_ = volume.Source;
     volumeLabel_ = volume.Label.empty() ? "(no volume label)" : volume.Label;
-    isVolumeRoot_ = IsMountPoint(baseDirectory);
-    stats.VolumeComputerName = volume.IsNetwork ? ServerOfMountSource(volume.Source) : context.Run.ComputerName;
+    isVolumeRoot_ = IsMountPoint(baseDirectory_);
+    stats.VolumeComputerName = volume.IsNetwork ? ServerOfMountSource(volume.Source) : context_.Run.ComputerName;
     stats.ComputerNameWidth = TextCells(stats.VolumeComputerName);
-    ownersWanted_ = outputOwner && FsTypeStoresOwners(fileSystemName_);
+    ownersWanted_ = outputOwner_ && FsTypeStoresOwners(fileSystemName_);
 }
 
 std::string ScanBase::OwnerOf(int dirFd, const char* name, uid_t uid) {

@@ -1,5 +1,7 @@
 // What every scanner shares besides the walk: the facts of the searched volume,
 // the owner column's look-ups, totals and the column widths left for the writer.
+// Making a scanner reads nothing; Scan() does the whole work, so that a scanner can
+// be made, handed to its caller and given its hooks before it runs.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +17,20 @@
 
 namespace quillory {
 
+// What a scan tells the run's exit status besides its report.
+struct ScanFindings {
+    bool GrewTooMuch = false;        // the total grew by more than its limit
+    std::vector<std::string> Grown;  // a Fleet summary: what grew past it ("host:base")
+    std::string FileSystemChange;    // the base is on another file system than then
+};
+
 class ScanBase {
 public:
     virtual ~ScanBase() = default;
+
+    // Resets the statistics, settles the volume facts of the base, then walks (or
+    // reads the history) and sorts. Runs once; later calls do nothing.
+    void Scan();
 
     const std::string& GetVolumeLabel() const { return volumeLabel_; }
     const std::string& GetFileSystemName() const { return fileSystemName_; }
@@ -41,13 +54,18 @@ public:
     // whole, so that a report never seen never uses up the growth it found. Returns
     // why it could not be, or "".
     virtual std::string RecordHistory() { return {}; }
+    // What the finished scan found that the run's exit status depends on.
+    virtual ScanFindings Findings() const { return {}; }
 
     // (size - compressed) / size in percent; 0 for an empty size.
     static double CompressionRatio(uint64_t size, uint64_t compressed);
 
 protected:
-    // Resets the statistics and settles the volume facts of baseDirectory.
-    ScanBase(ReportContext& context, const std::string& baseDirectory, bool outputOwner);
+    // Keeps what a scan of baseDirectory needs; reads nothing.
+    ScanBase(ReportContext& context, std::string baseDirectory, bool outputOwner);
+
+    // The kind's own work, once the volume is known: its walk and sort.
+    virtual void Gather() = 0;
 
     // Owner text for the owner column; empty when the column is off or the file
     // system keeps no owners.
@@ -77,6 +95,11 @@ protected:
     std::string historyProblem_;
 
 private:
+    void SettleVolume();
+
+    std::string baseDirectory_;
+    bool outputOwner_;
+    bool scanned_ = false;
     HardLinks links_;
     bool ownersWanted_ = false;
     OwnerLookup owners_;

@@ -5,9 +5,7 @@
 namespace quillory {
 
 TimeRangeScan::TimeRangeScan(ReportContext& context)
-    : FileScan(context, ReportKind::TimeRange, true), range_(context.Options.TimeRange) {
-    Scan();
-}
+    : FileScan(context, ReportKind::TimeRange, true), range_(context.Options.TimeRange) {}
 
 bool TimeRangeScan::ValidDateType() const {
     auto type = static_cast<int32_t>(range_.DateType);

@@ -364,6 +364,13 @@ void PicturesTest::directorySizeReportShowsAsMap() {
     QCOMPARE(scan.Nodes[NodeOf(scan, "logs")].Size, 5000u);
     QVERIFY(!scan.Earlier);
     window->close();
+
+    // A file report has no map of its own.
+    Options().FileListing.BaseDirectory = tree.toStdString();
+    program.app.RunNewReport(ReportKind::FileListing);
+    QVERIFY(finished.wait(60000));
+    emit viewMenu->aboutToShow();
+    QVERIFY(!showAsMap->isEnabled());
 }
 
 QTEST_MAIN(PicturesTest)

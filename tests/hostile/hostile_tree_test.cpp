@@ -15,7 +15,7 @@
 #include <set>
 
 #include "batch/batch_driver.h"
-#include "core/globals.h"
+#include "core/report_context.h"
 #include "core/scan_statistics.h"
 #include "scan/directory_size_scan.h"
 #include "scan/file_listing_scan.h"
@@ -52,20 +52,23 @@ TEST(HostileTrees, LinksAreListedNeverFollowedAndSpecialFilesNeverOpened) {
     TempTree tree;
     tree.File("dir/file", 3).Symlink("dir/loop", ".").Symlink("dir/up", "..").Symlink("dir/dangling", "nowhere");
     ASSERT_EQ(mkfifo(tree.Path("dir/fifo").c_str(), 0644), 0);
-    auto& o = Options().FileListing;
+    OwnedReportContext own;
+    auto& o = own.Options.FileListing;
     o.BaseDirectory = tree.Root();
     o.IncludeSubdirectories = true;
     o.ShowSystem = true;
-    FileListingScan scan(ProcessContext());
+    FileListingScan scan(own.Context);
+    scan.Scan();
     EXPECT_EQ(Names(scan), (std::multiset<std::string>{"file", "loop", "up", "dangling", "fifo"}));
-    EXPECT_EQ(Statistics().EntriesSearched, 6u);
+    EXPECT_EQ(own.Statistics.EntriesSearched, 6u);
 }
 
 TEST(HostileTrees, HugeSparseFilesAndTimesFarFromNow) {
     TempTree tree;
     tree.File("huge.img", 5368709120ull, UtcTime(1960, 6, 1, 12, 0)).File("future", 1, UtcTime(2100, 1, 1, 0, 0));
-    ReportHarness harness;
-    auto& o = Options().FileListing;
+    OwnedReportContext own;
+    ReportHarness harness(own.Context);
+    auto& o = own.Options.FileListing;
     o.BaseDirectory = tree.Root();
     o.ReportFormat = ReportFormat::TabDelimited;
     o.OutputAttributes = false;
@@ -78,8 +81,9 @@ TEST(HostileTrees, HugeSparseFilesAndTimesFarFromNow) {
 TEST(HostileTrees, ControlCharactersAndFormulasCannotBreakLinesOrCells) {
     TempTree tree;
     tree.File("tab\there", 1).File("new\nline", 2).File("=SUM(A1)", 3).File("bad\xff\xfe", 4).File("esc\x1b[31m", 5);
-    ReportHarness harness;
-    auto& o = Options().FileListing;
+    OwnedReportContext own;
+    ReportHarness harness(own.Context);
+    auto& o = own.Options.FileListing;
     o.BaseDirectory = tree.Root();
     o.ReportFormat = ReportFormat::TabDelimited;
     o.OutputDateModified = o.OutputAttributes = false;
@@ -116,12 +120,14 @@ TEST(HostileTrees, DeeperThanPathMaxWithFewDescriptors) {
         int status = InChild([&] {
             struct rlimit limit = {300, 300};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
-            Options().General.WalkThreads = c.Threads;
-            ProcessContext().Control.HelpersJoinAfterRuns = c.JoinAfter;
-            Options().FileListing.BaseDirectory = tree.Root();
-            Options().FileListing.IncludeSubdirectories = true;
-            Options().FileListing.ShowDirectories = true;
-            FileListingScan scan(ProcessContext());
+            OwnedReportContext own;
+            own.Options.General.WalkThreads = c.Threads;
+            own.Control.HelpersJoinAfterRuns = c.JoinAfter;
+            own.Options.FileListing.BaseDirectory = tree.Root();
+            own.Options.FileListing.IncludeSubdirectories = true;
+            own.Options.FileListing.ShowDirectories = true;
+            FileListingScan scan(own.Context);
+            scan.Scan();
             bool found = false;
             for (int64_t i = 0; i < scan.GetItemCount(); ++i) found |= scan.GetItemName(i) == "bottom.txt";
             return found && scan.GetItemCount() == depth + 1 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
@@ -153,11 +159,13 @@ TEST(HostileTrees, EveryLevelIsListedUnderATinyDescriptorLimit) {
         int status = InChild([&] {
             struct rlimit limit = {20, 20};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
-            Options().General.WalkThreads = c.Threads;
-            ProcessContext().Control.HelpersJoinAfterRuns = c.JoinAfter;
-            Options().FileListing.BaseDirectory = tree.Root();
-            Options().FileListing.IncludeSubdirectories = true;
-            FileListingScan scan(ProcessContext());
+            OwnedReportContext own;
+            own.Options.General.WalkThreads = c.Threads;
+            own.Control.HelpersJoinAfterRuns = c.JoinAfter;
+            own.Options.FileListing.BaseDirectory = tree.Root();
+            own.Options.FileListing.IncludeSubdirectories = true;
+            FileListingScan scan(own.Context);
+            scan.Scan();
             return scan.GetItemCount() == 60 && scan.GetUnreadableDirectories() == 0 ? 0 : 1;
         });
         EXPECT_EQ(status, 0) << c.Threads << " threads, joining after " << c.JoinAfter;
@@ -191,8 +199,9 @@ TEST(HostileTrees, ADirectoryMovedAwayDeepDownLeavesItsAncestorsWhole) {
     int status = InChild([&] {
         struct rlimit limit = {64, 64};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
+        OwnedReportContext own;
         MovingClient client(from, tree.Path("moved"), movedDepth);
-        WalkOutcome outcome = WalkTree(tree.Root(), client, MountTable::Load(), ProcessContext());
+        WalkOutcome outcome = WalkTree(tree.Root(), client, MountTable::Load(), own.Context);
         if (!client.moved_) return 4;
         return client.files_ == depth * filesPerLevel && outcome.UnreadableDirectories == 0 ? 0 : 1;
     });
@@ -208,9 +217,11 @@ TEST(HostileTrees, BindMountLoopAndProcBelowTheBase) {
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
         if (mount(tree.Root().c_str(), tree.Path("a/inner").c_str(), nullptr, MS_BIND, nullptr) != 0) return 77;
         if (mount("proc", tree.Path("proc").c_str(), "proc", 0, nullptr) != 0) return 77;
-        Options().DirectorySize.BaseDirectory = tree.Root();
-        Options().DirectorySize.ReportType = DirectoryReportType::Detailed;
-        DirectorySizeScan scan(ProcessContext());
+        OwnedReportContext own;
+        own.Options.DirectorySize.BaseDirectory = tree.Root();
+        own.Options.DirectorySize.ReportType = DirectoryReportType::Detailed;
+        DirectorySizeScan scan(own.Context);
+        scan.Scan();
         // Root, a, a/inner (the base again, not entered), proc (not entered).
         std::set<std::string> names;
         for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.emplace(scan.GetItemName(i));
@@ -230,11 +241,12 @@ TEST(HostileTrees, UnreadableDirectoriesAreNamedAndMakeTheRunIncomplete) {
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
                                setresuid(65534, 65534, 65534) != 0))
             return 77;
-        quillory::Run().BatchMode = true;
-        quillory::Run().ReportWorkFile = tree.Path("report.txt");
-        Options().FileListing.BaseDirectory = tree.Path("one");
-        Options().FileListing.IncludeSubdirectories = true;
-        return RunBatch(ProcessContext());
+        OwnedReportContext own;
+        own.Run.BatchMode = true;
+        own.Run.ReportWorkFile = tree.Path("report.txt");
+        own.Options.FileListing.BaseDirectory = tree.Path("one");
+        own.Options.FileListing.IncludeSubdirectories = true;
+        return RunBatch(own.Context);
     });
     if (status == 77) GTEST_SKIP() << "cannot drop privileges";
     EXPECT_EQ(status, kBatchIncomplete);

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "core/globals.h"
+#include "core/report_context.h"
 #include "scan/directory_size_scan.h"
 #include "scan/file_listing_scan.h"
 #include "scan/tree_walk.h"
@@ -70,27 +70,30 @@ TEST(ChangingTree, WalkFinishesAndStaysInsideTheBase) {
     TempTree tree;
     MakeTree(tree);
     const std::string base = tree.Path("base");
-    Options().SetBaseDirectoryOfAll(base);
-    Options().FileListing.IncludeSubdirectories = true;
-    Options().FileListing.ShowDirectories = true;
-    Options().DirectorySize.ReportType = DirectoryReportType::Detailed;
+    OwnedReportContext own;
+    own.Options.SetBaseDirectoryOfAll(base);
+    own.Options.FileListing.IncludeSubdirectories = true;
+    own.Options.FileListing.ShowDirectories = true;
+    own.Options.DirectorySize.ReportType = DirectoryReportType::Detailed;
     std::atomic<bool> stop{false};
     std::thread mutator(Mutate, std::cref(tree), std::cref(stop));
     // joining: helpers join a walk that started alone, after more runs every round;
     // else they read ahead from its first run.
     for (auto [threads, joining] : {std::pair{1, false}, {2, false}, {5, false}, {5, true}}) {
-        Options().General.WalkThreads = threads;
+        own.Options.General.WalkThreads = threads;
         for (int round = 0; round < 15; ++round) {
             SCOPED_TRACE(std::to_string(threads) + " threads" + (joining ? " joining" : "") + ", round " +
                          std::to_string(round));
-            ProcessContext().Control.HelpersJoinAfterRuns = joining ? round * 7 : 0;
-            FileListingScan files(ProcessContext());
+            own.Control.HelpersJoinAfterRuns = joining ? round * 7 : 0;
+            FileListingScan files(own.Context);
+            files.Scan();
             EXPECT_GT(files.GetItemCount(), 800);
             for (int64_t i = 0; i < files.GetItemCount(); ++i) {
                 EXPECT_FALSE(Outside(files.GetItemName(i))) << files.GetItemName(i);
                 EXPECT_EQ(files.GetItemDirectory(i).rfind(base, 0), 0u) << files.GetItemDirectory(i);
             }
-            DirectorySizeScan dirs(ProcessContext());
+            DirectorySizeScan dirs(own.Context);
+            dirs.Scan();
             EXPECT_GT(dirs.GetItemCount(), 40);
             for (int64_t i = 0; i < dirs.GetItemCount(); ++i) {
                 EXPECT_FALSE(Outside(dirs.GetItemPath(i))) << dirs.GetItemPath(i);
@@ -98,7 +101,6 @@ TEST(ChangingTree, WalkFinishesAndStaysInsideTheBase) {
             }
         }
     }
-    ProcessContext().Control.HelpersJoinAfterRuns = -1;
     stop = true;
     mutator.join();
 }

@@ -6,8 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "core/globals.h"
-#include "core/clock.h"
+#include "core/report_context.h"
 #include "scan/deletion_candidates_scan.h"
 #include "scan/file_listing_scan.h"
 #include "scan/large_files_scan.h"
@@ -32,6 +31,7 @@ TEST(FileListingScanFilters, TypeHiddenSystemAndDirectories) {
     tree.File("notes.TXT", 1).File("notes.txt.bak", 1).File("README", 1).File("a.log", 1);
     tree.File(".hidden.txt", 1).File(".dir/inner.txt", 1).File("sub/deep.txt", 1);
     mkfifo(tree.Path("pipe.txt").c_str(), 0644);
+    OwnedReportContext own;
     struct Case {
         const char* fileType;
         bool hidden, system, directories, subdirectories;
@@ -46,14 +46,15 @@ TEST(FileListingScanFilters, TypeHiddenSystemAndDirectories) {
         {"Text files (*.txt)", false, false, false, true, {"F:notes.TXT", "F:inner.txt", "F:deep.txt"}},
     };
     for (const Case& c : cases) {
-        auto& o = Options().FileListing;
+        auto& o = own.Options.FileListing;
         o.BaseDirectory = tree.Root();
         o.FileType = c.fileType;
         o.ShowHidden = c.hidden;
         o.ShowSystem = c.system;
         o.ShowDirectories = c.directories;
         o.IncludeSubdirectories = c.subdirectories;
-        FileListingScan scan(ProcessContext());
+        FileListingScan scan(own.Context);
+        scan.Scan();
         EXPECT_EQ(Names(scan), c.expected) << c.fileType << " hidden=" << c.hidden << " dirs=" << c.directories;
     }
 }
@@ -72,6 +73,7 @@ TEST(LargeFilesScanFilters, ThresholdIsInclusiveAndSizesAreSixtyFourBit) {
     TempTree tree;
     tree.File("below", 999).File("equal", 1000).File("above", 1001).File("empty", 0);
     tree.File("huge", 5ull << 30).File(".hidden", 5000);
+    OwnedReportContext own;
     struct Case {
         uint32_t threshold;
         std::set<std::string> expected;
@@ -81,18 +83,20 @@ TEST(LargeFilesScanFilters, ThresholdIsInclusiveAndSizesAreSixtyFourBit) {
         {999999999, {"F:huge"}},
     };
     for (const Case& c : cases) {
-        Options().LargeFiles.BaseDirectory = tree.Root();
-        Options().LargeFiles.FileSizeBytes = c.threshold;
-        LargeFilesScan scan(ProcessContext());
+        own.Options.LargeFiles.BaseDirectory = tree.Root();
+        own.Options.LargeFiles.FileSizeBytes = c.threshold;
+        LargeFilesScan scan(own.Context);
+        scan.Scan();
         EXPECT_EQ(Names(scan), c.expected) << c.threshold;
     }
 }
 
 TEST(DeletionCandidatesScanFilters, EachRuleAndTheFilesOfToday) {
-    const int64_t now = UtcTime(2026, 12, 14, 10, 5);
+    OwnedReportContext own;
+    own.Control.Now = [] { return UtcTime(2026, 12, 14, 10, 5); };
+    const int64_t now = own.Control.Now();
     const int64_t earlierToday = UtcTime(2026, 12, 14, 0, 1);
     const int64_t yesterday = UtcTime(2026, 12, 13, 23, 59);
-    SetClockForTesting([=] { return now; });
     TempTree tree;
     tree.File("REPORT.TMP", 1, yesterday).File("today.tmp", 1, earlierToday);
     tree.File("~old.doc", 1, yesterday).File("~new.doc", 1, earlierToday).File("~new.bak", 1, earlierToday);
@@ -110,14 +114,16 @@ TEST(DeletionCandidatesScanFilters, EachRuleAndTheFilesOfToday) {
         {false, false, false, false, false, false, {}},
     };
     for (const Case& c : cases) {
-        auto& o = Options().DeletionCandidates;
+        auto& o = own.Options.DeletionCandidates;
         o.BaseDirectory = tree.Root();
         o.Tmp = c.tmp, o.Tilde = c.tilde, o.Gid = c.gid, o.Fts = c.fts, o.Bak = c.bak, o.Zip = c.zip;
-        DeletionCandidatesScan scan(ProcessContext());
+        DeletionCandidatesScan scan(own.Context);
+        scan.Scan();
         EXPECT_EQ(Names(scan), c.expected) << c.tmp << c.tilde << c.gid << c.fts << c.bak << c.zip;
     }
-    Options().DeletionCandidates.BaseDirectory = tree.Root();
-    DeletionCandidatesScan scan(ProcessContext());
+    own.Options.DeletionCandidates.BaseDirectory = tree.Root();
+    DeletionCandidatesScan scan(own.Context);
+    scan.Scan();
     for (int64_t i = 0; i < scan.GetItemCount(); ++i) {
         if (scan.GetItemName(i) == "REPORT.TMP") {
             EXPECT_EQ(scan.GetItemExtension(i), "TMP");
@@ -133,6 +139,7 @@ TEST(TimeRangeScanFilters, BoundsAreInclusiveAndDirectoriesAreTestedOnTheirOwnTi
     tree.File("new-dir/outside", 1, to + 60).Times("new-dir", from + 1, from + 1);
     tree.File(".hidden-file", 1, from + 1).Dir(".hidden-dir").Times(".hidden-dir", from + 1, from + 1);
     tree.File("pre-1970", 1, -86400 * 400).File("post-2038", 1, UtcTime(2040, 1, 1, 0, 0));
+    OwnedReportContext own;
     struct Case {
         int64_t from, to;
         int dateType;
@@ -147,14 +154,15 @@ TEST(TimeRangeScanFilters, BoundsAreInclusiveAndDirectoriesAreTestedOnTheirOwnTi
         {UtcTime(2039, 1, 1, 0, 0), UtcTime(2041, 1, 1, 0, 0), 0, false, {"F:post-2038"}},
     };
     for (const Case& c : cases) {
-        auto& o = Options().TimeRange;
+        auto& o = own.Options.TimeRange;
         o.BaseDirectory = tree.Root();
         o.IncludeSubdirectories = true;
         o.DateFrom = c.from;
         o.DateTo = c.to;
         o.DateType = static_cast<DateType>(c.dateType);
         o.ShowDirectories = c.directories;
-        TimeRangeScan scan(ProcessContext());
+        TimeRangeScan scan(own.Context);
+        scan.Scan();
         EXPECT_EQ(Names(scan), c.expected) << c.from << ".." << c.to << " type " << c.dateType;
     }
 }

@@ -1,7 +1,7 @@
 // The order of items: directory groups, directories first, key and order, name tie-break.
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
+#include "core/report_context.h"
 #include "scan/directory_size_scan.h"
 #include "scan/file_listing_scan.h"
 #include "scan/sorting.h"
@@ -64,12 +64,13 @@ protected:
         tree.File("b.txt", 300, 3000).File("A.log", 100, 1000).File("c.dat", 300, 2000);
         tree.File("zdir/inner.txt", 50, 500).Times("zdir", 4000, 4000);
         tree.Dir("adir").Times("adir", 5000, 5000);
-        auto& o = Options().FileListing;
+        auto& o = own.Options.FileListing;
         o.BaseDirectory = tree.Root();
         o.ShowDirectories = true;
         o.IncludeSubdirectories = true;
     }
     TempTree tree;
+    OwnedReportContext own;
 };
 
 TEST_F(FileListingOrder, ByKeyWithinDirectoryGroupsDirectoriesFirst) {
@@ -87,9 +88,10 @@ TEST_F(FileListingOrder, ByKeyWithinDirectoryGroupsDirectoriesFirst) {
         {SortKey::Size, SortOrder::Ascending, {"adir", "zdir", "A.log", "b.txt", "c.dat", "inner.txt"}},
     };
     for (const Case& c : cases) {
-        Options().FileListing.SortBy = c.key;
-        Options().FileListing.SortOrder = c.order;
-        FileListingScan scan(ProcessContext());
+        own.Options.FileListing.SortBy = c.key;
+        own.Options.FileListing.SortOrder = c.order;
+        FileListingScan scan(own.Context);
+        scan.Scan();
         auto order = Order(scan);
         // Directory sizes depend on the file system; they only have to come first.
         if (c.key == SortKey::Size && order[0] == "zdir") std::swap(order[0], order[1]);
@@ -98,17 +100,19 @@ TEST_F(FileListingOrder, ByKeyWithinDirectoryGroupsDirectoriesFirst) {
 }
 
 TEST_F(FileListingOrder, WithoutGroupingDirectoriesStillLeadButDirectoriesMix) {
-    Options().General.DontGroupByDirectory = true;
-    FileListingScan scan(ProcessContext());
+    own.Options.General.DontGroupByDirectory = true;
+    FileListingScan scan(own.Context);
+    scan.Scan();
     EXPECT_EQ(Order(scan), (std::vector<std::string>{"adir", "zdir", "A.log", "b.txt", "c.dat", "inner.txt"}));
 }
 
 TEST_F(FileListingOrder, NotSortedOrBadOrderKeepsWalkOrderDepthFirst) {
     for (auto [key, order] : {std::pair{SortKey::NotSorted, SortOrder::Ascending},
                               std::pair{SortKey::Name, static_cast<SortOrder>(2)}}) {
-        Options().FileListing.SortBy = key;
-        Options().FileListing.SortOrder = order;
-        FileListingScan scan(ProcessContext());
+        own.Options.FileListing.SortBy = key;
+        own.Options.FileListing.SortOrder = order;
+        FileListingScan scan(own.Context);
+        scan.Scan();
         auto names = Order(scan);
         auto zdir = std::find(names.begin(), names.end(), "zdir");
         ASSERT_NE(zdir, names.end());
@@ -119,16 +123,19 @@ TEST_F(FileListingOrder, NotSortedOrBadOrderKeepsWalkOrderDepthFirst) {
 TEST(TimeRangeOrder, DatesInterleaveDirectoriesAndFiles) {
     TempTree tree;
     tree.File("early", 1, 1000).File("late", 1, 3000).Dir("middle").Times("middle", 2000, 2000);
-    auto& o = Options().TimeRange;
+    OwnedReportContext own;
+    auto& o = own.Options.TimeRange;
     o.BaseDirectory = tree.Root();
     o.ShowDirectories = true;
     o.DateFrom = 0;
     o.DateTo = 10000;
     o.SortBy = SortKey::DateModified;
-    TimeRangeScan byDate(ProcessContext());
+    TimeRangeScan byDate(own.Context);
+    byDate.Scan();
     EXPECT_EQ(Order(byDate), (std::vector<std::string>{"early", "middle", "late"}));
     o.SortBy = SortKey::Name;
-    TimeRangeScan byName(ProcessContext());
+    TimeRangeScan byName(own.Context);
+    byName.Scan();
     EXPECT_EQ(Order(byName), (std::vector<std::string>{"middle", "early", "late"}));
 }
 
@@ -163,10 +170,12 @@ TEST(CiComparePaths, AgreesWithTheSpeltOutPathsForEveryPair) {
 TEST(DirectorySizeOrder, WholePathsCompareAsText) {
     TempTree tree;
     tree.Dir("a/b").Dir("a-b").Dir("a.c");
-    auto& o = Options().DirectorySize;
+    OwnedReportContext own;
+    auto& o = own.Options.DirectorySize;
     o.BaseDirectory = tree.Root();
     o.ReportType = DirectoryReportType::Detailed;
-    DirectorySizeScan scan(ProcessContext());
+    DirectorySizeScan scan(own.Context);
+    scan.Scan();
     std::vector<std::string> names;
     for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.emplace_back(scan.GetItemName(i));
     // "-" and "." sort below "/", so a-b and a.c come between a and a/b.
@@ -177,12 +186,14 @@ TEST(FileListingGroups, DirectoryGroupsFollowTheirTexts) {
     TempTree tree;
     for (const char* file : {"a/b/f", "a/b-c/f", "a-b/f", "a.c/d/f", "A0/f", "ab/c/d/f", "\xc3\xa9/f", "Z/f", "f"})
         tree.File(file, 1, 1000);
-    auto& o = Options().FileListing;
+    OwnedReportContext own;
+    auto& o = own.Options.FileListing;
     o.BaseDirectory = tree.Root();
     o.IncludeSubdirectories = true;
     o.SortBy = SortKey::Name;
     o.SortOrder = SortOrder::Ascending;
-    FileListingScan scan(ProcessContext());
+    FileListingScan scan(own.Context);
+    scan.Scan();
     ASSERT_EQ(scan.GetItemCount(), 9);
     std::string before = scan.GetItemDirectory(0);
     for (int64_t i = 1; i < scan.GetItemCount(); ++i) {
@@ -198,10 +209,12 @@ TEST(DirectorySizeOrder, PathsSortAsTheirTextsDoAtEveryDepth) {
     for (const char* dir : {"a/b/c", "a/b-c/d", "a/B/e", "a/b c", "a/bc/x", "a-b/c", "A-b", "ab/c/d/e",
                             "ab/c-d", "ab/C.d/f", "Ab0", "\xc3\xa9t\xc3\xa9/a", "z/a", "Z0/b", "a/b/c/d/e/f"})
         tree.Dir(dir);
-    auto& o = Options().DirectorySize;
+    OwnedReportContext own;
+    auto& o = own.Options.DirectorySize;
     o.BaseDirectory = tree.Root();
     o.ReportType = DirectoryReportType::Detailed;
-    DirectorySizeScan scan(ProcessContext());
+    DirectorySizeScan scan(own.Context);
+    scan.Scan();
     ASSERT_EQ(scan.GetItemCount(), 31);
     for (int64_t i = 1; i < scan.GetItemCount(); ++i)
         EXPECT_LE(CiCompare(scan.GetItemPath(i - 1), scan.GetItemPath(i)), 0)

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/report_context.h"
 #include "scan/file_listing_scan.h"
 #include "scan/tree_walk.h"
 #include "support/temp_tree.h"
@@ -61,13 +61,14 @@ void MakeLayeredChain(const TempTree& tree) {
 }
 
 // Items of the File Listing of base, in the order walked, one line each.
-std::string ListingOf(const std::string& base) {
-    auto& o = Options().FileListing;
+std::string ListingOf(ReportContext& context, const std::string& base) {
+    auto& o = context.Options.FileListing;
     o.BaseDirectory = base;
     o.IncludeSubdirectories = true;
     o.ShowDirectories = true;
     o.SortBy = SortKey::NotSorted;
-    FileListingScan scan(ProcessContext());
+    FileListingScan scan(context);
+    scan.Scan();
     std::string items;
     for (int64_t i = 0; i < scan.GetItemCount(); ++i)
         items.append(scan.GetItemDirectory(i)).append("/").append(scan.GetItemName(i)).append("\n");
@@ -95,8 +96,9 @@ int InChildWithin(rlim_t descriptors, const std::function<int()>& fn) {
 TEST(WalkStress, AncestorsSpanningReadsUnderTightLimitsWithHelpersJoiningAnywhere) {
     TempTree tree;
     MakeLayeredChain(tree);
-    Options().General.WalkThreads = 1;
-    const std::string alone = ListingOf(tree.Root());
+    OwnedReportContext own;
+    own.Options.General.WalkThreads = 1;
+    const std::string alone = ListingOf(own.Context, tree.Root());
     ASSERT_EQ(std::count(alone.begin(), alone.end(), '\n'),
               kDepth * (1 + kFilesPerLevel + 2 * kLeavesPerLevel));
 
@@ -110,9 +112,9 @@ TEST(WalkStress, AncestorsSpanningReadsUnderTightLimitsWithHelpersJoiningAnywher
     for (const Case c : {Case{24, 2}, Case{24, 5}, Case{24, 64}, Case{64, 2}, Case{64, 5}, Case{64, 64}}) {
         for (const int64_t runs : joinAfter) {
             const int status = InChildWithin(c.Descriptors, [&] {
-                Options().General.WalkThreads = c.Threads;
-                ProcessContext().Control.HelpersJoinAfterRuns = runs;
-                return ListingOf(tree.Root()) == alone ? 0 : 1;
+                own.Options.General.WalkThreads = c.Threads;
+                own.Control.HelpersJoinAfterRuns = runs;
+                return ListingOf(own.Context, tree.Root()) == alone ? 0 : 1;
             });
             EXPECT_EQ(status, 0) << "ulimit -n " << c.Descriptors << ", " << c.Threads
                                  << " threads, helpers joining after " << runs << " runs";
@@ -125,16 +127,17 @@ TEST(WalkStress, AncestorsSpanningReadsUnderTightLimitsWithHelpersJoiningAnywher
 TEST(WalkStress, HelpersLeavingAndJoiningAgainUnderTightLimits) {
     TempTree tree;
     MakeLayeredChain(tree);
-    Options().General.WalkThreads = 1;
-    const std::string alone = ListingOf(tree.Root());
+    OwnedReportContext own;
+    own.Options.General.WalkThreads = 1;
+    const std::string alone = ListingOf(own.Context, tree.Root());
     for (const rlim_t descriptors : {rlim_t{24}, rlim_t{64}}) {
         for (const int threads : {2, 5, 64}) {
             for (const int64_t turn : {1, 2, 7, 31}) {
                 const int status = InChildWithin(descriptors, [&] {
-                    Options().General.WalkThreads = threads;
-                    ProcessContext().Control.HelpersJoinAfterRuns = 3;
-                    ProcessContext().Control.HelpersTakeTurns = turn;
-                    return ListingOf(tree.Root()) == alone ? 0 : 1;
+                    own.Options.General.WalkThreads = threads;
+                    own.Control.HelpersJoinAfterRuns = 3;
+                    own.Control.HelpersTakeTurns = turn;
+                    return ListingOf(own.Context, tree.Root()) == alone ? 0 : 1;
                 });
                 EXPECT_EQ(status, 0) << "ulimit -n " << descriptors << ", " << threads
                                      << " threads, helpers taking turns of " << turn << " runs";

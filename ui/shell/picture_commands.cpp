@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "core/globals.h"
+#include "core/report_kinds.h"
 #include "scan/history_access.h"
 #include "ui/pictures/growth_chart_window.h"
 #include "ui/pictures/space_map_window.h"
@@ -52,7 +53,7 @@ void AddPictureCommands(CMainFrame* frame, QMenu* menu, std::function<void(Repor
     QObject::connect(menu, &QMenu::aboutToShow, frame, [frame, asMap] {
         CQuilloryView* view = frame->ActiveView();
         asMap->setEnabled(view && view->property(kBaseProperty).isValid() &&
-                          (view->Kind() == ReportKind::DirectorySize || view->Kind() == ReportKind::Growth));
+                          KindRow(view->Kind()).MapsSpace);
     });
     // Report windows remember their base as they are made.
     QObject::connect(frame, &CMainFrame::ReportFinished, frame, [](CQuilloryView* view) {

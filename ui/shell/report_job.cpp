@@ -45,6 +45,7 @@ void ReportJob::Start() {
 
 void ReportJob::Work() {
     scanner_ = CreateScanner(context_);
+    scanner_->Scan();
     unreadableDirectories_ = scanner_->GetUnreadableDirectories();
     historyProblem_ = scanner_->GetHistoryProblem();
     emit ScanFinished();
