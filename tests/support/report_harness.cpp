@@ -13,7 +13,12 @@ namespace quillory::testing {
 
 int64_t FixedNow() { return UtcTime(2026, 12, 14, 10, 5); }
 
-ReportHarness::ReportHarness(ReportContext& context) : context_(context) {
+ReportHarness::ReportHarness() : context_(ProcessContext()) { TakeFixedFacts(); }
+
+ReportHarness::ReportHarness(ReportContext& context) : context_(context) { TakeFixedFacts(); }
+
+void ReportHarness::TakeFixedFacts() {
+    ReportContext& context = context_;
     RunState& run = context.Run;
     run.BatchMode = true;
     run.ComputerName = "PC1";
