@@ -13,7 +13,9 @@ namespace quillory::testing {
 
 int64_t FixedNow() { return UtcTime(2026, 12, 14, 10, 5); }
 
-ReportHarness::ReportHarness() : context_(ProcessContext()) { TakeFixedFacts(); }
+ReportHarness::ReportHarness() : owned_(std::make_unique<OwnedReportContext>()), context_(owned_->Context) {
+    TakeFixedFacts();
+}
 
 ReportHarness::ReportHarness(ReportContext& context) : context_(context) { TakeFixedFacts(); }
 
