@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "batch/batch_driver.h"
-#include "core/globals.h"
+#include "support/context_test.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -19,20 +19,19 @@ using testing::ReadFile;
 using testing::ReportLines;
 using testing::TempTree;
 
-class BatchDriver : public ::testing::Test {
+class BatchDriver : public testing::ReportTest<> {
 protected:
     void SetUp() override {
         tree.File("one/a.txt", 1).File("two/b.txt", 2);
-        quillory::Run().ReportWorkFile = tree.Path("report.txt");
+        Run().ReportWorkFile = tree.Path("report.txt");
         Options().FileListing.ReportFormat = ReportFormat::TabDelimited;
         Options().FileListing.OutputDateModified = false;
         Options().FileListing.OutputAttributes = false;
     }
     void WriteList(const std::string& text) {
         std::ofstream(tree.Path("dirs.lst"), std::ios::binary) << text;
-        quillory::Run().BaseDirsList = tree.Path("dirs.lst");
+        Run().BaseDirsList = tree.Path("dirs.lst");
     }
-    testing::ReportHarness harness;
     TempTree tree;
 };
 
@@ -40,7 +39,7 @@ TEST_F(BatchDriver, OneReportPerListLineWithTitlesOnce) {
     WriteList(tree.Path("one") + "\r\n\n" + tree.Path("two") + "\n");
     std::ofstream(tree.Path("report.txt")) << "stale text from an earlier run\r\n";
     // The empty line names no readable directory: the run is complete but not whole.
-    EXPECT_EQ(RunBatch(ProcessContext()), kBatchIncomplete);
+    EXPECT_EQ(RunBatch(Context()), kBatchIncomplete);
     auto lines = ReportLines(ReadFile(tree.Path("report.txt")));
     std::vector<std::string> expected = {
         "Directory\tFile Name\tSize",
@@ -56,24 +55,24 @@ TEST_F(BatchDriver, OneReportPerListLineWithTitlesOnce) {
 }
 
 TEST_F(BatchDriver, MissingListLeavesTheErrorLineAndFails) {
-    quillory::Run().BaseDirsList = tree.Path("missing.lst");
-    EXPECT_EQ(RunBatch(ProcessContext()), kBatchFailed);
+    Run().BaseDirsList = tree.Path("missing.lst");
+    EXPECT_EQ(RunBatch(Context()), kBatchFailed);
     EXPECT_EQ(ReadFile(tree.Path("report.txt")),
               "ERROR - Unable to open the BaseDirsList file: " + tree.Path("missing.lst") + "\r\n");
 }
 
 TEST_F(BatchDriver, UnwritableReportFileFails) {
     for (std::string path : {tree.Path("no/such/folder/report.txt"), std::string("/proc/quillory-report.txt")}) {
-        quillory::Run().ReportWorkFile = path;
-        EXPECT_EQ(RunBatch(ProcessContext()), kBatchFailed) << path;
+        Run().ReportWorkFile = path;
+        EXPECT_EQ(RunBatch(Context()), kBatchFailed) << path;
     }
 }
 
 TEST_F(BatchDriver, FullDiskIsAFailure) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    quillory::Run().ReportWorkFile = "/dev/full";
+    Run().ReportWorkFile = "/dev/full";
     Options().FileListing.BaseDirectory = tree.Path("one");
-    EXPECT_EQ(RunBatch(ProcessContext()), kBatchFailed);
+    EXPECT_EQ(RunBatch(Context()), kBatchFailed);
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
 #include "core/clock.h"
 #include "platform/ini_file.h"
 #include "report/typed_values.h"
+#include "support/context_test.h"
 #include "support/temp_tree.h"
 
 namespace quillory {
@@ -24,7 +24,10 @@ constexpr int64_t kNow = 1623745800;  // 2021-06-15 08:30 UTC
 
 IniFile Settings(const std::string& lines) { return IniFile::Parse("[Options]\n" + lines); }
 
-std::string ReadSettings(const std::string& lines) { return ReadBatchSettings(Settings(lines), Options(), quillory::Run()); }
+class BatchSettings : public testing::ContextTest<> {
+protected:
+    std::string ReadSettings(const std::string& lines) { return ReadBatchSettings(Settings(lines), Options(), Run()); }
+};
 
 void FixClock() {
     SetClockForTesting([] { return kNow; });
@@ -57,7 +60,7 @@ constexpr ReportKind kAllKinds[] = {ReportKind::FileListing, ReportKind::Directo
 // ---------------------------------------------------------------------------
 // General keys
 
-TEST(BatchSettings, ReportTypeCodesAreExactAndCaseSensitive) {
+TEST_F(BatchSettings, ReportTypeCodesAreExactAndCaseSensitive) {
     const struct {
         const char* lines;
         ReportKind kind;
@@ -75,14 +78,14 @@ TEST(BatchSettings, ReportTypeCodesAreExactAndCaseSensitive) {
     };
     for (const auto& c : cases) {
         // Start from another kind, so that an unread key cannot pass.
-        quillory::Run().ReportKind =
+        Run().ReportKind =
             c.kind == ReportKind::TimeRange ? ReportKind::LargeFiles : ReportKind::TimeRange;
         ReadSettings(c.lines);
-        EXPECT_EQ(quillory::Run().ReportKind, c.kind) << c.lines;
+        EXPECT_EQ(Run().ReportKind, c.kind) << c.lines;
     }
 }
 
-TEST(BatchSettings, DateFormatCodes) {
+TEST_F(BatchSettings, DateFormatCodes) {
     const struct {
         const char* lines;
         DateFormat format;
@@ -100,7 +103,7 @@ TEST(BatchSettings, DateFormatCodes) {
     }
 }
 
-TEST(BatchSettings, OnlyExactYesTurnsAnOptionOn) {
+TEST_F(BatchSettings, OnlyExactYesTurnsAnOptionOn) {
     const struct {
         const char* value;  // nullptr: key missing
         bool on;
@@ -128,13 +131,13 @@ TEST(BatchSettings, OnlyExactYesTurnsAnOptionOn) {
     }
 }
 
-TEST(BatchSettings, GeneralTextKeys) {
+TEST_F(BatchSettings, GeneralTextKeys) {
     ReadSettings("ReportFile=/srv/reports/disk.txt\nBaseDirsList=/srv/reports/dirs.txt\n");
-    EXPECT_EQ(quillory::Run().ReportWorkFile, "/srv/reports/disk.txt");
-    EXPECT_EQ(quillory::Run().BaseDirsList, "/srv/reports/dirs.txt");
+    EXPECT_EQ(Run().ReportWorkFile, "/srv/reports/disk.txt");
+    EXPECT_EQ(Run().BaseDirsList, "/srv/reports/dirs.txt");
 }
 
-TEST(BatchSettings, FontSizeAndMarginsAreFixed) {
+TEST_F(BatchSettings, FontSizeAndMarginsAreFixed) {
     GeneralOptions& general = Options().General;
     general.FontSize = 12;
     general.LeftMargin = general.TopMargin = general.RightMargin = general.BottomMargin = 1440;
@@ -146,16 +149,16 @@ TEST(BatchSettings, FontSizeAndMarginsAreFixed) {
     EXPECT_EQ(general.BottomMargin, 720);
 }
 
-TEST(BatchSettings, PresentButEmptyTextIsEmpty) {
+TEST_F(BatchSettings, PresentButEmptyTextIsEmpty) {
     ScopedEnv home("HOME", "/home/tester");
     ReadSettings("ReportFile=\nFLBaseDirectory=\nFLFileType=\nFLNotes=\n");
-    EXPECT_EQ(quillory::Run().ReportWorkFile, "");
+    EXPECT_EQ(Run().ReportWorkFile, "");
     EXPECT_EQ(Options().FileListing.BaseDirectory, "");
     EXPECT_EQ(Options().FileListing.FileType, "");
     EXPECT_EQ(Options().FileListing.Notes, "");
 }
 
-TEST(BatchSettings, LongValueIsCutTo254Characters) {
+TEST_F(BatchSettings, LongValueIsCutTo254Characters) {
     std::string longPath = "/";
     while (longPath.size() < 300) longPath += "abcdefghij/";
     longPath.resize(300);
@@ -164,16 +167,16 @@ TEST(BatchSettings, LongValueIsCutTo254Characters) {
     EXPECT_EQ(Options().FileListing.Notes, std::string(254, 'n'));
 }
 
-TEST(BatchSettings, MissingFileGivesEveryDefault) {
+TEST_F(BatchSettings, MissingFileGivesEveryDefault) {
     ScopedEnv home("HOME", "/home/tester");
     FixClock();
     Options().General.DateFormat = DateFormat::NotChosen;
-    quillory::Run().SettingsFile = "/nonexistent/quillory-settings.ini";
-    ReadBatchSettings(Options(), quillory::Run());
+    Run().SettingsFile = "/nonexistent/quillory-settings.ini";
+    ReadBatchSettings(Options(), Run());
 
-    EXPECT_EQ(quillory::Run().ReportWorkFile, "/home/tester/Report1.txt");
-    EXPECT_EQ(quillory::Run().BaseDirsList, "");
-    EXPECT_EQ(quillory::Run().ReportKind, ReportKind::FileListing);
+    EXPECT_EQ(Run().ReportWorkFile, "/home/tester/Report1.txt");
+    EXPECT_EQ(Run().BaseDirsList, "");
+    EXPECT_EQ(Run().ReportKind, ReportKind::FileListing);
     const GeneralOptions& general = Options().General;
     EXPECT_EQ(general.DateFormat, DateFormat::MDY);
     EXPECT_FALSE(general.ExtendedOwnerProcessing);
@@ -190,11 +193,11 @@ TEST(BatchSettings, MissingFileGivesEveryDefault) {
     EXPECT_EQ(fl.SortBy, SortKey::Name);
 }
 
-TEST(BatchSettings, ReportFileDefaultsToTheHomeDirectory) {
+TEST_F(BatchSettings, ReportFileDefaultsToTheHomeDirectory) {
     {
         ScopedEnv home("HOME", "/home/tester/");
         ReadSettings("");
-        EXPECT_EQ(quillory::Run().ReportWorkFile, "/home/tester/Report1.txt");
+        EXPECT_EQ(Run().ReportWorkFile, "/home/tester/Report1.txt");
     }
     {
         // Without HOME the password entry names the home directory.
@@ -204,7 +207,7 @@ TEST(BatchSettings, ReportFileDefaultsToTheHomeDirectory) {
         std::string expected = pw->pw_dir;
         if (expected.empty() || expected.back() != '/') expected += '/';
         ReadSettings("");
-        EXPECT_EQ(quillory::Run().ReportWorkFile, expected + "Report1.txt");
+        EXPECT_EQ(Run().ReportWorkFile, expected + "Report1.txt");
     }
 }
 
@@ -258,8 +261,7 @@ const std::vector<FlagRow>& FlagRows() {
 
 // Every field of every record set away from its initial value, so that a default
 // that is never written cannot pass for one that was read.
-void PoisonAllRecords() {
-    ReportOptions& o = Options();
+void PoisonAllRecords(ReportOptions& o) {
     for (ReportKind kind : kAllKinds) {
         for (const FlagRow& row : FlagRows()) {
             if (row.cells[static_cast<int>(kind)] == Absent) continue;
@@ -283,15 +285,15 @@ void PoisonAllRecords() {
     o.TimeRange.DateTo = 1;
 }
 
-TEST(BatchSettings, EmptySettingsGiveEachKindsDefaults) {
+TEST_F(BatchSettings, EmptySettingsGiveEachKindsDefaults) {
     FixClock();
     ReportOptions fresh;
     for (ReportKind kind : kAllKinds) {
-        ResetProcessState();
-        PoisonAllRecords();
+        ResetContext();
+        PoisonAllRecords(Options());
         const std::string code = BatchCode(kind);
         ReadSettings("ReportType=" + code);
-        ASSERT_EQ(quillory::Run().ReportKind, kind);
+        ASSERT_EQ(Run().ReportKind, kind);
 
         ReportOptions& o = Options();
         for (const FlagRow& row : FlagRows()) {
@@ -339,11 +341,11 @@ TEST(BatchSettings, EmptySettingsGiveEachKindsDefaults) {
     }
 }
 
-TEST(BatchSettings, EveryKeyOfTheChosenKindIsRead) {
+TEST_F(BatchSettings, EveryKeyOfTheChosenKindIsRead) {
     FixClock();
     ReportOptions fresh;
     for (ReportKind kind : kAllKinds) {
-        ResetProcessState();
+        ResetContext();
         const std::string code = BatchCode(kind);
         // Each flag key holds the value that would change its field; keys a kind does
         // not have ("DSShowHidden") must have no effect.
@@ -380,7 +382,7 @@ TEST(BatchSettings, EveryKeyOfTheChosenKindIsRead) {
     }
 }
 
-TEST(BatchSettings, KeysOfAnotherKindHaveNoEffect) {
+TEST_F(BatchSettings, KeysOfAnotherKindHaveNoEffect) {
     ReadSettings("ReportType=DS\nDSShowHidden=Yes\nDSShowSystem=Yes\nDSSortOrder=D\n"
                  "FLShowHidden=Yes\nFLBaseDirectory=/srv\nLFFileSize=7\n");
     EXPECT_FALSE(Options().DirectorySize.ShowHidden);
@@ -391,21 +393,21 @@ TEST(BatchSettings, KeysOfAnotherKindHaveNoEffect) {
     EXPECT_EQ(Options().LargeFiles.FileSizeBytes, 0u);
 }
 
-TEST(BatchSettings, LetterCodesOfTheKinds) {
+TEST_F(BatchSettings, LetterCodesOfTheKinds) {
     struct Case {
         const char* lines;
         std::function<int()> field;
         int expected;
     };
-    auto fl = [] { return static_cast<int>(Options().FileListing.SortBy); };
-    auto ds = [] { return static_cast<int>(Options().DirectorySize.SortBy); };
-    auto dsType = [] { return static_cast<int>(Options().DirectorySize.ReportType); };
-    auto trType = [] { return static_cast<int>(Options().TimeRange.DateType); };
-    auto format = [] { return static_cast<int>(Options().FileListing.ReportFormat); };
-    auto order = [] { return static_cast<int>(Options().LargeFiles.SortOrder); };
-    auto lf = [] { return static_cast<int>(Options().LargeFiles.SortBy); };
-    auto dc = [] { return static_cast<int>(Options().DeletionCandidates.SortBy); };
-    auto tr = [] { return static_cast<int>(Options().TimeRange.SortBy); };
+    auto fl = [this] { return static_cast<int>(Options().FileListing.SortBy); };
+    auto ds = [this] { return static_cast<int>(Options().DirectorySize.SortBy); };
+    auto dsType = [this] { return static_cast<int>(Options().DirectorySize.ReportType); };
+    auto trType = [this] { return static_cast<int>(Options().TimeRange.DateType); };
+    auto format = [this] { return static_cast<int>(Options().FileListing.ReportFormat); };
+    auto order = [this] { return static_cast<int>(Options().LargeFiles.SortOrder); };
+    auto lf = [this] { return static_cast<int>(Options().LargeFiles.SortBy); };
+    auto dc = [this] { return static_cast<int>(Options().DeletionCandidates.SortBy); };
+    auto tr = [this] { return static_cast<int>(Options().TimeRange.SortBy); };
     const Case cases[] = {
         {"FLSortBy=N", fl, 0},  {"FLSortBy=T", fl, 1},  {"FLSortBy=M", fl, 2},
         {"FLSortBy=S", fl, 3},  {"FLSortBy=C", fl, 4},  {"FLSortBy=A", fl, 5},
@@ -427,18 +429,18 @@ TEST(BatchSettings, LetterCodesOfTheKinds) {
         {"ReportType=LF\nLFSortOrder=Descending", order, 0},
     };
     for (const Case& c : cases) {
-        ResetProcessState();
+        ResetContext();
         ReadSettings(c.lines);
         EXPECT_EQ(c.field(), c.expected) << c.lines;
     }
 }
 
-TEST(BatchSettings, FileTypeIsTakenAsWritten) {
+TEST_F(BatchSettings, FileTypeIsTakenAsWritten) {
     ReadSettings("FLFileType=Text files (*.txt;*.log)");
     EXPECT_EQ(Options().FileListing.FileType, "Text files (*.txt;*.log)");
 }
 
-TEST(BatchSettings, DeletionCandidatePatternsDefaultOnAndTurnOff) {
+TEST_F(BatchSettings, DeletionCandidatePatternsDefaultOnAndTurnOff) {
     ReadSettings("ReportType=DC\nDCTmp=No\nDCZip=no\n");
     const DeletionCandidatesOptions& dc = Options().DeletionCandidates;
     EXPECT_FALSE(dc.Tmp);
@@ -452,7 +454,7 @@ TEST(BatchSettings, DeletionCandidatePatternsDefaultOnAndTurnOff) {
 // ---------------------------------------------------------------------------
 // Large Files size
 
-TEST(BatchSettings, LargeFilesSizeRule) {
+TEST_F(BatchSettings, LargeFilesSizeRule) {
     const struct {
         const char* value;  // nullptr: key missing
         uint64_t bytes;
@@ -485,7 +487,7 @@ TEST(BatchSettings, LargeFilesSizeRule) {
         {"1.5g", 1610612736, "1.5 GB"},
     };
     for (const auto& c : cases) {
-        ResetProcessState();
+        ResetContext();
         const std::string problem = ReadSettings(std::string("ReportType=LF\n") +
                                                  (c.value ? std::string("LFFileSize=") + c.value : ""));
         const std::string label = c.value ? c.value : "(missing)";
@@ -499,14 +501,14 @@ TEST(BatchSettings, LargeFilesSizeRule) {
     }
 }
 
-TEST(BatchSettings, LargeFilesSizeUsesTheLocaleSeparator) {
-    quillory::Run().ThousandsSeparator = ".";
+TEST_F(BatchSettings, LargeFilesSizeUsesTheLocaleSeparator) {
+    Run().ThousandsSeparator = ".";
     ReadSettings("ReportType=LF\nLFFileSize=1,500,000");
     EXPECT_EQ(Options().LargeFiles.FileSize, "1.500.000");
     EXPECT_EQ(Options().LargeFiles.FileSizeBytes, 1500000u);
 }
 
-TEST(BatchSettings, FileSizeDigits) {
+TEST_F(BatchSettings, FileSizeDigits) {
     const struct {
         const char* value;
         const char* digits;
@@ -521,7 +523,7 @@ TEST(BatchSettings, FileSizeDigits) {
 // ---------------------------------------------------------------------------
 // Time Range dates
 
-TEST(BatchSettings, DateTimeRule) {
+TEST_F(BatchSettings, DateTimeRule) {
     constexpr int64_t kFallback = 42;
     const struct {
         const char* value;
@@ -549,14 +551,14 @@ TEST(BatchSettings, DateTimeRule) {
     for (const auto& c : cases) EXPECT_EQ(BatchDateTime(c.value, kFallback), c.expected) << c.value;
 }
 
-TEST(BatchSettings, DateTimeIsLocalTimeWithDaylightSaving) {
+TEST_F(BatchSettings, DateTimeIsLocalTimeWithDaylightSaving) {
     // A rule-only zone needs no time-zone database on the test machine.
     ScopedEnv tz("TZ", "EST5EDT,M3.2.0,M11.1.0");
     EXPECT_EQ(BatchDateTime("200007011200", 0), 962467200);  // 16:00 UTC, summer time
     EXPECT_EQ(BatchDateTime("200001011200", 0), 946746000);  // 17:00 UTC, winter time
 }
 
-TEST(BatchSettings, TimeRangeDates) {
+TEST_F(BatchSettings, TimeRangeDates) {
     FixClock();
     const struct {
         const char* lines;
@@ -571,7 +573,7 @@ TEST(BatchSettings, TimeRangeDates) {
         {"TRDateFrom=200101010000\nTRDateTo=200012312359", 978307200, 978307140},
     };
     for (const auto& c : cases) {
-        ResetProcessState();
+        ResetContext();
         FixClock();
         ReadSettings(std::string("ReportType=TR\n") + c.lines);
         EXPECT_EQ(Options().TimeRange.DateFrom, c.from) << c.lines;
@@ -580,7 +582,7 @@ TEST(BatchSettings, TimeRangeDates) {
 }
 
 // A value is read exactly or the run stops, naming the key, the value and the forms.
-TEST(BatchSettings, StrictValuesAreReadOrRefused) {
+TEST_F(BatchSettings, StrictValuesAreReadOrRefused) {
     FixClock();
     const struct {
         const char* line;
@@ -617,7 +619,7 @@ TEST(BatchSettings, StrictValuesAreReadOrRefused) {
         {"GRCompareBefore=yesterday", 0, 0, kNow, kDateTimeForms},
     };
     for (const auto& c : cases) {
-        ResetProcessState();
+        ResetContext();
         FixClock();
         const std::string line = c.line;
         const std::string problem = ReadSettings("ReportType=GR\n" + line);

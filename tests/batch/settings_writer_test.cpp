@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "batch/settings_file.h"
-#include "support/report_harness.h"
-#include "core/globals.h"
 #include "platform/ini_file.h"
 #include "report/text_format.h"
 
@@ -111,17 +109,18 @@ std::string Joined(const std::vector<std::string>& names) {
     return text;
 }
 
-// Writes, parses and reads back into a fresh process state; returns what was read.
+// Writes, parses and reads back into fresh options and run state; returns what was read.
 ReportOptions RoundTrip(ReportKind kind, const ReportOptions& written, const std::string& reportFile) {
     const std::string text = BatchSettingsText(kind, written, reportFile);
-    ResetProcessState();
+    ReportOptions options;
+    RunState run;
     // A kind of another record than the one written must not be what is read back.
-    Run().ReportKind = kind == ReportKind::TimeRange ? ReportKind::FileListing : ReportKind::TimeRange;
-    ReadBatchSettings(IniFile::Parse(text), Options(), Run());
-    EXPECT_EQ(Run().ReportKind, kind) << text;
-    EXPECT_EQ(Run().ReportWorkFile, reportFile) << text;
-    EXPECT_EQ(Run().BaseDirsList, "") << text;
-    return Options();
+    run.ReportKind = kind == ReportKind::TimeRange ? ReportKind::FileListing : ReportKind::TimeRange;
+    ReadBatchSettings(IniFile::Parse(text), options, run);
+    EXPECT_EQ(run.ReportKind, kind) << text;
+    EXPECT_EQ(run.ReportWorkFile, reportFile) << text;
+    EXPECT_EQ(run.BaseDirsList, "") << text;
+    return options;
 }
 
 // Every keyed option of every kind set away from its default, in two different
@@ -178,7 +177,8 @@ ReportOptions Tuned(int variant) {
 
     o.FileListing.FileType = on ? "Logs (*.log; *.txt)" : "All files (*.*)";
     o.LargeFiles.FileSizeBytes = on ? 1500000 : 7;
-    o.LargeFiles.FileSize = FormatUnsignedCount(CurrentStyle(), o.LargeFiles.FileSizeBytes);
+    // In the separator of a fresh run state, which the reader formats the size in.
+    o.LargeFiles.FileSize = FormatUnsignedCount(RunState().ThousandsSeparator, o.LargeFiles.FileSizeBytes);
     DeletionCandidatesOptions& dc = o.DeletionCandidates;
     dc.Tmp = !on;
     dc.Tilde = on;

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "core/globals.h"
 #include "history/fleet_summary.h"
 #include "history/history_fixture.h"
+#include "support/context_test.h"
 #include "support/fleet_fixture.h"
 #include "support/report_harness.h"
 
@@ -16,7 +16,7 @@ namespace {
 using testing::FreshHistory;
 using testing::StoreKind;
 
-class FleetOnStores : public ::testing::TestWithParam<StoreKind> {
+class FleetOnStores : public testing::ReportTest<::testing::TestWithParam<StoreKind>> {
 protected:
     void SetUp() override {
         history = std::make_unique<FreshHistory>(GetParam());
@@ -29,7 +29,6 @@ protected:
         Options().Growth.BaseDirectory = "";
         Options().Growth.Hosts = "*";
     }
-    void TearDown() override { Options() = ReportOptions{}; }
 
     std::unique_ptr<FreshHistory> history;
 };
@@ -38,7 +37,6 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, FleetOnStores, ::testing::Values(StoreKind::Sql
 INSTANTIATE_TEST_SUITE_P(Postgres, FleetOnStores, ::testing::Values(StoreKind::Postgres), testing::StoreKindName);
 
 TEST_P(FleetOnStores, ReportsEveryHostAndBase) {
-    testing::ReportHarness harness;
     const std::vector<std::string> header = {
         "Quillory Growth Report",
         "Monday, December 14, 2026  10:05",

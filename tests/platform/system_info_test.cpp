@@ -13,7 +13,7 @@
 #include <string>
 
 #include "batch/start_up.h"
-#include "core/globals.h"
+#include "support/context_test.h"
 
 namespace quillory {
 namespace {
@@ -112,8 +112,8 @@ TEST(SystemInfo, NormaliseSeparator) {
 }
 
 TEST(SystemInfo, ReadsTheRunningSystem) {
-    TakeSystemFacts(quillory::Run());
-    const RunState& run = quillory::Run();
+    RunState run;
+    TakeSystemFacts(run);
     EXPECT_EQ(run.OsFamily, 6);
     EXPECT_EQ(run.OsName, "Linux");
     char host[256] = {};
@@ -157,7 +157,7 @@ private:
     std::optional<std::string> saved_[2];
 };
 
-class UserLocaleTest : public testing::Test {
+class UserLocaleTest : public testing::ContextTest<> {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/quillory-locales-XXXXXX";
@@ -184,29 +184,29 @@ TEST_F(UserLocaleTest, TakesTheUsersSeparatorsUnitsAndDateOrder) {
     }
     // French: decimal comma, narrow no-break space between thousands, day first, metric.
     environment_.Use(dir_, "fr");
-    TakeSeparators(quillory::Run());
-    TakeMeasurementSystem(Options(), quillory::Run());
-    EXPECT_EQ(quillory::Run().DecimalSeparator, ",");
-    EXPECT_EQ(quillory::Run().ThousandsSeparator, " ");
-    EXPECT_TRUE(quillory::Run().MetricUnits);
+    TakeSeparators(Run());
+    TakeMeasurementSystem(Options(), Run());
+    EXPECT_EQ(Run().DecimalSeparator, ",");
+    EXPECT_EQ(Run().ThousandsSeparator, " ");
+    EXPECT_TRUE(Run().MetricUnits);
     EXPECT_EQ(Options().General.DateFormat, DateFormat::DMY);
 
     // A date order chosen before is kept.
     environment_.Use(dir_, "us");
-    TakeSeparators(quillory::Run());
-    TakeMeasurementSystem(Options(), quillory::Run());
-    EXPECT_EQ(quillory::Run().DecimalSeparator, ".");
-    EXPECT_EQ(quillory::Run().ThousandsSeparator, ",");
-    EXPECT_FALSE(quillory::Run().MetricUnits);
+    TakeSeparators(Run());
+    TakeMeasurementSystem(Options(), Run());
+    EXPECT_EQ(Run().DecimalSeparator, ".");
+    EXPECT_EQ(Run().ThousandsSeparator, ",");
+    EXPECT_FALSE(Run().MetricUnits);
     EXPECT_EQ(Options().General.DateFormat, DateFormat::DMY);
 
     Options().General.DateFormat = DateFormat::NotChosen;
-    TakeMeasurementSystem(Options(), quillory::Run());
+    TakeMeasurementSystem(Options(), Run());
     EXPECT_EQ(Options().General.DateFormat, DateFormat::MDY);
 
     // The process's own locale is left alone: numbers printed elsewhere keep ".".
     environment_.Use(dir_, "fr");
-    TakeSeparators(quillory::Run());
+    TakeSeparators(Run());
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", 2.5);
     EXPECT_STREQ(text, "2.5");
@@ -215,20 +215,20 @@ TEST_F(UserLocaleTest, TakesTheUsersSeparatorsUnitsAndDateOrder) {
 
 TEST_F(UserLocaleTest, ALocaleThatCannotBeLoadedKeepsTheDefaults) {
     environment_.Use(dir_, "xx_NOWHERE.UTF-8");
-    TakeSeparators(quillory::Run());
-    TakeMeasurementSystem(Options(), quillory::Run());
-    EXPECT_EQ(quillory::Run().DecimalSeparator, ".");
-    EXPECT_EQ(quillory::Run().ThousandsSeparator, ",");
-    EXPECT_FALSE(quillory::Run().MetricUnits);
+    TakeSeparators(Run());
+    TakeMeasurementSystem(Options(), Run());
+    EXPECT_EQ(Run().DecimalSeparator, ".");
+    EXPECT_EQ(Run().ThousandsSeparator, ",");
+    EXPECT_FALSE(Run().MetricUnits);
     EXPECT_EQ(Options().General.DateFormat, DateFormat::MDY);
 }
 
 TEST_F(UserLocaleTest, TheCLocaleKeepsTheDefaultSeparators) {
     environment_.Use(dir_, "C");
-    TakeSeparators(quillory::Run());
-    TakeMeasurementSystem(Options(), quillory::Run());
-    EXPECT_EQ(quillory::Run().DecimalSeparator, ".");
-    EXPECT_EQ(quillory::Run().ThousandsSeparator, ",");
+    TakeSeparators(Run());
+    TakeMeasurementSystem(Options(), Run());
+    EXPECT_EQ(Run().DecimalSeparator, ".");
+    EXPECT_EQ(Run().ThousandsSeparator, ",");
     EXPECT_EQ(Options().General.DateFormat, DateFormat::MDY);
 }
 

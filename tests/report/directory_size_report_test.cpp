@@ -1,8 +1,8 @@
 // Whole Directory Size reports compared line by line.
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
 #include "report/directory_size_writer.h"
+#include "support/context_test.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -31,7 +31,7 @@ TEST(DirectorySizeReport, SummaryOfBaseAndTwoSubdirectories) {
     Files(tree, "Data/Music", 1204, 987654321);
     ReportHarness harness;
     const std::string base = tree.Path("Data");
-    Options().DirectorySize.BaseDirectory = base;
+    harness.Options().DirectorySize.BaseDirectory = base;
     auto expected = Concat(SharedHeader("Quillory Directory Size Report", base),
                            {"Report type...... High-level directory summary",
                             "Sorted by........ Name in ascending order",
@@ -51,7 +51,7 @@ TEST(DirectorySizeReport, SummaryOfBaseAndTwoSubdirectories) {
     ExpectLines(expected, harness.Produce(ReportKind::DirectorySize));
 }
 
-class DirectorySizeTree : public ::testing::Test {
+class DirectorySizeTree : public testing::ReportTest<> {
 protected:
     void SetUp() override {
         tree.File("Base/top.txt", 100).File("Base/A/a.txt", 200).File("Base/A/B/b.txt", 300);
@@ -63,7 +63,6 @@ protected:
         return {lines.begin() + 12, lines.end()};
     }
     TempTree tree;
-    ReportHarness harness;
 };
 
 TEST_F(DirectorySizeTree, DetailedListsEveryDirectoryInPreOrderWithItsOwnFiles) {
@@ -119,7 +118,7 @@ TEST(DirectorySizeReport, EmptyBaseStillListsItsOwnItem) {
     TempTree tree;
     tree.Dir("Empty");
     ReportHarness harness;
-    Options().DirectorySize.BaseDirectory = tree.Path("Empty");
+    harness.Options().DirectorySize.BaseDirectory = tree.Path("Empty");
     auto lines = harness.Produce(ReportKind::DirectorySize);
     EXPECT_EQ(lines.back(), "                         1 DIRECTORIES PROCESSED");
     EXPECT_EQ(lines[lines.size() - 6], "    0           0  /");

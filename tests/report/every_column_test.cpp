@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/globals.h"
 #include "report/text_format.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
@@ -21,11 +20,11 @@ using testing::TempTree;
 using testing::UtcTime;
 
 // The file system sets birth times itself: the expected cell is read here.
-std::string CreatedCell(const std::string& path) {
+std::string CreatedCell(const TextStyle& style, const std::string& path) {
     struct statx sx;
     if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
-        return FormatFileTime(CurrentStyle(), kUnknownFileTime);
-    return FormatFileTime(CurrentStyle(), FileTimeFromSeconds(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec));
+        return FormatFileTime(style, kUnknownFileTime);
+    return FormatFileTime(style, FileTimeFromSeconds(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec));
 }
 
 std::string OwnerName() {
@@ -53,12 +52,12 @@ TEST(EveryColumn, FileReportInBothForms) {
     tree.File("d/x.txt", 1234, UtcTime(2026, 12, 1, 9, 30), 0444)
         .Times("d/x.txt", UtcTime(2026, 12, 1, 9, 30), UtcTime(2026, 12, 2, 10, 45));
     ReportHarness harness;
-    auto& o = Options().FileListing;
+    auto& o = harness.Options().FileListing;
     o.BaseDirectory = tree.Path("d");
     EveryColumn(o);
     o.ShowDirectories = true;
-    Options().General.DateFormat = DateFormat::YMD;
-    const std::string created = CreatedCell(tree.Path("d/x.txt"));
+    harness.Options().General.DateFormat = DateFormat::YMD;
+    const std::string created = CreatedCell(harness.Style(), tree.Path("d/x.txt"));
     const std::string owner = OwnerName();
     const std::string ownerCell = LeftJustify(owner, std::max<size_t>(owner.size(), 5));
     const std::string ownerDashes(std::max<size_t>(owner.size(), 5), '-');
@@ -95,13 +94,13 @@ TEST(EveryColumn, DirectorySizeInBothForms) {
     // leaves it as it is.
     tree.Times("d/sub", UtcTime(2026, 12, 3, 8, 0), UtcTime(2030, 1, 2, 3, 4));
     ReportHarness harness;
-    auto& o = Options().DirectorySize;
+    auto& o = harness.Options().DirectorySize;
     o.BaseDirectory = tree.Path("d");
     o.ReportType = DirectoryReportType::Detailed;
     EveryColumn(o);
     o.OutputFileCount = o.OutputPercentages = true;
-    Options().General.DateFormat = DateFormat::YMD;
-    const std::string created = CreatedCell(tree.Path("d/sub"));
+    harness.Options().General.DateFormat = DateFormat::YMD;
+    const std::string created = CreatedCell(harness.Style(), tree.Path("d/sub"));
     const std::string owner = OwnerName();
     const std::string ownerCell = LeftJustify(owner, std::max<size_t>(owner.size(), 5));
     const std::string ownerDashes(std::max<size_t>(owner.size(), 5), '-');

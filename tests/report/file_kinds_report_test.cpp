@@ -2,7 +2,7 @@
 // Range reports, each in one whole report.
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
+#include "support/context_test.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -11,12 +11,11 @@ namespace {
 
 using testing::Concat;
 using testing::ExpectLines;
-using testing::ReportHarness;
 using testing::SharedHeader;
 using testing::TempTree;
 using testing::UtcTime;
 
-class FileKindsReport : public ::testing::Test {
+class FileKindsReport : public testing::ReportTest<> {
 protected:
     void SetUp() override {
         tree.File("Data/big.iso", 7000000, UtcTime(2026, 12, 13, 12, 0))
@@ -26,7 +25,6 @@ protected:
         Options().SetBaseDirectoryOfAll(base);
     }
     TempTree tree;
-    ReportHarness harness;
     std::string base;
 };
 

@@ -3,8 +3,8 @@
 
 #include <sys/stat.h>
 
-#include "core/globals.h"
 #include "report/text_format.h"
+#include "support/context_test.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -13,12 +13,11 @@ namespace {
 
 using testing::Concat;
 using testing::ExpectLines;
-using testing::ReportHarness;
 using testing::SharedHeader;
 using testing::TempTree;
 using testing::UtcTime;
 
-class FileListingReport : public ::testing::Test {
+class FileListingReport : public testing::ReportTest<> {
 protected:
     void SetUp() override {
         tree.Dir("Temp")
@@ -28,7 +27,6 @@ protected:
         Options().FileListing.BaseDirectory = base;
     }
     TempTree tree;
-    ReportHarness harness;
     std::string base;
 };
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
-#include "core/globals.h"
 #include "history/history_store.h"
 #include "report/report_pipeline.h"
+#include "support/context_test.h"
 #include "support/fleet_fixture.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
@@ -15,10 +15,9 @@ namespace {
 using testing::Concat;
 using testing::ExpectLines;
 using testing::FleetTable;
-using testing::ReportHarness;
 using testing::TempTree;
 
-class FleetSummary : public ::testing::Test {
+class FleetSummary : public testing::ReportTest<> {
 protected:
     void SetUp() override {
         history = tree.Path("history.sqlite");
@@ -49,14 +48,12 @@ protected:
 };
 
 TEST_F(FleetSummary, RegularListsEveryHostAndBaseWithTheirGrowth) {
-    ReportHarness harness;
     ExpectLines(Concat(Header("Every host", "Every base"), FleetTable()), harness.Produce(ReportKind::Growth));
 }
 
 TEST_F(FleetSummary, TabDelimitedNamesTheHostAndItemOfEachLine) {
-    ReportHarness harness;
     Options().Growth.ReportFormat = ReportFormat::TabDelimited;
-    quillory::Run().TabHeaderPending = true;
+    Run().TabHeaderPending = true;
     ExpectLines(
         {
             "Host\tItem\tLast Scan\tPrevious Scan\tSize\tChange\tChange %\tPath",
@@ -75,7 +72,6 @@ TEST_F(FleetSummary, TabDelimitedNamesTheHostAndItemOfEachLine) {
 // Hosts named one by one, a base given in another spelling of its path, a host that
 // never recorded a scan, and the least change a directory must have to be listed.
 TEST_F(FleetSummary, NamedHostsAndOneBase) {
-    ReportHarness harness;
     Options().Growth.Hosts = " web2 ,ghost,web1,web2";
     Options().Growth.BaseDirectory = "/srv//share/";
     Options().Growth.MinChange = "10 KB";
@@ -104,22 +100,20 @@ TEST_F(FleetSummary, NamedHostsAndOneBase) {
 
 // Past the limit, the run names each base that grew by more, largest growth first.
 TEST_F(FleetSummary, FailAboveNamesEveryBaseThatGrewPastIt) {
-    ReportHarness harness;
     Options().Growth.FailAbove = 1000;
-    quillory::Run().ReportKind = ReportKind::Growth;
-    ReportResult result = ProduceReport(ProcessContext());
+    Run().ReportKind = ReportKind::Growth;
+    ReportResult result = ProduceReport(Context());
     EXPECT_TRUE(result.GrewTooMuch);
     EXPECT_EQ(result.Grown, (std::vector<std::string>{"web1:/srv/share", "db\t1\n\xff:/x\x01y/\xfe"}));
     EXPECT_TRUE(result.HistoryProblem.empty());
     Options().Growth.FailAbove = 22000;
-    EXPECT_FALSE(ProduceReport(ProcessContext()).GrewTooMuch);
+    EXPECT_FALSE(ProduceReport(Context()).GrewTooMuch);
 }
 
 TEST_F(FleetSummary, AHistoryThatCannotBeReadIsSaidAndNeeded) {
-    ReportHarness harness;
     Options().General.HistoryFile = tree.Path("missing/history.sqlite");
-    quillory::Run().ReportKind = ReportKind::Growth;
-    ReportResult result = ProduceReport(ProcessContext());
+    Run().ReportKind = ReportKind::Growth;
+    ReportResult result = ProduceReport(Context());
     EXPECT_TRUE(result.HistoryNeeded);
     EXPECT_NE(result.HistoryProblem.find("missing/history.sqlite"), std::string::npos) << result.HistoryProblem;
     const std::vector<std::string> lines = testing::ReportLines(testing::ReadFile(harness.WorkFile()));

@@ -10,10 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/clock.h"
-#include "core/globals.h"
 #include "history/history_store.h"
 #include "report/report_pipeline.h"
+#include "support/context_test.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -29,7 +28,7 @@ using testing::TempTree;
 
 constexpr uid_t kNobody = 65534;
 
-class GrowthReport : public ::testing::Test {
+class GrowthReport : public testing::ReportTest<> {
 protected:
     void SetUp() override {
         tree.File("Base/grow/g1", 1000).File("Base/shrink/s1", 5000).File("Base/shrink/s2", 3000);
@@ -52,10 +51,10 @@ protected:
     }
 
     // The report a day after the first scan, which is recorded first.
-    std::vector<std::string> ReportADayLater(ReportHarness& harness) {
+    std::vector<std::string> ReportADayLater() {
         harness.Produce(ReportKind::Growth);
         ChangeTree();
-        SetClockForTesting([] { return FixedNow() + 86400; });
+        Control().Now = [] { return FixedNow() + 86400; };
         return harness.Produce(ReportKind::Growth);
     }
 
@@ -71,9 +70,8 @@ protected:
 };
 
 TEST_F(GrowthReport, RegularAfterADayOfChanges) {
-    ReportHarness harness;
     Options().Growth.OwnerTotals = true;
-    const std::vector<std::string> actual = ReportADayLater(harness);
+    const std::vector<std::string> actual = ReportADayLater();
     if (!ownerChanged) GTEST_SKIP() << "giving a file to another owner needs root";
     auto expected = Header({
         "Compared with.... Scan of Monday, December 14, 2026  10:05 on PC1",
@@ -115,11 +113,10 @@ TEST_F(GrowthReport, RegularAfterADayOfChanges) {
 }
 
 TEST_F(GrowthReport, TabDelimitedNamesThePartOfEachLine) {
-    ReportHarness harness;
     Options().Growth.ReportFormat = ReportFormat::TabDelimited;
     Options().Growth.Notes = "nightly";
     Options().Growth.SortBy = GrowthSortKey::Path;
-    const std::vector<std::string> actual = ReportADayLater(harness);
+    const std::vector<std::string> actual = ReportADayLater();
     // The title line went out with the first report of the work file.
     ExpectLines({"nightly\tDirectory\t350,009,710\t280,010,310\t-69,999,400\t-20.00%\t0\t/",
                  "nightly\tDirectory\t700\t\t-700\t(gone)\t-1\t/gone",
@@ -135,12 +132,11 @@ TEST_F(GrowthReport, TabDelimitedNamesThePartOfEachLine) {
 }
 
 TEST_F(GrowthReport, LimitsLeaveOutSmallChanges) {
-    ReportHarness harness;
     Options().Growth.MinChange = "3 KB";
     Options().Growth.MinChangeBytes = 3072;
     Options().Growth.MinChangeHundredths = 30000;
     Options().Growth.ShowLargeFiles = false;
-    const std::vector<std::string> actual = ReportADayLater(harness);
+    const std::vector<std::string> actual = ReportADayLater();
     const std::vector<std::string> lines(actual.begin() + 8, actual.begin() + 14);
     ExpectLines({"Directories...... Changed by at least 3 KB or 300%",
                  "Sizes............ Whole subtree of each directory",
@@ -159,7 +155,6 @@ TEST_F(GrowthReport, LimitsLeaveOutSmallChanges) {
 }
 
 TEST_F(GrowthReport, TheFirstScanSaysSoAndIsRecorded) {
-    ReportHarness harness;
     ExpectLines(Concat(SharedHeader("Quillory Growth Report", base),
                        {"Compared with.... (no earlier scan)", "Directories...... Every one that changed",
                         "Sizes............ Whole subtree of each directory",
@@ -170,7 +165,7 @@ TEST_F(GrowthReport, TheFirstScanSaysSoAndIsRecorded) {
                         "No earlier scan of this base directory is in the history; this scan was recorded."}),
                 harness.Produce(ReportKind::Growth));
     // The same tree a minute later: compared with the recorded scan, nothing changed.
-    SetClockForTesting([] { return FixedNow() + 60; });
+    Control().Now = [] { return FixedNow() + 60; };
     const std::vector<std::string> second = harness.Produce(ReportKind::Growth);
     EXPECT_EQ(second[7], "Compared with.... Scan of Monday, December 14, 2026  10:05 on PC1");
     ExpectLines({"", "*****************************************************",
@@ -182,7 +177,6 @@ TEST_F(GrowthReport, TheFirstScanSaysSoAndIsRecorded) {
 }
 
 TEST_F(GrowthReport, AHistoryOfANewerLayoutIsNamedAndNotTouched) {
-    ReportHarness harness;
     harness.Produce(ReportKind::Growth);
     const std::string command = "sqlite3 '" + Options().General.HistoryFile + "' 'PRAGMA user_version=7'";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "the sqlite3 program is not installed";
@@ -198,11 +192,10 @@ TEST_F(GrowthReport, AHistoryOfANewerLayoutIsNamedAndNotTouched) {
 // A large file that is smaller now is listed as shrunk, and one no longer large as
 // "shrank below" with its size now: neither is gone.
 TEST_F(GrowthReport, LargeFilesThatShrankAreNotGone) {
-    ReportHarness harness;
     Options().Growth.SortBy = GrowthSortKey::Path;
     harness.Produce(ReportKind::Growth);
     tree.File("Base/big1", 50000000).File("Base/big2", 180000000);
-    SetClockForTesting([] { return FixedNow() + 86400; });
+    Control().Now = [] { return FixedNow() + 86400; };
     const std::vector<std::string> actual = harness.Produce(ReportKind::Growth);
     ExpectLines({"Directories that changed",
                  "350,009,710  230,009,710  -120,000,000       -34.28%             0  /",
@@ -216,15 +209,14 @@ TEST_F(GrowthReport, LargeFilesThatShrankAreNotGone) {
 // Only whole scans become history: a run stopped by a signal records nothing, and
 // the next report compares with the scan before it.
 TEST_F(GrowthReport, ARunStoppedBeforeItsReportWasWholeRecordsNothing) {
-    ReportHarness harness;
     harness.Produce(ReportKind::Growth);
     tree.File("Base/grow/g2", 4000);
-    SetClockForTesting([] { return FixedNow() + 3600; });
+    Control().Now = [] { return FixedNow() + 3600; };
     const std::atomic<int> terminated{SIGTERM};
-    ProcessContext().Control.Termination = &terminated;
-    quillory::Run().ReportKind = ReportKind::Growth;
-    const ReportResult stopped = ProduceReport(ProcessContext());
-    ProcessContext().Control.Termination = nullptr;
+    Control().Termination = &terminated;
+    Run().ReportKind = ReportKind::Growth;
+    const ReportResult stopped = ProduceReport(Context());
+    Control().Termination = nullptr;
     EXPECT_NE(stopped.Write.Status, WriteStatus::Written);
     HistoryStore store;
     ASSERT_EQ(store.Open(Options().General.HistoryFile, HistoryStore::OpenMode::ExistingOnly), "");
@@ -233,7 +225,7 @@ TEST_F(GrowthReport, ARunStoppedBeforeItsReportWasWholeRecordsNothing) {
     ASSERT_EQ(scans.size(), 1u);
     store.Close();
     // So the growth it found is still news to the next run.
-    SetClockForTesting([] { return FixedNow() + 7200; });
+    Control().Now = [] { return FixedNow() + 7200; };
     const std::vector<std::string> next = harness.Produce(ReportKind::Growth);
     auto has = [&next](const std::string& line) { return std::find(next.begin(), next.end(), line) != next.end(); };
     EXPECT_TRUE(has("Compared with.... Scan of Monday, December 14, 2026  10:05 on PC1"));
@@ -246,15 +238,15 @@ TEST(DirectorySizeOwners, ClosingBlockInBothForms) {
     const bool other = geteuid() == 0 && lchown(tree.Path("Base/b").c_str(), kNobody, kNobody) == 0;
     if (!other) GTEST_SKIP() << "giving a file to another owner needs root";
     ReportHarness harness;
-    Options().DirectorySize.BaseDirectory = tree.Path("Base");
-    Options().DirectorySize.OwnerTotals = true;
-    Options().General.RecordHistory = false;
+    harness.Options().DirectorySize.BaseDirectory = tree.Path("Base");
+    harness.Options().DirectorySize.OwnerTotals = true;
+    harness.Options().General.RecordHistory = false;
     const std::vector<std::string> regular = harness.Produce(ReportKind::DirectorySize);
     ExpectLines({"                         1 DIRECTORIES PROCESSED", "", "OWNER   FILES  TOTAL SIZE   SIZE %",
                  "------  -----  ----------  -------", "root        1       3,000   75.00%",
                  "nobody      1       1,000   25.00%"},
                 std::vector<std::string>(regular.end() - 6, regular.end()));
-    Options().DirectorySize.ReportFormat = ReportFormat::TabDelimited;
+    harness.Options().DirectorySize.ReportFormat = ReportFormat::TabDelimited;
     const std::vector<std::string> tab = harness.Produce(ReportKind::DirectorySize);
     ExpectLines({"", "Owner\tFiles\tTotal Size\tSize %", "root\t1\t3,000\t 75.00%", "nobody\t1\t1,000\t 25.00%"},
                 std::vector<std::string>(tab.end() - 4, tab.end()));
@@ -282,10 +274,10 @@ TEST(DirectorySizeHistory, RecordsEveryDirectoryByItsPathBelowTheBase) {
     for (DirectoryReportType type : {DirectoryReportType::Detailed, DirectoryReportType::Summary}) {
         const std::string history = tree.Path(type == DirectoryReportType::Detailed ? "d.sqlite" : "s.sqlite");
         ReportHarness harness;
-        Options().DirectorySize.BaseDirectory = tree.Path("Base") + "/";
-        Options().DirectorySize.ReportType = type;
-        Options().General.RecordHistory = true;
-        Options().General.HistoryFile = history;
+        harness.Options().DirectorySize.BaseDirectory = tree.Path("Base") + "/";
+        harness.Options().DirectorySize.ReportType = type;
+        harness.Options().General.RecordHistory = true;
+        harness.Options().General.HistoryFile = history;
         harness.Produce(ReportKind::DirectorySize);
 
         HistoryStore store;
@@ -322,10 +314,10 @@ TEST(DirectorySizeHistory, AnEmptyBaseIsRecordedToo) {
         TempTree tree;
         tree.Dir("Base");
         ReportHarness harness;
-        Options().DirectorySize.BaseDirectory = tree.Path("Base");
-        Options().DirectorySize.ReportType = type;
-        Options().General.RecordHistory = true;
-        Options().General.HistoryFile = tree.Path("h.sqlite");
+        harness.Options().DirectorySize.BaseDirectory = tree.Path("Base");
+        harness.Options().DirectorySize.ReportType = type;
+        harness.Options().General.RecordHistory = true;
+        harness.Options().General.HistoryFile = tree.Path("h.sqlite");
         harness.Produce(ReportKind::DirectorySize);
         HistoryStore store;
         ASSERT_EQ(store.Open(tree.Path("h.sqlite"), HistoryStore::OpenMode::ExistingOnly), "");

@@ -2,7 +2,7 @@
 // name when asked; every name listed either way.
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
+#include "support/context_test.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
@@ -11,7 +11,6 @@ namespace {
 
 using testing::Concat;
 using testing::ExpectLines;
-using testing::ReportHarness;
 using testing::SharedHeader;
 using testing::TempTree;
 using testing::UtcTime;
@@ -20,7 +19,7 @@ constexpr int64_t kTime = 1765000000;  // 2025/12/06 05:46:40 UTC
 
 // Two names of one file in one folder; seven snapshot folders sharing one file,
 // each with one file of its own; a name in the base whose other name lies outside.
-class HardLinkTree : public ::testing::Test {
+class HardLinkTree : public testing::ReportTest<> {
 protected:
     void SetUp() override {
         tree.File("Base/pair/a.dat", 1000000, kTime).HardLink("Base/pair/b.dat", "Base/pair/a.dat");
@@ -35,7 +34,6 @@ protected:
         Options().SetBaseDirectoryOfAll(base);
     }
     TempTree tree;
-    ReportHarness harness;
     std::string base;
 };
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/globals.h"
 #include "history/history_path.h"
 #include "history/history_store.h"
 #include "scan/history_access.h"
@@ -44,22 +43,23 @@ std::string ChartOf(const std::string& page) {
     return start == std::string::npos || end == std::string::npos ? std::string() : page.substr(start, end - start);
 }
 
-// A base of 3,500 bytes in two files and a history beside it.
+// A base of 3,500 bytes in two files and a history beside it, and a harness for its
+// Html Growth reports.
 struct ChartFixture {
     ChartFixture() {
         tree.File("Base/a", 1000).File("Base/sub/b", 2500);
         base = tree.Path("Base");
-        Options().Growth.BaseDirectory = base;
-        Options().Growth.ReportFormat = ReportFormat::Html;
-        Options().General.HistoryFile = tree.Path("history.sqlite");
+        harness.Options().Growth.BaseDirectory = base;
+        harness.Options().Growth.ReportFormat = ReportFormat::Html;
+        harness.Options().General.HistoryFile = tree.Path("history.sqlite");
     }
 
     // Scans of the base a day apart, and two the chart must leave out: another
     // computer's, and one that counted space otherwise.
     void RecordEarlierScans() {
         HistoryStore store;
-        ASSERT_EQ(store.Open(Options().General.HistoryFile), "");
-        const std::string counting = CountingOf(Options().General);
+        ASSERT_EQ(store.Open(harness.Options().General.HistoryFile), "");
+        const std::string counting = CountingOf(harness.Options().General);
         struct Fixture {
             int64_t Ago;
             const char* Host;
@@ -85,6 +85,7 @@ struct ChartFixture {
         }
     }
 
+    ReportHarness harness;
     TempTree tree;
     std::string base;
 };
@@ -118,11 +119,11 @@ TEST(HtmlGrowthChart, APointPerComparableScanInTheReportsConventions) {
         SCOPED_TRACE(c.Thousands);
         ChartFixture fixture;
         fixture.RecordEarlierScans();
-        ReportHarness harness;
-        quillory::Run().ThousandsSeparator = c.Thousands;
-        quillory::Run().DecimalSeparator = c.Decimal;
-        Options().General.DateFormat = c.Dates;
-        Options().General.RecordHistory = false;
+        ReportHarness& harness = fixture.harness;
+        harness.Run().ThousandsSeparator = c.Thousands;
+        harness.Run().DecimalSeparator = c.Decimal;
+        harness.Options().General.DateFormat = c.Dates;
+        harness.Options().General.RecordHistory = false;
         const std::string chart = ChartOf(harness.ProduceText(ReportKind::Growth));
         ASSERT_FALSE(chart.empty());
         const std::vector<std::string> titles = AllOf(chart, "<title>([^<]*)</title>");
@@ -154,9 +155,8 @@ TEST(HtmlGrowthChart, TheFirstScanIsOnePointAndAHostileBaseIsText) {
     TempTree hostile;
     const std::string name = std::string("<b>\"x&y\xff") + "\n";
     hostile.File(name + "/f", 10);
-    Options().Growth.BaseDirectory = hostile.Path(name);
-    ReportHarness harness;
-    const std::string chart = ChartOf(harness.ProduceText(ReportKind::Growth));
+    fixture.harness.Options().Growth.BaseDirectory = hostile.Path(name);
+    const std::string chart = ChartOf(fixture.harness.ProduceText(ReportKind::Growth));
     EXPECT_EQ(AllOf(chart, "<title>([^<]*)</title>").size(), 1u) << chart;
     EXPECT_NE(chart.find("&lt;b&gt;&quot;x&amp;y\\xff\\n at each scan\""), std::string::npos) << chart;
     EXPECT_EQ(chart.find("<b>"), std::string::npos);

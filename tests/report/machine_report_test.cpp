@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
 #include "report/machine_text.h"
+#include "support/context_test.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 #include "support/time_zone_guard.h"
@@ -16,7 +16,6 @@ namespace quillory {
 namespace {
 
 using testing::ExpectLines;
-using testing::ReportHarness;
 using testing::TempTree;
 
 std::vector<std::string> LfLines(const std::string& text) {
@@ -94,7 +93,7 @@ TEST(MachineText, TimesAreIso8601) {
     EXPECT_EQ(IsoUtcTime(1765000000), "2025-12-06T05:46:40Z");
 }
 
-class MachineForms : public ::testing::Test {
+class MachineForms : public testing::ReportTest<> {
 protected:
     void SetUp() override {
         tree.File("Base/a.txt", 100).File("Base/b\xff.txt", 200).File("Base/q\"x.txt", 300);
@@ -109,7 +108,6 @@ protected:
         return lines;
     }
     TempTree tree;
-    ReportHarness harness;
     std::string base;
 };
 
@@ -145,8 +143,8 @@ TEST_F(MachineForms, JsonLinesDirectorySizeInTheCommaLocaleKeepsItsPoint) {
     o.ReportType = DirectoryReportType::Summary;
     o.OutputPercentages = true;
     o.ReportFormat = ReportFormat::JsonLines;
-    quillory::Run().DecimalSeparator = ",";
-    quillory::Run().ThousandsSeparator = ".";
+    Run().DecimalSeparator = ",";
+    Run().ThousandsSeparator = ".";
     std::vector<std::string> lines = Lines(ReportKind::DirectorySize);
     ASSERT_EQ(lines.size(), 4u);
     ExpectLines({R"({"record":"item","seq":1,"type":"directory","path":")" + base +

@@ -106,6 +106,21 @@ TEST_F(OwnContext, TwoReportsTakeTurnsWithoutTouchingEachOther) {
     EXPECT_EQ(quillory::Run().ReportWorkFile, "");
 }
 
+// A harness made without a context starts from a fresh one, so that a test cannot see
+// what another test's harness was told.
+TEST_F(OwnContext, AHarnessMadeWithoutAContextHasAFreshOneOfItsOwn) {
+    {
+        ReportHarness first;
+        first.Options().LargeFiles = largest.Options.LargeFiles;
+        ExpectLines(Largest(), first.Produce(ReportKind::LargeFiles));
+    }
+    ReportHarness second;
+    EXPECT_EQ(second.Options().LargeFiles.BaseDirectory, ReportOptions{}.LargeFiles.BaseDirectory);
+    EXPECT_EQ(second.Options().LargeFiles.FileSizeBytes, ReportOptions{}.LargeFiles.FileSizeBytes);
+    EXPECT_EQ(Options().LargeFiles.BaseDirectory, ReportOptions{}.LargeFiles.BaseDirectory);
+    EXPECT_EQ(quillory::Run().ReportWorkFile, "");
+}
+
 TEST_F(OwnContext, TwoReportsRunAtOnce) {
     ReportHarness first(largest.Context);
     ReportHarness second(every.Context);

@@ -5,15 +5,14 @@
 #include <filesystem>
 #include <random>
 
-#include "core/globals.h"
 #include "scan/tree_walk.h"
+#include "support/context_test.h"
 #include "support/report_harness.h"
 #include "support/temp_tree.h"
 
 namespace quillory {
 namespace {
 
-using testing::ReportHarness;
 using testing::TempTree;
 
 // A seeded tree of a few thousand entries: wide and deep directories, one folder
@@ -55,10 +54,11 @@ void MakeTree(TempTree& tree) {
     }
 }
 
-TEST(ReadAhead, ReportsEqualTheOneThreadWalk) {
+using ReadAhead = testing::ReportTest<>;
+
+TEST_F(ReadAhead, ReportsEqualTheOneThreadWalk) {
     TempTree tree;
     MakeTree(tree);
-    ReportHarness harness;
     const std::string base = tree.Path("root");
     Options().SetBaseDirectoryOfAll(base);
     for (auto* o : {static_cast<CommonReportOptions*>(&Options().FileListing),
@@ -91,7 +91,7 @@ TEST(ReadAhead, ReportsEqualTheOneThreadWalk) {
             // Helpers reading ahead from the walk's first run, and the walk left to
             // decide when they join (on a warm cache with few cores: never).
             for (int64_t from : {int64_t{0}, int64_t{-1}}) {
-                ProcessContext().Control.HelpersJoinAfterRuns = from;
+                Control().HelpersJoinAfterRuns = from;
                 for (int threads : {2, 5}) {
                     SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") + ", " +
                                  std::to_string(threads) + " threads" + (from == 0 ? " from the start" : ""));
@@ -105,20 +105,20 @@ TEST(ReadAhead, ReportsEqualTheOneThreadWalk) {
             for (int64_t runs : {0, 1, 2, 5, 17, 60, 150, 240, 299}) {
                 SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") +
                              ", helpers joining after " + std::to_string(runs) + " runs");
-                ProcessContext().Control.HelpersJoinAfterRuns = runs;
+                Control().HelpersJoinAfterRuns = runs;
                 testing::ExpectLines(oneThread, harness.Produce(kind));
             }
             // Helpers leaving the walk and joining it again, every run to every few
             // dozen: directories handed over before they left stay theirs.
-            ProcessContext().Control.HelpersJoinAfterRuns = 0;
+            Control().HelpersJoinAfterRuns = 0;
             for (int64_t turn : {1, 2, 7, 40}) {
                 SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") +
                              ", helpers taking turns of " + std::to_string(turn) + " runs");
-                ProcessContext().Control.HelpersTakeTurns = turn;
+                Control().HelpersTakeTurns = turn;
                 testing::ExpectLines(oneThread, harness.Produce(kind));
             }
-            ProcessContext().Control.HelpersTakeTurns = -1;
-            ProcessContext().Control.HelpersJoinAfterRuns = -1;
+            Control().HelpersTakeTurns = -1;
+            Control().HelpersJoinAfterRuns = -1;
         }
     }
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/context_test.h"
 #include "support/report_harness.h"
-#include "core/globals.h"
 #include "scan/scan_base.h"
 #include "support/time_zone_guard.h"
 
@@ -26,7 +26,9 @@ using testing::TimeZoneGuard;
 // at the default 10-point font (120 twips a cell).
 int32_t PaperWidthForCells(int cells) { return 720 + 720 + 120 * cells; }
 
-TEST(NumberFormat, GroupsDigitsWithTheThousandsSeparator) {
+using NumberFormat = testing::ContextTest<>;
+
+TEST_F(NumberFormat, GroupsDigitsWithTheThousandsSeparator) {
     struct Case {
         const char* separator;
         int64_t value;
@@ -51,23 +53,23 @@ TEST(NumberFormat, GroupsDigitsWithTheThousandsSeparator) {
         {"\xE2\x80\x99", 1234567, "1\xE2\x80\x99" "234\xE2\x80\x99" "567"},
     };
     for (const Case& c : cases) {
-        quillory::Run().ThousandsSeparator = c.separator;
+        Run().ThousandsSeparator = c.separator;
         EXPECT_EQ(FormatCount(CurrentStyle(), c.value), c.expected) << c.separator << " " << c.value;
         EXPECT_EQ(FormatCount(CurrentStyle(), c.value), c.expected) << c.separator << " " << c.value;
     }
 }
 
-TEST(NumberFormat, UnsignedCountCoversTheWholeRange) {
+TEST_F(NumberFormat, UnsignedCountCoversTheWholeRange) {
     EXPECT_EQ(FormatUnsignedCount(CurrentStyle(), 0), "0");
     EXPECT_EQ(FormatUnsignedCount(CurrentStyle(), 12345), "12,345");
     EXPECT_EQ(FormatUnsignedCount(CurrentStyle(), 4294967295u), "4,294,967,295");
     EXPECT_EQ(FormatUnsignedCount(CurrentStyle(), std::numeric_limits<uint64_t>::max()),
               "18,446,744,073,709,551,615");
-    quillory::Run().ThousandsSeparator = ".";
+    Run().ThousandsSeparator = ".";
     EXPECT_EQ(FormatUnsignedCount(CurrentStyle(), 1000000), "1.000.000");
 }
 
-TEST(NumberFormat, CellsAreRightAlignedInPlaceByCharacterCells) {
+TEST_F(NumberFormat, CellsAreRightAlignedInPlaceByCharacterCells) {
     struct Case {
         const char* separator;
         int64_t value;
@@ -93,7 +95,7 @@ TEST(NumberFormat, CellsAreRightAlignedInPlaceByCharacterCells) {
         {"<sep-sep-sep>", 1234, 20, "   1<sep-sep-sep>234"},
     };
     for (const Case& c : cases) {
-        quillory::Run().ThousandsSeparator = c.separator;
+        Run().ThousandsSeparator = c.separator;
         const TextStyle style = CurrentStyle();
         std::string line = "x|";
         AppendCount(line, style, c.value, c.width);
@@ -104,7 +106,7 @@ TEST(NumberFormat, CellsAreRightAlignedInPlaceByCharacterCells) {
             EXPECT_EQ(line, std::string("x|") + c.expected) << c.separator << " " << c.value;
         }
     }
-    quillory::Run().ThousandsSeparator = ",";
+    Run().ThousandsSeparator = ",";
     std::string line;
     AppendUnsignedCount(line, CurrentStyle(), std::numeric_limits<uint64_t>::max(), 30);
     EXPECT_EQ(line, "    18,446,744,073,709,551,615");
@@ -126,7 +128,9 @@ std::string ReferenceTimeCell(int64_t seconds, DateFormat format) {
     return cell;
 }
 
-TEST(FileTimeCell, OneReportsCellsMatchTheCalendarAcrossDaysAndClockChanges) {
+using FileTimeCell = testing::ContextTest<>;
+
+TEST_F(FileTimeCell, OneReportsCellsMatchTheCalendarAcrossDaysAndClockChanges) {
     // Zones with an hour's change, a half hour's (Lord Howe), none (Kolkata), a
     // southern summer, and an offset in seconds before 1892 (Amsterdam's local mean time).
     const char* zones[] = {"UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata",
@@ -167,7 +171,7 @@ TEST(FileTimeCell, OneReportsCellsMatchTheCalendarAcrossDaysAndClockChanges) {
     }
 }
 
-TEST(FileTimeCell, ClockChangeDaysReadAsTheCalendarDoes) {
+TEST_F(FileTimeCell, ClockChangeDaysReadAsTheCalendarDoes) {
     TimeZoneGuard tz("Europe/Berlin");
     Options().General.DateFormat = DateFormat::YMD;
     const TextStyle style = CurrentStyle();
@@ -189,7 +193,7 @@ TEST(FileTimeCell, ClockChangeDaysReadAsTheCalendarDoes) {
     }
 }
 
-TEST(FileTimeCell, EachReportReadsTheTimeZoneWhenItStarts) {
+TEST_F(FileTimeCell, EachReportReadsTheTimeZoneWhenItStarts) {
     Options().General.DateFormat = DateFormat::YMD;
     const TextStyle utc = CurrentStyle();
     EXPECT_EQ(FormatFileTime(utc, FileTimeFromSeconds(kMonday)), "2026/12/14 10:05");
@@ -201,7 +205,7 @@ TEST(FileTimeCell, EachReportReadsTheTimeZoneWhenItStarts) {
     tzset();
 }
 
-TEST(FileTimeCell, FollowsTheChosenDateOrder) {
+TEST_F(FileTimeCell, FollowsTheChosenDateOrder) {
     struct Case {
         DateFormat format;
         const char* expected;
@@ -222,7 +226,7 @@ TEST(FileTimeCell, FollowsTheChosenDateOrder) {
     }
 }
 
-TEST(FileTimeCell, PrintsDatesOutsideTheUsualRange) {
+TEST_F(FileTimeCell, PrintsDatesOutsideTheUsualRange) {
     Options().General.DateFormat = DateFormat::YMD;
     // Before 1970; a fraction of a second before midnight stays on the old day.
     EXPECT_EQ(FormatFileTime(CurrentStyle(), FileTimeFromSeconds(-14182940)), "1969/07/20 20:17");
@@ -242,7 +246,7 @@ TEST(FileTimeCell, PrintsDatesOutsideTheUsualRange) {
     EXPECT_EQ(FormatFileTime(CurrentStyle(), FileTimeFromSeconds(std::numeric_limits<int64_t>::max())), "(unknown)       ");
 }
 
-TEST(FileTimeCell, UnknownOrUnrepresentableTimesKeepTheColumnWidth) {
+TEST_F(FileTimeCell, UnknownOrUnrepresentableTimesKeepTheColumnWidth) {
     const std::string unknown = "(unknown)       ";
     ASSERT_EQ(unknown.size(), 16u);
     EXPECT_EQ(FormatFileTime(CurrentStyle(), kUnknownFileTime), unknown);
@@ -260,7 +264,7 @@ TEST(FileTimeCell, UnknownOrUnrepresentableTimesKeepTheColumnWidth) {
     EXPECT_EQ(FormatRangeTime(CurrentStyle(), std::numeric_limits<int64_t>::min()), unknown);
 }
 
-TEST(FileTimeCell, EachEndOfARangeUsesItsOwnDaylightSavingOffset) {
+TEST_F(FileTimeCell, EachEndOfARangeUsesItsOwnDaylightSavingOffset) {
     TimeZoneGuard tz("EST5EDT,M3.2.0,M11.1.0");
     Options().General.DateFormat = DateFormat::YMD;
     // 2026-07-01 13:00 UTC is summer time (UTC-4), 2026-12-14 14:00 UTC is winter (UTC-5).
@@ -268,7 +272,9 @@ TEST(FileTimeCell, EachEndOfARangeUsesItsOwnDaylightSavingOffset) {
     EXPECT_EQ(FormatRangeTime(CurrentStyle(), 1797256800), "2026/12/14 09:00");
 }
 
-TEST(Percent, WholePercentRoundsHalvesUp) {
+using Percent = testing::ContextTest<>;
+
+TEST_F(Percent, WholePercentRoundsHalvesUp) {
     struct Case {
         double percent;
         const char* expected;
@@ -283,7 +289,7 @@ TEST(Percent, WholePercentRoundsHalvesUp) {
     }
 }
 
-TEST(Percent, DecimalPercentHasTwoRoundedDecimals) {
+TEST_F(Percent, DecimalPercentHasTwoRoundedDecimals) {
     struct Case {
         double percent;
         const char* expected;
@@ -300,8 +306,8 @@ TEST(Percent, DecimalPercentHasTwoRoundedDecimals) {
     }
 }
 
-TEST(Percent, DecimalPercentUsesTheDecimalSeparator) {
-    quillory::Run().DecimalSeparator = ",";
+TEST_F(Percent, DecimalPercentUsesTheDecimalSeparator) {
+    Run().DecimalSeparator = ",";
     EXPECT_EQ(FormatDecimalPercent(CurrentStyle(), 45.678), " 45,68%");
     EXPECT_EQ(FormatDecimalPercent(CurrentStyle(), 0.001), "   ,00%");
     EXPECT_EQ(FormatDecimalPercent(CurrentStyle(), 0.05), "   ,05%");
@@ -315,7 +321,7 @@ TEST(Percent, DecimalPercentUsesTheDecimalSeparator) {
     (void)stack[sizeof stack - 1];
 }
 
-TEST(Percent, EveryFormatterReadsOnlyWhatItWrote) {
+TEST_F(Percent, EveryFormatterReadsOnlyWhatItWrote) {
     struct Case {
         double percent;
         const char* whole;
@@ -329,7 +335,7 @@ TEST(Percent, EveryFormatterReadsOnlyWhatItWrote) {
         {1e15, "1000000000000000%", "1000000000000000.00%"},
     };
     for (const char* point : {".", ","}) {
-        quillory::Run().DecimalSeparator = point;
+        Run().DecimalSeparator = point;
         for (const Case& c : cases) {
             FillStackWithDigits();
             EXPECT_EQ(FormatWholePercent(c.percent), c.whole) << c.percent;
@@ -343,7 +349,7 @@ TEST(Percent, EveryFormatterReadsOnlyWhatItWrote) {
     }
 }
 
-TEST(Percent, CompressionRatioClaimsOnlyRealSavings) {
+TEST_F(Percent, CompressionRatioClaimsOnlyRealSavings) {
     struct Case {
         uint64_t size, allocated;
         const char* expected;
@@ -422,7 +428,9 @@ TEST(Justify, PadsWithoutCuttingAndCapsThePad) {
     EXPECT_EQ(RightJustify("x", 500), std::string(200, ' ') + "x");
 }
 
-TEST(Sequence, WidthGrowsWithTheCount) {
+using Sequence = testing::ContextTest<>;
+
+TEST_F(Sequence, WidthGrowsWithTheCount) {
     const std::vector<std::pair<int64_t, int>> cases = {
         {0, 3},      {999, 3},     {1000, 5},     {9999, 5},      {10000, 6},
         {99999, 6},  {100000, 7},  {999999, 7},   {1000000, 9},   {9999999, 9},
@@ -433,7 +441,7 @@ TEST(Sequence, WidthGrowsWithTheCount) {
     }
 }
 
-TEST(Sequence, CellsTitlesAndUnderlinesShareTheWidth) {
+TEST_F(Sequence, CellsTitlesAndUnderlinesShareTheWidth) {
     EXPECT_EQ(FormatSequenceCell(CurrentStyle(), 7, 3), "  7");
     EXPECT_EQ(FormatSequenceCell(CurrentStyle(), 1234, 5), "1,234");
     EXPECT_EQ(FormatSequenceCell(CurrentStyle(), 12, 5), "   12");
@@ -462,19 +470,21 @@ TEST(ReportDate, UsesEnglishNamesInLocalTime) {
     EXPECT_EQ(FormatReportDate(kMonday), "Monday, December 14, 2026  11:05");
 }
 
-TEST(PathWidth, CountsCellsOfTheFixedFont) {
+using PathWidth = testing::ContextTest<>;
+
+TEST_F(PathWidth, CountsCellsOfTheFixedFont) {
     EXPECT_EQ(PrintableLineWidth(CurrentStyle()), 90);  // Letter, half-inch margins, 10 points
     Options().General.FontSize = 12;
     EXPECT_EQ(PrintableLineWidth(CurrentStyle()), 75);
     Options().General.FontSize = 10;
-    quillory::Options().General.LeftMargin = 1440;
-    quillory::Options().General.RightMargin = 1440;
+    Options().General.LeftMargin = 1440;
+    Options().General.RightMargin = 1440;
     EXPECT_EQ(PrintableLineWidth(CurrentStyle()), 78);
     Options().General.FontSize = 0;  // not a usable size: the default one is measured
     EXPECT_EQ(PrintableLineWidth(CurrentStyle()), 78);
 }
 
-TEST(PathWidth, TextCellsCountsCodePoints) {
+TEST_F(PathWidth, TextCellsCountsCodePoints) {
     EXPECT_EQ(TextCells(""), 0u);
     EXPECT_EQ(TextCells("abc"), 3u);
     EXPECT_EQ(TextCells("caf\xC3\xA9"), 4u);         // é
@@ -485,23 +495,26 @@ TEST(PathWidth, TextCellsCountsCodePoints) {
     EXPECT_EQ(TextCells("a\xE6\x97"), 3u);           // sequence cut short
 }
 
-TEST(AbbreviatePath, DefaultPageFitsNinetyCellsOrSeventyTwoAfterTheLabel) {
+// The function is named in full: the suite's name stands for its fixture here.
+using AbbreviatePath = testing::ContextTest<>;
+
+TEST_F(AbbreviatePath, DefaultPageFitsNinetyCellsOrSeventyTwoAfterTheLabel) {
     const std::string fits90 = "/" + std::string(89, 'a');
     const std::string fits72 = "/" + std::string(71, 'b');
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), fits90, false), fits90);
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), fits72, true), fits72);
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), fits90, false), fits90);
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), fits72, true), fits72);
 
     const std::string long91 = "/srv/" + std::string(40, 'c') + "/" + std::string(45, 'd');
     ASSERT_EQ(long91.size(), 91u);
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), long91, false), "/srv/.../" + std::string(45, 'd'));
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), long91, false), "/srv/.../" + std::string(45, 'd'));
 
     const std::string long73 = "/srv/" + std::string(30, 'c') + "/" + std::string(37, 'd');
     ASSERT_EQ(long73.size(), 73u);
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), long73, false), long73);
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), long73, true), "/srv/.../" + std::string(37, 'd'));
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), long73, false), long73);
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), long73, true), "/srv/.../" + std::string(37, 'd'));
 }
 
-TEST(AbbreviatePath, DropsOneMoreDirectoryEachRound) {
+TEST_F(AbbreviatePath, DropsOneMoreDirectoryEachRound) {
     const std::string path = "/Projects/Reports/2026/December";  // 31 cells
     struct Case {
         int cells;
@@ -518,37 +531,37 @@ TEST(AbbreviatePath, DropsOneMoreDirectoryEachRound) {
         {-10, " /.../December"},
     };
     for (const Case& c : cases) {
-        quillory::Run().PaperWidth = PaperWidthForCells(c.cells);
-        EXPECT_EQ(AbbreviatePath(CurrentStyle(), path, false), c.expected) << c.cells;
-        quillory::Run().PaperWidth = PaperWidthForCells(c.cells + 18);
-        EXPECT_EQ(AbbreviatePath(CurrentStyle(), path, true), c.expected) << c.cells << " with label";
+        Run().PaperWidth = PaperWidthForCells(c.cells);
+        EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), path, false), c.expected) << c.cells;
+        Run().PaperWidth = PaperWidthForCells(c.cells + 18);
+        EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), path, true), c.expected) << c.cells << " with label";
     }
 }
 
-TEST(AbbreviatePath, NarrowerPageFromFontAndMargins) {
+TEST_F(AbbreviatePath, NarrowerPageFromFontAndMargins) {
     const std::string path = "/Projects/Reports/2026/December";
     Options().General.FontSize = 40;  // 10800 / 480: 22 cells
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), path, false), "/Projects/.../December");
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), path, false), "/Projects/.../December");
     Options().General.FontSize = 10;
-    quillory::Options().General.LeftMargin = 5500;
-    quillory::Options().General.RightMargin = 5500;  // 1240 / 120: 10 cells
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), path, false), " /.../December");
+    Options().General.LeftMargin = 5500;
+    Options().General.RightMargin = 5500;  // 1240 / 120: 10 cells
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), path, false), " /.../December");
 }
 
-TEST(AbbreviatePath, ShortHeadsBecomeOneBlank) {
-    quillory::Run().PaperWidth = PaperWidthForCells(11);
+TEST_F(AbbreviatePath, ShortHeadsBecomeOneBlank) {
+    Run().PaperWidth = PaperWidthForCells(11);
     // The cut would leave a separator at position 1.
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), "x/yy/zz/file", false), " /.../file");
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), "x/yy/zz/file", false), " /.../file");
     // A relative head is cut down to its first component before giving up.
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), "abc/dd/ee/ff", false), "abc/.../ff");
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), "abc/dd/ee/ff", false), "abc/.../ff");
     // No separator at all: a blank, "/..." and the whole path.
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), "BudgetForTheYear", false), " /...BudgetForTheYear");
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), "Budget", false), "Budget");
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), "BudgetForTheYear", false), " /...BudgetForTheYear");
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), "Budget", false), "Budget");
     // Only a root separator in front of the name.
-    EXPECT_EQ(AbbreviatePath(CurrentStyle(), "/BudgetForTheYear", false), " /.../BudgetForTheYear");
+    EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), "/BudgetForTheYear", false), " /.../BudgetForTheYear");
 }
 
-TEST(AbbreviatePath, MeasuresUtf8NamesInCharacters) {
+TEST_F(AbbreviatePath, MeasuresUtf8NamesInCharacters) {
     // 25 characters in 29 bytes.
     const std::string path = "/donn\xC3\xA9" "es/\xC3\xA9t\xC3\xA9/2026/r\xC3\xA9union";
     ASSERT_EQ(TextCells(path), 25u);
@@ -564,8 +577,8 @@ TEST(AbbreviatePath, MeasuresUtf8NamesInCharacters) {
         {19, " /.../r\xC3\xA9union"},
     };
     for (const Case& c : cases) {
-        quillory::Run().PaperWidth = PaperWidthForCells(c.cells);
-        EXPECT_EQ(AbbreviatePath(CurrentStyle(), path, false), c.expected) << c.cells;
+        Run().PaperWidth = PaperWidthForCells(c.cells);
+        EXPECT_EQ(quillory::AbbreviatePath(CurrentStyle(), path, false), c.expected) << c.cells;
     }
 }
 

@@ -13,19 +13,25 @@ namespace quillory::testing {
 
 int64_t FixedNow() { return UtcTime(2026, 12, 14, 10, 5); }
 
-ReportHarness::ReportHarness(ReportContext& context) : context_(context) {
-    RunState& run = context.Run;
+ReportHarness::ReportHarness() : owned_(std::make_unique<OwnedReportContext>()), context_(owned_->Context) {
+    TakeFixedFacts();
+}
+
+ReportHarness::ReportHarness(ReportContext& context) : context_(context) { TakeFixedFacts(); }
+
+void ReportHarness::TakeFixedFacts() {
+    RunState& run = context_.Run;
     run.BatchMode = true;
     run.ComputerName = "PC1";
     run.OsFamily = 6;
     run.OsName = "Linux";
     run.OsProduct = "Test 1";
     run.OsVersion = "6.1";
-    context.Options.General.DateFormat = DateFormat::MDY;
-    if (&context == &ProcessContext())
+    context_.Options.General.DateFormat = DateFormat::MDY;
+    if (&context_ == &ProcessContext())
         SetClockForTesting([] { return FixedNow(); });
     else
-        context.Control.Now = FixedNow;
+        context_.Control.Now = FixedNow;
     EXPECT_FALSE(workFile_.Create());
     run.ReportWorkFile = workFile_.Path();
 }

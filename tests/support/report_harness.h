@@ -2,16 +2,19 @@
 // and hands back the text.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/globals.h"
+#include "core/report_context.h"
 #include "core/report_options.h"
 #include "platform/temp_file.h"
 #include "report/text_format.h"
 
 namespace quillory {
-// Cells in the conventions the process-wide options and run state hold now.
+// Cells in the conventions the process-wide options and run state hold now; a test of
+// its own context asks its harness (Style()) or fixture (CurrentStyle()).
 inline TextStyle CurrentStyle() { return TextStyleOf(Options(), Run()); }
 }  // namespace quillory
 
@@ -22,14 +25,23 @@ int64_t FixedNow();
 
 // Computer "PC1", Linux "Test 1", kernel "6.1"; default separators; MDY dates;
 // clock at FixedNow(); batch mode with the work file in a private temp file. Reports
-// run in the context given: the process's (which SetClockForTesting moves), or one
-// of the test's own, which nothing else touches.
+// run in a context of the harness's own, fresh for each harness, or in the one given:
+// a test's own, or the process's (whose clock SetClockForTesting moves).
 class ReportHarness {
 public:
-    explicit ReportHarness(ReportContext& context = ProcessContext());
+    ReportHarness();
+    explicit ReportHarness(ReportContext& context);
     ~ReportHarness();
+    ReportHarness(const ReportHarness&) = delete;
+    ReportHarness& operator=(const ReportHarness&) = delete;
 
     ReportContext& Context() const { return context_; }
+    ReportOptions& Options() const { return context_.Options; }
+    RunState& Run() const { return context_.Run; }
+    ScanStatistics& Statistics() const { return context_.Statistics; }
+    ReportControl& Control() const { return context_.Control; }
+    // Cells in the conventions the context holds now.
+    TextStyle Style() const { return TextStyleOf(context_.Options, context_.Run); }
 
     // Scans and writes one report of kind; returns the lines it appended.
     std::vector<std::string> Produce(ReportKind kind);
@@ -38,6 +50,9 @@ public:
     const std::string& WorkFile() const { return workFile_.Path(); }
 
 private:
+    void TakeFixedFacts();
+
+    std::unique_ptr<OwnedReportContext> owned_;
     ReportContext& context_;
     PrivateWorkFile workFile_;
     size_t consumed_ = 0;

@@ -1,5 +1,6 @@
-// Every test starts from the initial process state, in UTC, so that reports do not
-// depend on the machine that runs them. The process locale is C, or the one named by
+// Every test starts from the initial process state (which the window's tests work on;
+// the others run their reports in contexts of their own), in UTC, so that reports do
+// not depend on the machine that runs them. The process locale is C, or the one named by
 // QUILLORY_TEST_LOCALE: the report tests run once more in a locale whose decimal
 // separator is a comma, where the C library's number formatting would differ.
 #include <gtest/gtest.h>
