@@ -280,26 +280,17 @@ void FileScan::Sort() {
     if (key < 0 || key > 6 || (order != 0 && order != 1)) return;
     bool group = options_.ReportFormat == ReportFormat::Regular && !context_.Options.General.DontGroupByDirectory;
     const bool kindStage = DirectoriesFirst(static_cast<SortKey>(key));
-    // Directory texts are compared once here, not in every comparison of their items;
-    // texts that differ only in letter case share a rank, as they compare equal. The
-    // texts are compared name by name rather than kept.
+    // Directory texts are ranked once here, not compared in every comparison of their
+    // items; texts that differ only in letter case share a rank, as they compare equal.
     std::vector<uint32_t> rank;
     if (group) {
-        std::vector<uint32_t> byText(directories_.size());
-        for (uint32_t i = 0; i < byText.size(); ++i) byText[i] = i;
-        auto compare = [this](uint32_t x, uint32_t y) {
-            return CiComparePaths(
-                x, y, [this](uint32_t d) { return directories_[d].Parent; },
-                [this](uint32_t d) { return std::string_view(names_.data() + directories_[d].NameOffset,
-                                                             directories_[d].NameLength); });
-        };
-        std::sort(byText.begin(), byText.end(), [&](uint32_t x, uint32_t y) { return compare(x, y) < 0; });
         rank.resize(directories_.size());
-        uint32_t next = 0;
-        for (size_t i = 0; i < byText.size(); ++i) {
-            if (i > 0 && compare(byText[i - 1], byText[i]) != 0) ++next;
-            rank[byText[i]] = next;
-        }
+        VisitInPathOrder(
+            directories_.size(), [this](uint32_t d) { return directories_[d].Parent; },
+            [this](uint32_t d) {
+                return std::string_view(names_.data() + directories_[d].NameOffset, directories_[d].NameLength);
+            },
+            [&rank](uint32_t d, uint32_t r) { rank[d] = r; });
     }
     const FileItemOrder itemOrder{*this, group ? &rank : nullptr, kindStage, static_cast<SortKey>(key), order == 1};
     switch (stride_) {
