@@ -116,6 +116,54 @@ TEST_F(FileListingOrder, NotSortedOrBadOrderKeepsWalkOrderDepthFirst) {
     }
 }
 
+TEST(FileListingGroups, EveryItemInPathThenNameOrderAndTiesInWalkOrder) {
+    // Directories whose paths order otherwise than their walk (a-b between a and
+    // a/x), a case twin of a directory (its items join the twin's group), and
+    // names equal but for case, which keep the order the walk met them in.
+    TempTree tree;
+    const std::vector<std::string> dirs = {"a", "a/x", "a/x/y", "a-b", "a.c", "a0", "B", "b/c", "A/q", "z"};
+    for (const std::string& d : dirs) tree.File(d + "/m", 1, 1000).File(d + "/K", 2, 1000).File(d + "/a.z", 3, 1000);
+    tree.File("a/same", 1, 1000).File("A/SAME", 1, 1000).File("a0/twin", 1, 1000).File("a0/TWIN", 1, 1000);
+    tree.File("top", 1, 1000);
+    auto& o = Options().FileListing;
+    o.BaseDirectory = tree.Root();
+    o.IncludeSubdirectories = true;
+    o.SortBy = SortKey::NotSorted;
+    struct Item {
+        std::string dir, name;
+    };
+    const auto items = [](const FileScan& scan) {
+        std::vector<Item> out;
+        for (int64_t i = 0; i < scan.GetItemCount(); ++i)
+            out.push_back({scan.GetItemDirectory(i), std::string(scan.GetItemName(i))});
+        return out;
+    };
+    FileListingScan walked(ProcessContext());
+    std::vector<Item> expected = items(walked);
+    std::stable_sort(expected.begin(), expected.end(), [](const Item& x, const Item& y) {
+        const int c = CiCompare(x.dir, y.dir);
+        return c != 0 ? c < 0 : CiCompare(x.name, y.name) < 0;
+    });
+    for (SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+        o.SortBy = SortKey::Name;
+        o.SortOrder = order;
+        FileListingScan sorted(ProcessContext());
+        const std::vector<Item> got = items(sorted);
+        ASSERT_EQ(got.size(), expected.size());
+        std::vector<Item> want = expected;
+        if (order == SortOrder::Descending) {
+            // Names run Z to A within each group; ties still in walk order.
+            for (auto first = want.begin(); first != want.end();) {
+                auto last = std::find_if(first, want.end(), [&](const Item& i) { return CiCompare(i.dir, first->dir) != 0; });
+                std::stable_sort(first, last, [](const Item& x, const Item& y) { return CiCompare(x.name, y.name) > 0; });
+                first = last;
+            }
+        }
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].dir + "|" + got[i].name, want[i].dir + "|" + want[i].name) << "at " << i;
+    }
+}
+
 TEST(TimeRangeOrder, DatesInterleaveDirectoriesAndFiles) {
     TempTree tree;
     tree.File("early", 1, 1000).File("late", 1, 3000).Dir("middle").Times("middle", 2000, 2000);
