@@ -7,7 +7,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 namespace quillory {
@@ -61,21 +63,39 @@ int OpenDirectoryAt(int parentFd, const char* name, bool followLink) {
 
 namespace {
 
-// One getdents64 call appended to the listing: the bytes read, 0 at the end, or -1.
-long ReadInto(int fd, char* buffer, size_t size, DirectoryListing& listing) {
+// One getdents64 call into buffer: the bytes read, 0 at the end, or -1.
+long ReadRecords(int fd, char* buffer, size_t size) {
     long n;
     do {
         n = syscall(SYS_getdents64, fd, buffer, size);
     } while (n < 0 && errno == EINTR);
-    for (long pos = 0; pos < n;) {
-        auto* d = reinterpret_cast<LinuxDirent64*>(buffer + pos);
+    return n;
+}
+
+// Appends the entries of the records read, with room made once for all of them
+// (at least doubling), rather than growing entry by entry.
+void AppendEntries(const char* buffer, size_t size, DirectoryListing& listing) {
+    size_t count = 0, nameBytes = 0;
+    for (size_t pos = 0; pos < size;) {
+        const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer + pos);
+        ++count;
+        nameBytes += d->d_reclen - offsetof(LinuxDirent64, d_name);  // the name, its NUL and padding
+        pos += d->d_reclen;
+    }
+    const auto makeRoom = [](auto& container, size_t more) {
+        const size_t needed = container.size() + more;
+        if (needed > container.capacity()) container.reserve(std::max(needed, 2 * container.capacity()));
+    };
+    makeRoom(listing.Entries, count);
+    makeRoom(listing.Names, nameBytes);
+    for (size_t pos = 0; pos < size;) {
+        const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer + pos);
         size_t length = strlen(d->d_name);
         listing.Entries.push_back({static_cast<uint32_t>(listing.Names.size()),
                                    static_cast<uint16_t>(length), d->d_type});
         listing.Names.append(d->d_name, length + 1);  // keep the NUL for the system calls
         pos += d->d_reclen;
     }
-    return n;
 }
 
 }  // namespace
@@ -85,9 +105,10 @@ int ReadDirectory(int fd, DirectoryListing& listing) {
     listing.Names.clear();
     static thread_local std::vector<char> buffer(kListingBufferSize);
     for (;;) {
-        long n = ReadInto(fd, buffer.data(), buffer.size(), listing);
+        long n = ReadRecords(fd, buffer.data(), buffer.size());
         if (n < 0) return errno;
         if (n == 0) return 0;
+        AppendEntries(buffer.data(), static_cast<size_t>(n), listing);
     }
 }
 
@@ -99,16 +120,22 @@ int ReadDirectoryChunk(int fd, DirectoryListing& listing, bool& end) {
     // Fill the buffer while room for a long name is left, so that a small directory
     // ends (the read that returns nothing) within one run.
     size_t used = 0;
+    int error = 0;
     while (kChunkBufferSize - used >= 1024) {
-        long n = ReadInto(fd, buffer + used, kChunkBufferSize - used, listing);
-        if (n < 0) return errno;
+        long n = ReadRecords(fd, buffer + used, kChunkBufferSize - used);
+        if (n < 0) {
+            error = errno;
+            break;
+        }
         if (n == 0) {
             end = true;
             break;
         }
         used += static_cast<size_t>(n);
     }
-    return 0;
+    // What was read before an error is kept, as the entries before it are real.
+    AppendEntries(buffer, used, listing);
+    return error;
 }
 
 int ReadEntryFacts(int dirFd, const char* name, unsigned needs, EntryFacts& facts) {

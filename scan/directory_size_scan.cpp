@@ -210,17 +210,12 @@ double DirectorySizeScan::GetItemSizePercent(int64_t i) const {
     return totalSize_ > 0 ? double(Item(i).TotalSize) / double(totalSize_) * 100.0 : 0.0;
 }
 
-int DirectorySizeScan::ComparePaths(uint32_t x, uint32_t y) const {
-    return CiComparePaths(
-        x, y, [this](uint32_t r) { return items_[r].Parent; }, [this](uint32_t r) { return NameOf(items_[r]); });
-}
-
 void DirectorySizeScan::SortByPath() {
     order_.reserve(items_.size());
-    for (size_t i = 0; i < items_.size(); ++i) order_.push_back(static_cast<uint32_t>(i));
-    // Paths are compared name by name from where they part rather than kept: the
-    // records stay small.
-    std::sort(order_.begin(), order_.end(), [&](uint32_t x, uint32_t y) { return ComparePaths(x, y) < 0; });
+    // Paths are ordered name by name rather than kept: the records stay small.
+    VisitInPathOrder(
+        items_.size(), [this](uint32_t r) { return items_[r].Parent; },
+        [this](uint32_t r) { return NameOf(items_[r]); }, [this](uint32_t r, uint32_t) { order_.push_back(r); });
 }
 
 void DirectorySizeScan::ComputeWidths() {

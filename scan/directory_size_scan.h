@@ -75,8 +75,6 @@ private:
     uint32_t InternOwner(std::string owner);
     void ComputeWidths();
     void SortByPath();
-    // As CiCompare compares the two records' paths spelt out.
-    int ComparePaths(uint32_t x, uint32_t y) const;
 
     size_t Record(int64_t i) const { return order_.empty() ? static_cast<size_t>(i) : order_[i]; }
     std::string_view NameOf(const DirectoryItem& item) const {

@@ -256,13 +256,17 @@ struct FileItemOrder {
         }
         int c = descending ? KeyCompare(b, a) : KeyCompare(a, b);
         if (c != 0) return c < 0;
-        if (key == SortKey::Name) return false;
-        return CiCompare(Name(a), Name(b)) < 0;
+        if (key != SortKey::Name && (c = CiCompare(Name(a), Name(b))) != 0) return c < 0;
+        // Items equal in every key (names that differ only in case) keep the walk's
+        // order, whichever moves the sort makes.
+        return OffsetOf(a[FileScan::kNameWord]) < OffsetOf(b[FileScan::kNameWord]);
     }
 };
 
-// The records sorted in place as values of their own size, so that the sort makes
-// the same moves as on any other record of the same order.
+// The records sorted in place as values of their own size. Grouped by directory,
+// each record is first moved straight to its group's place (the groups' order is
+// known), and then each group is sorted alone: the comparisons stay within groups,
+// whose records and names lie close together in memory.
 template <size_t Stride>
 void FileScan::SortRecords(const FileItemOrder& order) {
     struct Record {
@@ -270,8 +274,30 @@ void FileScan::SortRecords(const FileItemOrder& order) {
     };
     static_assert(sizeof(Record) == Stride * sizeof(uint64_t));
     auto* first = reinterpret_cast<Record*>(records_.begin());
-    std::sort(first, first + itemCount_,
-              [&order](const Record& a, const Record& b) { return order(a.Words, b.Words); });
+    const auto less = [&order](const Record& a, const Record& b) { return order(a.Words, b.Words); };
+    if (!order.directoryRank) {
+        std::sort(first, first + itemCount_, less);
+        return;
+    }
+    const std::vector<uint32_t>& rank = *order.directoryRank;
+    const auto groupOf = [&rank](const Record& r) { return rank[FileItemOrder::Directory(r.Words)]; };
+    const size_t groups = rank.empty() ? 0 : size_t(*std::max_element(rank.begin(), rank.end())) + 1;
+    // Per group, where its next record goes and where it ends.
+    std::vector<size_t> next(groups + 1, 0), end(groups);
+    for (size_t i = 0; i < itemCount_; ++i) ++next[groupOf(first[i]) + 1];
+    for (size_t g = 0; g < groups; ++g) end[g] = next[g + 1] += next[g];
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t begin = g == 0 ? 0 : end[g - 1];
+        while (next[g] < end[g]) {
+            Record& record = first[next[g]];
+            const uint32_t h = groupOf(record);
+            if (h == g)
+                ++next[g];
+            else
+                std::swap(record, first[next[h]++]);
+        }
+        std::sort(first + begin, first + end[g], less);
+    }
 }
 
 void FileScan::Sort() {
@@ -280,26 +306,17 @@ void FileScan::Sort() {
     if (key < 0 || key > 6 || (order != 0 && order != 1)) return;
     bool group = options_.ReportFormat == ReportFormat::Regular && !context_.Options.General.DontGroupByDirectory;
     const bool kindStage = DirectoriesFirst(static_cast<SortKey>(key));
-    // Directory texts are compared once here, not in every comparison of their items;
-    // texts that differ only in letter case share a rank, as they compare equal. The
-    // texts are compared name by name rather than kept.
+    // Directory texts are ranked once here, not compared in every comparison of their
+    // items; texts that differ only in letter case share a rank, as they compare equal.
     std::vector<uint32_t> rank;
     if (group) {
-        std::vector<uint32_t> byText(directories_.size());
-        for (uint32_t i = 0; i < byText.size(); ++i) byText[i] = i;
-        auto compare = [this](uint32_t x, uint32_t y) {
-            return CiComparePaths(
-                x, y, [this](uint32_t d) { return directories_[d].Parent; },
-                [this](uint32_t d) { return std::string_view(names_.data() + directories_[d].NameOffset,
-                                                             directories_[d].NameLength); });
-        };
-        std::sort(byText.begin(), byText.end(), [&](uint32_t x, uint32_t y) { return compare(x, y) < 0; });
         rank.resize(directories_.size());
-        uint32_t next = 0;
-        for (size_t i = 0; i < byText.size(); ++i) {
-            if (i > 0 && compare(byText[i - 1], byText[i]) != 0) ++next;
-            rank[byText[i]] = next;
-        }
+        VisitInPathOrder(
+            directories_.size(), [this](uint32_t d) { return directories_[d].Parent; },
+            [this](uint32_t d) {
+                return std::string_view(names_.data() + directories_[d].NameOffset, directories_[d].NameLength);
+            },
+            [&rank](uint32_t d, uint32_t r) { rank[d] = r; });
     }
     const FileItemOrder itemOrder{*this, group ? &rank : nullptr, kindStage, static_cast<SortKey>(key), order == 1};
     switch (stride_) {

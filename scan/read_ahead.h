@@ -93,6 +93,25 @@ struct Chunk {
     std::vector<int> FactsError;
     // Subdirectories opened and being read ahead, by entry index.
     std::map<size_t, std::unique_ptr<DirectoryStream>> Children;
+
+    // As new, keeping the room its buffers have.
+    void Clear() {
+        Stream = nullptr;
+        Key.clear();
+        Run = 0;
+        Status = kQueued;
+        Error = 0;
+        End = HasFacts = false;
+        ReadFacts = true;
+        Bytes = 0;
+        ReadNanos = 0;
+        Needs = 0;
+        Listing.Entries.clear();
+        Listing.Names.clear();
+        Facts.clear();
+        FactsError.clear();
+        Children.clear();
+    }
 };
 
 // A directory being read, by the walk or ahead of it. Its runs are read in order

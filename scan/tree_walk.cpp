@@ -86,6 +86,8 @@ constexpr size_t kReadAheadPerLevel = 4;
 constexpr size_t kMaxReadAheadOpen = 512;
 // Runs of the directory being walked that may be read ahead of it, per helper.
 constexpr size_t kWindowPerHelper = 2;
+// Runs the walk keeps to read into again (a run holds at most one 16 KiB read).
+constexpr size_t kSpareRuns = 4;
 
 // A walk that starts alone looks at its runs every few of them; helpers join once it
 // blocked in about half of the last ones (a voluntary context switch: the disk or
@@ -225,7 +227,14 @@ private:
     // A run the walk reads itself; numbered and placed in the walk's order when
     // helpers may join, which read ahead by that order.
     std::shared_ptr<Chunk> ReadRunHere(DirectoryStream& stream) {
-        auto chunk = std::make_shared<Chunk>();
+        std::shared_ptr<Chunk> chunk;
+        if (spareRuns_.empty()) {
+            chunk = std::make_shared<Chunk>();
+        } else {
+            chunk = std::move(spareRuns_.back());
+            spareRuns_.pop_back();
+            chunk->Clear();
+        }
         chunk->Stream = &stream;
         if (helperCount_ > 0) {
             chunk->Run = stream.NextRun++;
@@ -236,6 +245,15 @@ private:
         if (chunk->Error != 0 || chunk->End) stream.Ended = true;
         chunk->Status = Chunk::kDone;
         return chunk;
+    }
+
+    // A run the walk is done with. Until helpers join, nobody else holds the runs the
+    // walk read, and a few are kept to be read into again: their buffers are then
+    // not allocated anew for every directory.
+    void LetGo(std::shared_ptr<Chunk>& run) {
+        if (!helpers_ && run && run.use_count() == 1 && spareRuns_.size() < kSpareRuns)
+            spareRuns_.push_back(std::move(run));
+        run.reset();
     }
 
     // An open (or, far above the current depth, closed) directory of the current path.
@@ -404,15 +422,22 @@ private:
                 if (taken) {
                     Enter(text, name, taken->Fd, taken->Stat, taken.get(), {});
                 } else {
-                    std::vector<uint32_t> key = run->Key;
-                    key.push_back(static_cast<uint32_t>(index + 1));
+                    // The walk's order, for helpers that may join.
+                    std::vector<uint32_t> key;
+                    if (helperCount_ > 0) {
+                        key = run->Key;
+                        key.push_back(static_cast<uint32_t>(index + 1));
+                    }
                     Descend(text, name, std::move(key));
                 }
                 if (stream.Ahead) helpers_->SetWindow(stream, window_);
             }
             if (helpers_) helpers_->DropChildren(*run);
-            if (!stop) run = NextRun(stream);
+            if (stop) break;
+            LetGo(run);
+            run = NextRun(stream);
         }
+        LetGo(run);
         client_.OnDirectoryEnd(WalkDirectory{levels_.back().Fd, text, depth});
         EndLevel(stream);
         return true;
@@ -569,6 +594,7 @@ private:
     uint64_t restUntil_ = 0;
     size_t perLevel_ = 0;
     size_t window_ = 0;
+    std::vector<std::shared_ptr<Chunk>> spareRuns_;
     WalkOutcome outcome_;
 };
 

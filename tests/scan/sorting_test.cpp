@@ -120,6 +120,54 @@ TEST_F(FileListingOrder, NotSortedOrBadOrderKeepsWalkOrderDepthFirst) {
     }
 }
 
+TEST(FileListingGroups, EveryItemInPathThenNameOrderAndTiesInWalkOrder) {
+    // Directories whose paths order otherwise than their walk (a-b between a and
+    // a/x), a case twin of a directory (its items join the twin's group), and
+    // names equal but for case, which keep the order the walk met them in.
+    TempTree tree;
+    const std::vector<std::string> dirs = {"a", "a/x", "a/x/y", "a-b", "a.c", "a0", "B", "b/c", "A/q", "z"};
+    for (const std::string& d : dirs) tree.File(d + "/m", 1, 1000).File(d + "/K", 2, 1000).File(d + "/a.z", 3, 1000);
+    tree.File("a/same", 1, 1000).File("A/SAME", 1, 1000).File("a0/twin", 1, 1000).File("a0/TWIN", 1, 1000);
+    tree.File("top", 1, 1000);
+    auto& o = Options().FileListing;
+    o.BaseDirectory = tree.Root();
+    o.IncludeSubdirectories = true;
+    o.SortBy = SortKey::NotSorted;
+    struct Item {
+        std::string dir, name;
+    };
+    const auto items = [](const FileScan& scan) {
+        std::vector<Item> out;
+        for (int64_t i = 0; i < scan.GetItemCount(); ++i)
+            out.push_back({scan.GetItemDirectory(i), std::string(scan.GetItemName(i))});
+        return out;
+    };
+    FileListingScan walked(ProcessContext());
+    std::vector<Item> expected = items(walked);
+    std::stable_sort(expected.begin(), expected.end(), [](const Item& x, const Item& y) {
+        const int c = CiCompare(x.dir, y.dir);
+        return c != 0 ? c < 0 : CiCompare(x.name, y.name) < 0;
+    });
+    for (SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+        o.SortBy = SortKey::Name;
+        o.SortOrder = order;
+        FileListingScan sorted(ProcessContext());
+        const std::vector<Item> got = items(sorted);
+        ASSERT_EQ(got.size(), expected.size());
+        std::vector<Item> want = expected;
+        if (order == SortOrder::Descending) {
+            // Names run Z to A within each group; ties still in walk order.
+            for (auto first = want.begin(); first != want.end();) {
+                auto last = std::find_if(first, want.end(), [&](const Item& i) { return CiCompare(i.dir, first->dir) != 0; });
+                std::stable_sort(first, last, [](const Item& x, const Item& y) { return CiCompare(x.name, y.name) > 0; });
+                first = last;
+            }
+        }
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].dir + "|" + got[i].name, want[i].dir + "|" + want[i].name) << "at " << i;
+    }
+}
+
 TEST(TimeRangeOrder, DatesInterleaveDirectoriesAndFiles) {
     TempTree tree;
     tree.File("early", 1, 1000).File("late", 1, 3000).Dir("middle").Times("middle", 2000, 2000);
@@ -139,32 +187,67 @@ TEST(TimeRangeOrder, DatesInterleaveDirectoriesAndFiles) {
     EXPECT_EQ(Order(byName), (std::vector<std::string>{"middle", "early", "late"}));
 }
 
-TEST(CiComparePaths, AgreesWithTheSpeltOutPathsForEveryPair) {
-    // A tree in memory: node 0 is the base; names that part at a case, at a
-    // prefix, at bytes below and above "/", and siblings equal but for case.
-    struct Node {
-        uint32_t parent;
-        std::string name;
-    };
-    const std::vector<Node> nodes = {
-        {0, ""},    {0, "a"},   {0, "A"},    {0, "a-b"},  {0, "ab"},    {1, "b"},      {1, "B"},
-        {1, "b c"}, {5, "c"},   {6, "c"},    {6, "C.d"},  {3, "x"},     {4, "c"},      {8, "d"},
-        {0, "\xc3\xa9"}, {14, "t"}, {0, "Z0"}, {9, "c-d"}, {2, "b"}, {18, "c"},      {0, "a\x7f"},
-    };
-    const auto parentOf = [&nodes](uint32_t n) { return nodes[n].parent; };
-    const auto nameOf = [&nodes](uint32_t n) { return std::string_view(nodes[n].name); };
+// Node 0 is the base; every other node's parent comes before it.
+struct PathNode {
+    uint32_t parent;
+    std::string name;
+};
+
+// Checks VisitInPathOrder against the paths spelt out and compared as text, for
+// every pair: ranks in the same order, equal ranks for equal texts, ranks without
+// gaps, and nodes of one rank in index order.
+void ExpectPathOrderAgreesWithText(const std::vector<PathNode>& nodes) {
     const auto spelt = [&nodes](uint32_t n) {
         std::string path;
         for (; n != 0; n = nodes[n].parent) path = "/" + nodes[n].name + path;
         return path;
     };
-    const auto sign = [](int c) { return (c > 0) - (c < 0); };
+    std::vector<uint32_t> rank(nodes.size(), UINT32_MAX), visited;
+    VisitInPathOrder(
+        nodes.size(), [&nodes](uint32_t n) { return nodes[n].parent; },
+        [&nodes](uint32_t n) { return std::string_view(nodes[n].name); },
+        [&](uint32_t n, uint32_t r) {
+            ASSERT_EQ(rank[n], UINT32_MAX) << "visited twice: " << spelt(n);
+            ASSERT_TRUE(visited.empty() || r == rank[visited.back()] || r == rank[visited.back()] + 1);
+            if (!visited.empty() && r == rank[visited.back()]) {
+                EXPECT_LT(visited.back(), n);
+            }
+            rank[n] = r;
+            visited.push_back(n);
+        });
+    ASSERT_EQ(visited.size(), nodes.size());
+    EXPECT_EQ(rank[0], 0u);
+    const auto sign = [](long long c) { return (c > 0) - (c < 0); };
     for (uint32_t x = 0; x < nodes.size(); ++x) {
         for (uint32_t y = 0; y < nodes.size(); ++y) {
-            EXPECT_EQ(sign(CiComparePaths(x, y, parentOf, nameOf)), sign(CiCompare(spelt(x), spelt(y))))
+            ASSERT_EQ(sign(static_cast<long long>(rank[x]) - rank[y]), sign(CiCompare(spelt(x), spelt(y))))
                 << spelt(x) << " against " << spelt(y);
         }
     }
+}
+
+TEST(PathOrder, AgreesWithTheSpeltOutPathsForEveryPair) {
+    // Names that part at a case, at a prefix, at bytes below and above "/", and
+    // siblings equal but for case whose children interleave.
+    ExpectPathOrderAgreesWithText({
+        {0, ""},    {0, "a"},   {0, "A"},    {0, "a-b"},  {0, "ab"},    {1, "b"},      {1, "B"},
+        {1, "b c"}, {5, "c"},   {6, "c"},    {6, "C.d"},  {3, "x"},     {4, "c"},      {8, "d"},
+        {0, "\xc3\xa9"}, {14, "t"}, {0, "Z0"}, {9, "c-d"}, {2, "b"}, {18, "c"},      {0, "a\x7f"},
+        {2, "a.b"}, {1, "a"},   {22, "z"},   {2, "A"},    {24, "Y"},    {0, "A-B"},    {26, "w"},
+    });
+}
+
+TEST(PathOrder, AgreesWithTheSpeltOutPathsInATreeOfLookAlikeNames) {
+    // Few names, all prefixes of one another or equal but for case, at random
+    // places: siblings merge and part again below.
+    const char* names[] = {"a", "A", "a-", "a.", "a0", "A0", "ab", "aB", "a b", "\x80", "a\xff"};
+    std::vector<PathNode> nodes{{0, ""}};
+    uint32_t seed = 7;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    while (nodes.size() < 400)
+        nodes.push_back({static_cast<uint32_t>(next() % nodes.size()), names[next() % std::size(names)]});
+    ExpectPathOrderAgreesWithText(nodes);
+    EXPECT_NO_FATAL_FAILURE(ExpectPathOrderAgreesWithText({{0, ""}}));
 }
 
 TEST(DirectorySizeOrder, WholePathsCompareAsText) {
