@@ -17,16 +17,11 @@ void ResetProcessState() {
     gProcess.Options = ReportOptions{};
     gProcess.Run = RunState{};
     gProcess.Statistics = ScanStatistics{};
+    // Made afresh in place: the context's references stay valid, and a control field
+    // added later cannot be forgotten here.
     ReportControl& control = gProcess.Control;
-    control.Cancel = false;
-    control.Termination = nullptr;
-    control.EntriesSeen = 0;
-    control.Hooks = {};
-    control.Now = CurrentTime;
-    control.WalkThreadsOverride = -1;
-    control.HelpersJoinAfterRuns = -1;
-    control.HelpersTakeTurns = -1;
-    control.History = nullptr;
+    control.~ReportControl();
+    new (&control) ReportControl();
 }
 
 }  // namespace quillory
