@@ -10,13 +10,6 @@ namespace {
 
 const char* ShownText(bool on) { return on ? "Shown" : "Not shown"; }
 
-constexpr TabField kTabOrder[] = {
-    TabField::Sequence, TabField::Notes, TabField::Computer, TabField::Name, TabField::Owner, TabField::Size,
-    TabField::CompressedSize, TabField::CompressionRatio, TabField::DateCreated, TabField::DateModified,
-    TabField::DateAccessed, TabField::Attributes,
-};
-int PlaceOf(TabField field) { return TabPlace(kTabOrder, field); }
-
 }  // namespace
 
 FileReportWriter::FileReportWriter(ReportContext& context, const FileScan& scan)
@@ -79,18 +72,15 @@ void FileReportWriter::WriteOwnHeaderLines(ReportOutput& out) {
 
 void FileReportWriter::DescribeColumns(ReportColumns& columns) {
     const ScanStatistics& stats = stats_;
-    const CommonReportOptions& o = options_;
     const FileScan& f = files_;
-    AddLeadingColumns(columns, style_, o, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, kTabOrder,
-                      [&f](int64_t i) { return f.Item(i); });
-    columns.Add(o.OutputSize,
-                NumberColumn(style_, "SIZE", "Size", stats.SizeWidth, PlaceOf(TabField::Size), [&f](int64_t i) { return f.GetItemSize(i); }));
-    columns.Add(o.OutputCompressedSize, NumberColumn(style_, "COMP SIZE", "Compressed Size", stats.CompressedSizeWidth, PlaceOf(TabField::CompressedSize),
-                                                     [&f](int64_t i) { return f.GetItemCompressedSize(i); }));
-    columns.Add(o.OutputCompressionRatio,
-                CompressionRatioColumn(PlaceOf(TabField::CompressionRatio), [&f](int64_t i) { return f.GetItemCompressionRatio(i); }));
-    columns.Add(o.OutputAttributes,
-                {"ATTRIB", Dashes(6), false, PlaceOf(TabField::Attributes), "Hid\tSys\tR/O\tArc",
+    AddLeadingColumns(columns, [&f](int64_t i) { return f.Item(i); });
+    columns.Add(NumberColumn(style_, Field(OutputField::Size), stats.SizeWidth, [&f](int64_t i) { return f.GetItemSize(i); }));
+    columns.Add(NumberColumn(style_, Field(OutputField::CompressedSize), stats.CompressedSizeWidth,
+                             [&f](int64_t i) { return f.GetItemCompressedSize(i); }));
+    columns.Add(CompressionRatioColumn(Field(OutputField::CompressionRatio), [&f](int64_t i) { return f.GetItemCompressionRatio(i); }));
+    const ColumnHeading attributes = Field(OutputField::Attributes);
+    const std::string attributesTitle = attributes.Title;
+    columns.Add({attributesTitle, Dashes(attributesTitle.size()), false, attributes.TabPlace, attributes.TabTitle,
                  [&f](CellLine& line, int64_t i) {
                      const FileItem& item = f.Item(i);
                      const char cell[] = {' ',
@@ -107,21 +97,24 @@ void FileReportWriter::DescribeColumns(ReportColumns& columns) {
                      line.Add(item.Has(FileItem::kSystem) ? "S" : "");
                      line.Add(item.Has(FileItem::kReadOnly) ? "R" : "");
                      line.Add(item.Has(FileItem::kArchive) ? "A" : "");
-                 }});
-    columns.Add(o.OutputOwner,
-                OwnerColumn(stats.OwnerWidth, PlaceOf(TabField::Owner), [&f](int64_t i) -> const std::string& { return f.GetItemOwner(i); }));
-    columns.Add(o.OutputName, {"FILE NAME", Dashes(20), false, PlaceOf(TabField::Name), "Directory\tFile Name",
-                               [this](CellLine& line, int64_t i) { AppendNameCell(line.Next(), i); },
-                               [this, &f](CellLine& line, int64_t i) {
-                                   AppendTabTextCell(line.Next(), f.GetItemDirectory(i));
-                                   // "<DIR> " never needs the spreadsheet's quote.
-                                   std::string& text = line.Next();
-                                   if (IsListedDirectory(i)) {
-                                       AppendNameCell(text, i);
-                                   } else {
-                                       AppendTabTextCell(text, files_.GetItemName(i));
-                                   }
-                               }});
+                 },
+                 attributes.Shown});
+    columns.Add(OwnerColumn(Field(OutputField::Owner), stats.OwnerWidth,
+                            [&f](int64_t i) -> const std::string& { return f.GetItemOwner(i); }));
+    const ColumnHeading name = Field(OutputField::Name);
+    columns.Add({name.Title, Dashes(20), false, name.TabPlace, name.TabTitle,
+                 [this](CellLine& line, int64_t i) { AppendNameCell(line.Next(), i); },
+                 [this, &f](CellLine& line, int64_t i) {
+                     AppendTabTextCell(line.Next(), f.GetItemDirectory(i));
+                     // "<DIR> " never needs the spreadsheet's quote.
+                     std::string& text = line.Next();
+                     if (IsListedDirectory(i)) {
+                         AppendNameCell(text, i);
+                     } else {
+                         AppendTabTextCell(text, files_.GetItemName(i));
+                     }
+                 },
+                 name.Shown});
 }
 
 bool FileReportWriter::IsListedDirectory(int64_t i) const {
