@@ -57,7 +57,7 @@ bool& FlagOf(ReportOptions& o, ReportKind kind) {
 }  // namespace field_detail
 
 template <auto Member>
-constexpr OutputFlag Flag() {
+constexpr OutputFlag BindFlag() {
     return {&field_detail::FlagOf<Member>, Bind<Member>()};
 }
 

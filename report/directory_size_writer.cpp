@@ -63,17 +63,17 @@ void DirectorySizeWriter::DescribeColumns(ReportColumns& columns) {
     const ScanStatistics& stats = stats_;
     const DirectorySizeScan& d = dirs_;
     AddLeadingColumns(columns, [&d](int64_t i) -> const DirectoryItem& { return d.Item(i); });
-    columns.Add(NumberColumn(style_, Field(OutputField::FileCount), stats.FileCountWidth,
+    columns.Add(NumberColumn(style_, Heading(OutputField::FileCount), stats.FileCountWidth,
                              [&d](int64_t i) { return d.Item(i).FileCount; }));
-    columns.Add(PercentColumn(style_, ShareOf(OutputField::FileCount), [&d](int64_t i) { return d.GetItemFilesPercent(i); }));
-    columns.Add(NumberColumn(style_, Field(OutputField::Size), stats.SizeWidth, [&d](int64_t i) { return d.Item(i).TotalSize; }));
-    columns.Add(PercentColumn(style_, ShareOf(OutputField::Size), [&d](int64_t i) { return d.GetItemSizePercent(i); }));
-    columns.Add(NumberColumn(style_, Field(OutputField::CompressedSize), stats.CompressedSizeWidth,
+    columns.Add(PercentColumn(style_, ShareHeading(OutputField::FileCount), [&d](int64_t i) { return d.GetItemFilesPercent(i); }));
+    columns.Add(NumberColumn(style_, Heading(OutputField::Size), stats.SizeWidth, [&d](int64_t i) { return d.Item(i).TotalSize; }));
+    columns.Add(PercentColumn(style_, ShareHeading(OutputField::Size), [&d](int64_t i) { return d.GetItemSizePercent(i); }));
+    columns.Add(NumberColumn(style_, Heading(OutputField::CompressedSize), stats.CompressedSizeWidth,
                              [&d](int64_t i) { return d.Item(i).TotalCompressedSize; }));
-    columns.Add(CompressionRatioColumn(Field(OutputField::CompressionRatio), [&d](int64_t i) { return d.GetItemCompressionRatio(i); }));
-    columns.Add(OwnerColumn(Field(OutputField::Owner), stats.OwnerWidth,
+    columns.Add(CompressionRatioColumn(Heading(OutputField::CompressionRatio), [&d](int64_t i) { return d.GetItemCompressionRatio(i); }));
+    columns.Add(OwnerColumn(Heading(OutputField::Owner), stats.OwnerWidth,
                             [&d](int64_t i) -> const std::string& { return d.GetItemOwner(i); }));
-    const ColumnHeading name = Field(OutputField::Name);
+    const ColumnHeading name = Heading(OutputField::Name);
     columns.Add({name.Title, Dashes(20), false, name.TabPlace, name.TabTitle,
                  [&d](CellLine& line, int64_t i) { AppendIndentedName(line.Next(), d.GetItemDepth(i), d.GetItemName(i)); },
                  [&d](CellLine& line, int64_t i) { AppendTabTextCell(line.Next(), d.GetItemPath(i)); }, name.Shown});

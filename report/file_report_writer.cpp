@@ -74,11 +74,11 @@ void FileReportWriter::DescribeColumns(ReportColumns& columns) {
     const ScanStatistics& stats = stats_;
     const FileScan& f = files_;
     AddLeadingColumns(columns, [&f](int64_t i) { return f.Item(i); });
-    columns.Add(NumberColumn(style_, Field(OutputField::Size), stats.SizeWidth, [&f](int64_t i) { return f.GetItemSize(i); }));
-    columns.Add(NumberColumn(style_, Field(OutputField::CompressedSize), stats.CompressedSizeWidth,
+    columns.Add(NumberColumn(style_, Heading(OutputField::Size), stats.SizeWidth, [&f](int64_t i) { return f.GetItemSize(i); }));
+    columns.Add(NumberColumn(style_, Heading(OutputField::CompressedSize), stats.CompressedSizeWidth,
                              [&f](int64_t i) { return f.GetItemCompressedSize(i); }));
-    columns.Add(CompressionRatioColumn(Field(OutputField::CompressionRatio), [&f](int64_t i) { return f.GetItemCompressionRatio(i); }));
-    const ColumnHeading attributes = Field(OutputField::Attributes);
+    columns.Add(CompressionRatioColumn(Heading(OutputField::CompressionRatio), [&f](int64_t i) { return f.GetItemCompressionRatio(i); }));
+    const ColumnHeading attributes = Heading(OutputField::Attributes);
     const std::string attributesTitle = attributes.Title;
     columns.Add({attributesTitle, Dashes(attributesTitle.size()), false, attributes.TabPlace, attributes.TabTitle,
                  [&f](CellLine& line, int64_t i) {
@@ -99,9 +99,9 @@ void FileReportWriter::DescribeColumns(ReportColumns& columns) {
                      line.Add(item.Has(FileItem::kArchive) ? "A" : "");
                  },
                  attributes.Shown});
-    columns.Add(OwnerColumn(Field(OutputField::Owner), stats.OwnerWidth,
+    columns.Add(OwnerColumn(Heading(OutputField::Owner), stats.OwnerWidth,
                             [&f](int64_t i) -> const std::string& { return f.GetItemOwner(i); }));
-    const ColumnHeading name = Field(OutputField::Name);
+    const ColumnHeading name = Heading(OutputField::Name);
     columns.Add({name.Title, Dashes(20), false, name.TabPlace, name.TabTitle,
                  [this](CellLine& line, int64_t i) { AppendNameCell(line.Next(), i); },
                  [this, &f](CellLine& line, int64_t i) {

@@ -151,9 +151,9 @@ void GrowthWriter::DescribeColumns(ReportColumns& columns) {
     const ScanStatistics& stats = stats_;
     const std::vector<Line>& lines = lines_;
     // Sequence number, notes and computer lead as in every report; Growth's own columns follow.
-    columns.Add(SequenceColumn(style_, sequenceWidth_, Field(OutputField::SequenceNo)));
+    columns.Add(SequenceColumn(style_, sequenceWidth_, Heading(OutputField::SequenceNo)));
     columns.Add(!options_.Notes.empty(), NotesColumn(options_.Notes, TabPlace(TabColumn::Notes)));
-    columns.Add(ComputerColumn(stats.VolumeComputerName, stats.ComputerNameWidth, Field(OutputField::ComputerName)));
+    columns.Add(ComputerColumn(stats.VolumeComputerName, stats.ComputerNameWidth, Heading(OutputField::ComputerName)));
     columns.Add(true, {{}, {}, false, 3, "Item", {},
                        [&lines](CellLine& line, int64_t i) { line.Add(NamesOf(lines[i].Kind).Cell); }});
     auto size = [this, &lines](const char* title, const char* tabTitle, int tabPlace, bool old) {

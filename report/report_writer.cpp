@@ -83,13 +83,13 @@ bool ReportWriter::Shows(OutputField field) const {
     return row.Has(kind_) && row.Flag.Of(context_.Options, kind_);
 }
 
-ColumnHeading ReportWriter::Field(OutputField field) const {
+ColumnHeading ReportWriter::Heading(OutputField field) const {
     const OutputFieldRow& row = OutputFieldOf(field);
     const OutputFieldTexts texts = row.TextsFor(kind_);
     return {texts.Title, texts.TabTitle, TabPlace(row.Tab), Shows(field)};
 }
 
-ColumnHeading ReportWriter::ShareOf(OutputField field) const {
+ColumnHeading ReportWriter::ShareHeading(OutputField field) const {
     const OutputFieldRow& row = OutputFieldOf(field);
     return {OutputFieldOf(OutputField::Percentages).TextsFor(kind_).Title, row.ShareTabTitle, TabPlace(row.ShareTab),
             Shows(field) && Shows(OutputField::Percentages)};

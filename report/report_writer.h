@@ -60,22 +60,22 @@ protected:
     bool Shows(OutputField field) const;
     // The column of an output field: shown as its flag says, titled as its row names
     // it for the kind, at its place in the Tab-Delimited form.
-    ColumnHeading Field(OutputField field) const;
+    ColumnHeading Heading(OutputField field) const;
     // The share of the whole beside a File Count or Total Size column, shown when
     // Percentages is on too.
-    ColumnHeading ShareOf(OutputField field) const;
+    ColumnHeading ShareHeading(OutputField field) const;
     // The columns every item report starts with in the Regular form: sequence number,
     // notes (Tab-Delimited only), computer and the three times of the item (the records
     // of both kinds of item name them alike).
     template <typename ItemOf>
     void AddLeadingColumns(ReportColumns& columns, ItemOf itemOf) const {
         const ScanStatistics& stats = stats_;
-        columns.Add(SequenceColumn(style_, sequenceWidth_, Field(OutputField::SequenceNo)));
+        columns.Add(SequenceColumn(style_, sequenceWidth_, Heading(OutputField::SequenceNo)));
         columns.Add(!options_.Notes.empty(), NotesColumn(options_.Notes, TabPlace(TabColumn::Notes)));
-        columns.Add(ComputerColumn(stats.VolumeComputerName, stats.ComputerNameWidth, Field(OutputField::ComputerName)));
-        columns.Add(DateColumn(style_, Field(OutputField::DateCreated), [itemOf](int64_t i) { return itemOf(i).DateCreated; }));
-        columns.Add(DateColumn(style_, Field(OutputField::DateModified), [itemOf](int64_t i) { return itemOf(i).DateModified; }));
-        columns.Add(DateColumn(style_, Field(OutputField::DateAccessed), [itemOf](int64_t i) { return itemOf(i).DateAccessed; }));
+        columns.Add(ComputerColumn(stats.VolumeComputerName, stats.ComputerNameWidth, Heading(OutputField::ComputerName)));
+        columns.Add(DateColumn(style_, Heading(OutputField::DateCreated), [itemOf](int64_t i) { return itemOf(i).DateCreated; }));
+        columns.Add(DateColumn(style_, Heading(OutputField::DateModified), [itemOf](int64_t i) { return itemOf(i).DateModified; }));
+        columns.Add(DateColumn(style_, Heading(OutputField::DateAccessed), [itemOf](int64_t i) { return itemOf(i).DateAccessed; }));
     }
 
     ReportContext& context_;
