@@ -21,15 +21,6 @@ void DirectorySizeWriter::AppendIndentedName(std::string& out, uint32_t depth, s
     AppendEscaped(out, name);
 }
 
-void DirectorySizeWriter::ApplyMinimumWidths() {
-    ScanStatistics& stats = stats_;
-    stats.OwnerWidth = std::max<size_t>(stats.OwnerWidth, 5);
-    stats.FileCountWidth = std::max<size_t>(stats.FileCountWidth, 5);
-    stats.SizeWidth = std::max<size_t>(stats.SizeWidth, 10);
-    stats.CompressedSizeWidth = std::max<size_t>(stats.CompressedSizeWidth, 15);
-    stats.ComputerNameWidth = std::max<size_t>(stats.ComputerNameWidth, 8);
-}
-
 void DirectorySizeWriter::WriteOwnHeaderLines(ReportOutput& out) {
     const char* type = ds_.ReportType == DirectoryReportType::Summary    ? "High-level directory summary"
                        : ds_.ReportType == DirectoryReportType::Detailed ? "Detailed directory totals (subdirectories included)"

@@ -17,14 +17,6 @@ FileReportWriter::FileReportWriter(ReportContext& context, const FileScan& scan)
       files_(scan),
       groupHeadings_(!context.Options.General.DontGroupByDirectory) {}
 
-void FileReportWriter::ApplyMinimumWidths() {
-    ScanStatistics& stats = stats_;
-    stats.OwnerWidth = std::max<size_t>(stats.OwnerWidth, 5);
-    stats.SizeWidth = std::max<size_t>(stats.SizeWidth, 4);
-    stats.CompressedSizeWidth = std::max<size_t>(stats.CompressedSizeWidth, 9);
-    stats.ComputerNameWidth = std::max<size_t>(stats.ComputerNameWidth, 8);
-}
-
 void FileReportWriter::WriteSearchCriteria(ReportOutput& out) {
     const ReportOptions& all = context_.Options;
     switch (kind_) {

@@ -15,7 +15,6 @@ public:
     FileReportWriter(ReportContext& context, const FileScan& scan);
 
 private:
-    void ApplyMinimumWidths() override;
     void DescribeColumns(ReportColumns& columns) override;
     void WriteOwnHeaderLines(ReportOutput& out) override;
     void WriteItem(ReportOutput& out, int64_t index) override;

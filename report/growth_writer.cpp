@@ -144,7 +144,6 @@ void GrowthWriter::ApplyMinimumWidths() {
         percentWidth_ = std::max(percentWidth_, PercentCell(line).size());
         if (line.FilesChange) filesWidth_ = std::max(filesWidth_, SignedCount(*line.FilesChange).size());
     }
-    stats_.ComputerNameWidth = std::max<size_t>(stats_.ComputerNameWidth, 8);
 }
 
 void GrowthWriter::DescribeColumns(ReportColumns& columns) {

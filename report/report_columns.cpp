@@ -59,6 +59,13 @@ void ReportColumns::WriteLine(ReportOutput& out, int64_t index, bool regular) co
     out.CloseLine();
 }
 
+namespace {
+
+// A column is never narrower than its title.
+size_t AtLeastTitle(size_t width, const ColumnHeading& heading) { return std::max(width, TextCells(heading.Title)); }
+
+}  // namespace
+
 std::string Dashes(size_t width) { return std::string(std::min<size_t>(width, 200), '-'); }
 
 ReportColumns::Column SequenceColumn(const TextStyle& style, int width, const ColumnHeading& heading) {
@@ -74,6 +81,7 @@ ReportColumns::Column NotesColumn(const std::string& notes, int tabPlace) {
 }
 
 ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, const ColumnHeading& heading) {
+    width = AtLeastTitle(width, heading);
     return {LeftJustify(heading.Title, width), Dashes(width), false, heading.TabPlace, heading.TabTitle,
             [cell = LeftJustify(computer, width)](CellLine& line, int64_t) { line.Add(cell); },
             [cell = TabTextCell(computer)](CellLine& line, int64_t) { line.Add(cell); }, heading.Shown};
@@ -88,6 +96,7 @@ ReportColumns::Column DateColumn(const TextStyle& style, const ColumnHeading& he
 
 ReportColumns::Column NumberColumn(const TextStyle& style, const ColumnHeading& heading, size_t width,
                                    std::function<uint64_t(int64_t)> number) {
+    width = AtLeastTitle(width, heading);
     return {RightJustify(heading.Title, width), Dashes(width), false, heading.TabPlace, heading.TabTitle,
             [s = &style, number, width](CellLine& line, int64_t i) { AppendUnsignedCount(line.Next(), *s, number(i), width); },
             [s = &style, number](CellLine& line, int64_t i) { AppendUnsignedCount(line.Next(), *s, number(i)); },
@@ -108,6 +117,7 @@ ReportColumns::Column CompressionRatioColumn(const ColumnHeading& heading, std::
 
 ReportColumns::Column OwnerColumn(const ColumnHeading& heading, size_t width,
                                   std::function<const std::string&(int64_t)> owner) {
+    width = AtLeastTitle(width, heading);
     return {LeftJustify(heading.Title, width), Dashes(width), false, heading.TabPlace, heading.TabTitle,
             [owner, width](CellLine& line, int64_t i) {
                 std::string& text = line.Next();

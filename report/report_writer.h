@@ -40,7 +40,9 @@ protected:
 
     bool Regular() const { return options_.ReportFormat != ReportFormat::TabDelimited; }
 
-    virtual void ApplyMinimumWidths() = 0;
+    // Widths a kind works out from its items before its columns are described (a
+    // column of the shared builders is never narrower than its title).
+    virtual void ApplyMinimumWidths() {}
     // The kind's columns, with the widths that ApplyMinimumWidths settled.
     virtual void DescribeColumns(ReportColumns& columns) = 0;
     // The kind's header lines after the shared ones, ending with an empty line.
