@@ -1,6 +1,8 @@
 #include "core/option_keys.h"
 
 #include <array>
+#include <iterator>
+#include <vector>
 
 #include "core/report_formats.h"
 #include "core/report_kinds.h"
@@ -51,7 +53,7 @@ FieldRef GrowthFailAbove(ReportOptions& o, RunState&, ReportKind) {
 
 using GR = GrowthOptions;
 
-constexpr OptionKey kKeys[] = {
+constexpr OptionKey kLeadingKeys[] = {
     // General keys.
     {.FileKey = "ReportFile", .Format = F::Path, .Field = Bind<&RunState::ReportWorkFile>(),
      .FileDefault = "~/Report1.txt"},
@@ -100,35 +102,10 @@ constexpr OptionKey kKeys[] = {
     {.FileKey = "IncludeSubdirectories", .ProfileKey = "Include Subfolders", .Kinds = kFileKinds,
      .Format = F::Flag, .Field = Bind<&C::IncludeSubdirectories>(), .FileDefault = "No",
      .OtherDefaultKinds = kLF | kDC, .OtherDefault = "Yes", .Place = P::Subfolders},
-    {.FileKey = "OutputName", .ProfileKey = "Output Name", .Kinds = kItemKinds, .Format = F::Flag,
-     .Field = Bind<&C::OutputName>(), .FileDefault = "Yes", .Place = P::Output},
-    {.FileKey = "OutputFileCount", .ProfileKey = "Output FileCount", .Kinds = kDS, .Format = F::Flag,
-     .Field = Bind<&D::OutputFileCount>(), .FileDefault = "Yes", .Place = P::Output},
-    {.FileKey = "OutputDateModified", .ProfileKey = "Output Date", .Kinds = kFileKinds, .Format = F::Flag,
-     .Field = Bind<&C::OutputDateModified>(), .FileDefault = "Yes", .Place = P::Output},
-    // Directory Size keeps its modified-date flag under a profile key of its own.
-    {.FileKey = "OutputDateModified", .ProfileKey = "Output Updated", .Kinds = kDS, .Format = F::Flag,
-     .Field = Bind<&C::OutputDateModified>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputSize", .ProfileKey = "Output Size", .Kinds = kItemKinds, .Format = F::Flag,
-     .Field = Bind<&C::OutputSize>(), .FileDefault = "Yes", .Place = P::Output},
-    {.FileKey = "OutputAttributes", .ProfileKey = "Output Attrib", .Kinds = kFileKinds, .Format = F::Flag,
-     .Field = Bind<&C::OutputAttributes>(), .FileDefault = "Yes", .Place = P::Output},
-    {.FileKey = "OutputDateCreated", .ProfileKey = "Output Created", .Kinds = kItemKinds, .Format = F::Flag,
-     .Field = Bind<&C::OutputDateCreated>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputDateAccessed", .ProfileKey = "Output Accessed", .Kinds = kItemKinds, .Format = F::Flag,
-     .Field = Bind<&C::OutputDateAccessed>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputCompressedSize", .ProfileKey = "Output CompSize", .Kinds = kItemKinds, .Format = F::Flag,
-     .Field = Bind<&C::OutputCompressedSize>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputCompressionRatio", .ProfileKey = "Output CompRatio", .Kinds = kItemKinds,
-     .Format = F::Flag, .Field = Bind<&C::OutputCompressionRatio>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputOwner", .ProfileKey = "Output Owner", .Kinds = kItemKinds, .Format = F::Flag,
-     .Field = Bind<&C::OutputOwner>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputComputerName", .ProfileKey = "Output Computer", .Kinds = kItemKinds | kGR, .Format = F::Flag,
-     .Field = Bind<&C::OutputComputerName>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputPercentages", .ProfileKey = "Output Percentages", .Kinds = kDS, .Format = F::Flag,
-     .Field = Bind<&D::OutputPercentages>(), .FileDefault = "No", .Place = P::Output},
-    {.FileKey = "OutputSequenceNo", .ProfileKey = "Output Seq Number", .Kinds = kItemKinds | kGR, .Format = F::Flag,
-     .Field = Bind<&C::OutputSequenceNo>(), .FileDefault = "No", .Place = P::Output},
+};
+
+// Then the output flags, from the output fields' rows, and the rest of each kind's keys.
+constexpr OptionKey kTrailingKeys[] = {
     {.FileKey = "SortBy", .ProfileKey = "Sort By", .Kinds = kFileKinds, .Format = F::Code,
      .Field = Bind<&C::SortBy>(), .FileDefault = "N", .Codes = kSortKeyCodes, .Place = P::Sort},
     // Directory Size sorts by path or not at all, in a field of its own.
@@ -200,6 +177,33 @@ std::string OptionKey::FileKeyFor(ReportKind kind) const {
     return IsGeneral() ? std::string(FileKey) : BatchCode(kind) + std::string(FileKey);
 }
 
-std::span<const OptionKey> OptionKeys() { return kKeys; }
+namespace {
+
+// A field that Directory Size keeps under a key of its own has a row for it.
+std::vector<OptionKey> MakeKeys() {
+    std::vector<OptionKey> keys(std::begin(kLeadingKeys), std::end(kLeadingKeys));
+    for (const OutputFieldRow& field : OutputFields()) {
+        OptionKey key{.FileKey = field.FileKey, .ProfileKey = field.ProfileKey, .Kinds = field.Kinds,
+                      .Format = F::Flag, .Field = field.Flag.Field, .FileDefault = field.FileDefault,
+                      .Place = P::Output};
+        if (field.Has(ReportKind::DirectorySize) && (field.DirectoryProfileKey || field.DirectoryFileDefault)) {
+            key.Kinds &= static_cast<KindSet>(~kDS);
+            keys.push_back(key);
+            key.Kinds = kDS;
+            if (field.DirectoryProfileKey) key.ProfileKey = field.DirectoryProfileKey;
+            if (field.DirectoryFileDefault) key.FileDefault = field.DirectoryFileDefault;
+        }
+        keys.push_back(key);
+    }
+    keys.insert(keys.end(), std::begin(kTrailingKeys), std::end(kTrailingKeys));
+    return keys;
+}
+
+}  // namespace
+
+std::span<const OptionKey> OptionKeys() {
+    static const std::vector<OptionKey> keys = MakeKeys();
+    return keys;
+}
 
 }  // namespace quillory

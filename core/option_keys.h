@@ -3,7 +3,8 @@
 // written. The profile exchange, the settings reader and writer and --help all walk
 // this table: a new option is its field, one row here, the code that uses it, its
 // control in the kind's dialog (when it has one) and its line in the README's and
-// the man page's key tables (a test holds the man page to the rows).
+// the man page's key tables (tests hold both to the rows). The rows of output
+// flags are made from the output fields' rows (core/output_fields.h).
 #pragma once
 
 #include <cstdint>
@@ -11,17 +12,10 @@
 #include <string>
 
 #include "core/field_ref.h"
+#include "core/output_fields.h"
 #include "core/report_options.h"
 
 namespace quillory {
-
-// A set of report kinds, one bit per kind (1 << kind); empty for a general key.
-using KindSet = uint8_t;
-constexpr KindSet KindBit(ReportKind kind) { return static_cast<KindSet>(1u << static_cast<int>(kind)); }
-constexpr KindSet kEveryKind = 0x3f;
-// The kinds whose lines are files or directories of the tree (all but Growth).
-constexpr KindSet kItemKinds = kEveryKind & ~KindBit(ReportKind::Growth);
-constexpr KindSet kFileKinds = kItemKinds & ~KindBit(ReportKind::DirectorySize);
 
 // How a settings file spells a value.
 enum class ValueFormat : uint8_t {

@@ -43,6 +43,24 @@ enum class HardLinkCount : int32_t { Once = 0, Each = 1 };
 // Which figure of a directory a Growth report shows: its subtree, or its own files.
 enum class GrowthFigure : int32_t { Subtree = 0, Direct = 1 };
 
+// The columns a user picks for a report, each kept in a flag of the kind's record
+// (core/output_fields.h describes each); the values are the dialogs' ids of their boxes.
+enum class OutputField : int32_t {
+    Name,
+    FileCount,
+    DateModified,
+    Size,
+    Percentages,
+    Attributes,
+    DateCreated,
+    DateAccessed,
+    Owner,
+    ComputerName,
+    SequenceNo,
+    CompressedSize,
+    CompressionRatio,
+};
+
 inline constexpr const char* kDefaultBaseDirectory = "/";
 inline constexpr const char* kDefaultFileType = "All files (*.*)";
 inline constexpr const char* kDefaultFiletypes =

@@ -21,15 +21,6 @@ void DirectorySizeWriter::AppendIndentedName(std::string& out, uint32_t depth, s
     AppendEscaped(out, name);
 }
 
-void DirectorySizeWriter::ApplyMinimumWidths() {
-    ScanStatistics& stats = stats_;
-    stats.OwnerWidth = std::max<size_t>(stats.OwnerWidth, 5);
-    stats.FileCountWidth = std::max<size_t>(stats.FileCountWidth, 5);
-    stats.SizeWidth = std::max<size_t>(stats.SizeWidth, 10);
-    stats.CompressedSizeWidth = std::max<size_t>(stats.CompressedSizeWidth, 15);
-    stats.ComputerNameWidth = std::max<size_t>(stats.ComputerNameWidth, 8);
-}
-
 void DirectorySizeWriter::WriteOwnHeaderLines(ReportOutput& out) {
     const char* type = ds_.ReportType == DirectoryReportType::Summary    ? "High-level directory summary"
                        : ds_.ReportType == DirectoryReportType::Detailed ? "Detailed directory totals (subdirectories included)"
@@ -44,24 +35,17 @@ void DirectorySizeWriter::WriteOwnHeaderLines(ReportOutput& out) {
 
 namespace {
 
-constexpr TabField kTabOrder[] = {
-    TabField::Sequence,       TabField::Notes,           TabField::Computer,    TabField::Name,
-    TabField::Owner,          TabField::Size,            TabField::SizePercent, TabField::CompressedSize,
-    TabField::CompressionRatio, TabField::DateCreated,   TabField::DateModified, TabField::DateAccessed,
-    TabField::FileCount,      TabField::FilesPercent,
-};
-int PlaceOf(TabField field) { return TabPlace(kTabOrder, field); }
-
 // The share of a directory's files or size, glued to its count in the Regular form.
-ReportColumns::Column PercentColumn(const TextStyle& style, const char* tabTitle, int tabPlace,
+ReportColumns::Column PercentColumn(const TextStyle& style, const ColumnHeading& heading,
                                     std::function<double(int64_t)> percent) {
-    return {"      (%)", Dashes(9), true, tabPlace, tabTitle,
+    return {RightJustify(heading.Title, 9), Dashes(9), true, heading.TabPlace, heading.TabTitle,
             [s = &style, percent](CellLine& line, int64_t i) {
                 std::string& text = line.Glued();
                 text += "  ";
                 text += FormatDecimalPercent(*s, percent(i));
             },
-            [s = &style, percent](CellLine& line, int64_t i) { line.Add(FormatDecimalPercent(*s, percent(i))); }};
+            [s = &style, percent](CellLine& line, int64_t i) { line.Add(FormatDecimalPercent(*s, percent(i))); },
+            heading.Shown};
 }
 
 }  // namespace
@@ -69,30 +53,26 @@ ReportColumns::Column PercentColumn(const TextStyle& style, const char* tabTitle
 void DirectorySizeWriter::DescribeColumns(ReportColumns& columns) {
     const ScanStatistics& stats = stats_;
     const DirectorySizeScan& d = dirs_;
-    AddLeadingColumns(columns, style_, ds_, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, kTabOrder,
-                      [&d](int64_t i) -> const DirectoryItem& { return d.Item(i); });
-    columns.Add(ds_.OutputFileCount,
-                NumberColumn(style_, "FILES", "Files", stats.FileCountWidth, PlaceOf(TabField::FileCount), [&d](int64_t i) { return d.Item(i).FileCount; }));
-    columns.Add(ds_.OutputFileCount && ds_.OutputPercentages,
-                PercentColumn(style_, "Files %", PlaceOf(TabField::FilesPercent), [&d](int64_t i) { return d.GetItemFilesPercent(i); }));
-    columns.Add(ds_.OutputSize, NumberColumn(style_, "TOTAL SIZE", "Total Size", stats.SizeWidth, PlaceOf(TabField::Size),
-                                             [&d](int64_t i) { return d.Item(i).TotalSize; }));
-    columns.Add(ds_.OutputSize && ds_.OutputPercentages,
-                PercentColumn(style_, "Size %", PlaceOf(TabField::SizePercent), [&d](int64_t i) { return d.GetItemSizePercent(i); }));
-    columns.Add(ds_.OutputCompressedSize, NumberColumn(style_, "COMPRESSED SIZE", "Compressed Size", stats.CompressedSizeWidth, PlaceOf(TabField::CompressedSize),
-                                                       [&d](int64_t i) { return d.Item(i).TotalCompressedSize; }));
-    columns.Add(ds_.OutputCompressionRatio,
-                CompressionRatioColumn(PlaceOf(TabField::CompressionRatio), [&d](int64_t i) { return d.GetItemCompressionRatio(i); }));
-    columns.Add(ds_.OutputOwner,
-                OwnerColumn(stats.OwnerWidth, PlaceOf(TabField::Owner), [&d](int64_t i) -> const std::string& { return d.GetItemOwner(i); }));
-    columns.Add(ds_.OutputName, {"DIRECTORY", Dashes(20), false, PlaceOf(TabField::Name), "Directory",
-                                 [&d](CellLine& line, int64_t i) { AppendIndentedName(line.Next(), d.GetItemDepth(i), d.GetItemName(i)); },
-                                 [&d](CellLine& line, int64_t i) { AppendTabTextCell(line.Next(), d.GetItemPath(i)); }});
+    AddLeadingColumns(columns, [&d](int64_t i) -> const DirectoryItem& { return d.Item(i); });
+    columns.Add(NumberColumn(style_, Heading(OutputField::FileCount), stats.FileCountWidth,
+                             [&d](int64_t i) { return d.Item(i).FileCount; }));
+    columns.Add(PercentColumn(style_, ShareHeading(OutputField::FileCount), [&d](int64_t i) { return d.GetItemFilesPercent(i); }));
+    columns.Add(NumberColumn(style_, Heading(OutputField::Size), stats.SizeWidth, [&d](int64_t i) { return d.Item(i).TotalSize; }));
+    columns.Add(PercentColumn(style_, ShareHeading(OutputField::Size), [&d](int64_t i) { return d.GetItemSizePercent(i); }));
+    columns.Add(NumberColumn(style_, Heading(OutputField::CompressedSize), stats.CompressedSizeWidth,
+                             [&d](int64_t i) { return d.Item(i).TotalCompressedSize; }));
+    columns.Add(CompressionRatioColumn(Heading(OutputField::CompressionRatio), [&d](int64_t i) { return d.GetItemCompressionRatio(i); }));
+    columns.Add(OwnerColumn(Heading(OutputField::Owner), stats.OwnerWidth,
+                            [&d](int64_t i) -> const std::string& { return d.GetItemOwner(i); }));
+    const ColumnHeading name = Heading(OutputField::Name);
+    columns.Add({name.Title, Dashes(20), false, name.TabPlace, name.TabTitle,
+                 [&d](CellLine& line, int64_t i) { AppendIndentedName(line.Next(), d.GetItemDepth(i), d.GetItemName(i)); },
+                 [&d](CellLine& line, int64_t i) { AppendTabTextCell(line.Next(), d.GetItemPath(i)); }, name.Shown});
 }
 
 void DirectorySizeWriter::WriteTotals(ReportOutput& out) {
     WriteSizeTotals(out);
-    if (ds_.OutputFileCount)
+    if (Shows(OutputField::FileCount))
         out.WriteLine(std::string(12, ' ') + RightJustify(FormatUnsignedCount(style_, dirs_.GetTotalFiles()), 14) + " FILES");
     WriteTotalLine(out, FormatCount(style_, count_), " DIRECTORIES PROCESSED");
 }
@@ -110,10 +90,10 @@ void DirectorySizeWriter::WriteClosingLines(ReportOutput& out) {
     }
     const uint64_t whole = dirs_.GetTotalSize();
     ReportColumns columns;
-    columns.Add(true, OwnerColumn(ownerWidth, 0, [&owners](int64_t i) -> const std::string& { return owners[i].Owner; }));
-    columns.Add(true, NumberColumn(style_, "FILES", "Files", filesWidth, 1, [&owners](int64_t i) { return owners[i].Files; }));
-    columns.Add(true, NumberColumn(style_, "TOTAL SIZE", "Total Size", sizeWidth, 2,
-                                   [&owners](int64_t i) { return owners[i].Size; }));
+    columns.Add(OwnerColumn({"OWNER", "Owner", 0}, ownerWidth, [&owners](int64_t i) -> const std::string& { return owners[i].Owner; }));
+    columns.Add(NumberColumn(style_, {"FILES", "Files", 1}, filesWidth, [&owners](int64_t i) { return owners[i].Files; }));
+    columns.Add(NumberColumn(style_, {"TOTAL SIZE", "Total Size", 2}, sizeWidth,
+                             [&owners](int64_t i) { return owners[i].Size; }));
     auto percent = [this, &owners, whole](int64_t i) {
         return FormatDecimalPercent(style_, whole == 0 ? 0.0 : double(owners[i].Size) / double(whole) * 100.0);
     };

@@ -20,7 +20,6 @@ public:
     static void AppendIndentedName(std::string& out, uint32_t depth, std::string_view name);
 
 private:
-    void ApplyMinimumWidths() override;
     void DescribeColumns(ReportColumns& columns) override;
     void WriteOwnHeaderLines(ReportOutput& out) override;
     void WriteTotals(ReportOutput& out) override;

@@ -10,17 +10,6 @@ namespace {
 
 const char* ShownText(bool on) { return on ? "Shown" : "Not shown"; }
 
-constexpr TabField kTabOrder[] = {
-    TabField::Sequence, TabField::Notes, TabField::Computer, TabField::Name, TabField::Owner, TabField::Size,
-    TabField::CompressedSize, TabField::CompressionRatio, TabField::DateCreated, TabField::DateModified,
-    TabField::DateAccessed, TabField::Attributes,
-};
-int PlaceOf(TabField field) { return TabPlace(kTabOrder, field); }
-
-}  // namespace
-
-namespace {
-
 void FileListingCriteriaLines(const ReportOptions& options, const TextStyle&, ReportOutput& out) {
     out.WriteLine("Search criteria.. " + options.FileListing.FileType);
 }
@@ -66,14 +55,6 @@ FileReportWriter::FileReportWriter(ReportContext& context, const FileScan& scan,
       header_(header),
       groupHeadings_(!context.Options.General.DontGroupByDirectory) {}
 
-void FileReportWriter::ApplyMinimumWidths() {
-    ScanStatistics& stats = stats_;
-    stats.OwnerWidth = std::max<size_t>(stats.OwnerWidth, 5);
-    stats.SizeWidth = std::max<size_t>(stats.SizeWidth, 4);
-    stats.CompressedSizeWidth = std::max<size_t>(stats.CompressedSizeWidth, 9);
-    stats.ComputerNameWidth = std::max<size_t>(stats.ComputerNameWidth, 8);
-}
-
 void FileReportWriter::WriteOwnHeaderLines(ReportOutput& out) {
     header_.CriteriaLines(context_.Options, style_, out);
     out.WriteLine(std::string("Subdirectories... ") + (options_.IncludeSubdirectories ? "Searched" : "Not searched"));
@@ -88,18 +69,15 @@ void FileReportWriter::WriteOwnHeaderLines(ReportOutput& out) {
 
 void FileReportWriter::DescribeColumns(ReportColumns& columns) {
     const ScanStatistics& stats = stats_;
-    const CommonReportOptions& o = options_;
     const FileScan& f = files_;
-    AddLeadingColumns(columns, style_, o, sequenceWidth_, stats.VolumeComputerName, stats.ComputerNameWidth, kTabOrder,
-                      [&f](int64_t i) { return f.Item(i); });
-    columns.Add(o.OutputSize,
-                NumberColumn(style_, "SIZE", "Size", stats.SizeWidth, PlaceOf(TabField::Size), [&f](int64_t i) { return f.GetItemSize(i); }));
-    columns.Add(o.OutputCompressedSize, NumberColumn(style_, "COMP SIZE", "Compressed Size", stats.CompressedSizeWidth, PlaceOf(TabField::CompressedSize),
-                                                     [&f](int64_t i) { return f.GetItemCompressedSize(i); }));
-    columns.Add(o.OutputCompressionRatio,
-                CompressionRatioColumn(PlaceOf(TabField::CompressionRatio), [&f](int64_t i) { return f.GetItemCompressionRatio(i); }));
-    columns.Add(o.OutputAttributes,
-                {"ATTRIB", Dashes(6), false, PlaceOf(TabField::Attributes), "Hid\tSys\tR/O\tArc",
+    AddLeadingColumns(columns, [&f](int64_t i) { return f.Item(i); });
+    columns.Add(NumberColumn(style_, Heading(OutputField::Size), stats.SizeWidth, [&f](int64_t i) { return f.GetItemSize(i); }));
+    columns.Add(NumberColumn(style_, Heading(OutputField::CompressedSize), stats.CompressedSizeWidth,
+                             [&f](int64_t i) { return f.GetItemCompressedSize(i); }));
+    columns.Add(CompressionRatioColumn(Heading(OutputField::CompressionRatio), [&f](int64_t i) { return f.GetItemCompressionRatio(i); }));
+    const ColumnHeading attributes = Heading(OutputField::Attributes);
+    const std::string attributesTitle = attributes.Title;
+    columns.Add({attributesTitle, Dashes(attributesTitle.size()), false, attributes.TabPlace, attributes.TabTitle,
                  [&f](CellLine& line, int64_t i) {
                      const FileItem& item = f.Item(i);
                      const char cell[] = {' ',
@@ -116,21 +94,24 @@ void FileReportWriter::DescribeColumns(ReportColumns& columns) {
                      line.Add(item.Has(FileItem::kSystem) ? "S" : "");
                      line.Add(item.Has(FileItem::kReadOnly) ? "R" : "");
                      line.Add(item.Has(FileItem::kArchive) ? "A" : "");
-                 }});
-    columns.Add(o.OutputOwner,
-                OwnerColumn(stats.OwnerWidth, PlaceOf(TabField::Owner), [&f](int64_t i) -> const std::string& { return f.GetItemOwner(i); }));
-    columns.Add(o.OutputName, {"FILE NAME", Dashes(20), false, PlaceOf(TabField::Name), "Directory\tFile Name",
-                               [this](CellLine& line, int64_t i) { AppendNameCell(line.Next(), i); },
-                               [this, &f](CellLine& line, int64_t i) {
-                                   AppendTabTextCell(line.Next(), f.GetItemDirectory(i));
-                                   // "<DIR> " never needs the spreadsheet's quote.
-                                   std::string& text = line.Next();
-                                   if (IsListedDirectory(i)) {
-                                       AppendNameCell(text, i);
-                                   } else {
-                                       AppendTabTextCell(text, files_.GetItemName(i));
-                                   }
-                               }});
+                 },
+                 attributes.Shown});
+    columns.Add(OwnerColumn(Heading(OutputField::Owner), stats.OwnerWidth,
+                            [&f](int64_t i) -> const std::string& { return f.GetItemOwner(i); }));
+    const ColumnHeading name = Heading(OutputField::Name);
+    columns.Add({name.Title, Dashes(20), false, name.TabPlace, name.TabTitle,
+                 [this](CellLine& line, int64_t i) { AppendNameCell(line.Next(), i); },
+                 [this, &f](CellLine& line, int64_t i) {
+                     AppendTabTextCell(line.Next(), f.GetItemDirectory(i));
+                     // "<DIR> " never needs the spreadsheet's quote.
+                     std::string& text = line.Next();
+                     if (IsListedDirectory(i)) {
+                         AppendNameCell(text, i);
+                     } else {
+                         AppendTabTextCell(text, files_.GetItemName(i));
+                     }
+                 },
+                 name.Shown});
 }
 
 bool FileReportWriter::IsListedDirectory(int64_t i) const {

@@ -28,7 +28,6 @@ public:
     FileReportWriter(ReportContext& context, const FileScan& scan, const FileSearchHeader& header);
 
 private:
-    void ApplyMinimumWidths() override;
     void DescribeColumns(ReportColumns& columns) override;
     void WriteOwnHeaderLines(ReportOutput& out) override;
     void WriteItem(ReportOutput& out, int64_t index) override;

@@ -144,15 +144,15 @@ void GrowthWriter::ApplyMinimumWidths() {
         percentWidth_ = std::max(percentWidth_, PercentCell(line).size());
         if (line.FilesChange) filesWidth_ = std::max(filesWidth_, SignedCount(*line.FilesChange).size());
     }
-    stats_.ComputerNameWidth = std::max<size_t>(stats_.ComputerNameWidth, 8);
 }
 
 void GrowthWriter::DescribeColumns(ReportColumns& columns) {
     const ScanStatistics& stats = stats_;
     const std::vector<Line>& lines = lines_;
-    columns.Add(options_.OutputSequenceNo, SequenceColumn(style_, sequenceWidth_, 0));
-    columns.Add(!options_.Notes.empty(), NotesColumn(options_.Notes, 1));
-    columns.Add(options_.OutputComputerName, ComputerColumn(stats.VolumeComputerName, stats.ComputerNameWidth, 2));
+    // Sequence number, notes and computer lead as in every report; Growth's own columns follow.
+    columns.Add(SequenceColumn(style_, sequenceWidth_, Heading(OutputField::SequenceNo)));
+    columns.Add(!options_.Notes.empty(), NotesColumn(options_.Notes, TabPlace(TabColumn::Notes)));
+    columns.Add(ComputerColumn(stats.VolumeComputerName, stats.ComputerNameWidth, Heading(OutputField::ComputerName)));
     columns.Add(true, {{}, {}, false, 3, "Item", {},
                        [&lines](CellLine& line, int64_t i) { line.Add(NamesOf(lines[i].Kind).Cell); }});
     auto size = [this, &lines](const char* title, const char* tabTitle, int tabPlace, bool old) {

@@ -7,7 +7,7 @@
 namespace quillory {
 
 void ReportColumns::Add(bool shown, Column column) {
-    if (!shown) return;
+    if (!shown || !column.Shown) return;
     if (column.TabPlace >= 0) {
         auto at = std::upper_bound(tab_.begin(), tab_.end(), column.TabPlace,
                                    [](int place, const Column& c) { return place < c.TabPlace; });
@@ -59,57 +59,66 @@ void ReportColumns::WriteLine(ReportOutput& out, int64_t index, bool regular) co
     out.CloseLine();
 }
 
-int TabPlace(std::span<const TabField> order, TabField field) {
-    const auto at = std::find(order.begin(), order.end(), field);
-    return at == order.end() ? -1 : static_cast<int>(at - order.begin());
-}
+namespace {
+
+// A column is never narrower than its title.
+size_t AtLeastTitle(size_t width, const ColumnHeading& heading) { return std::max(width, TextCells(heading.Title)); }
+
+}  // namespace
 
 std::string Dashes(size_t width) { return std::string(std::min<size_t>(width, 200), '-'); }
 
-ReportColumns::Column SequenceColumn(const TextStyle& style, int width, int tabPlace) {
-    return {SequenceTitle(width), SequenceUnderline(width), false, tabPlace, "Seq",
+ReportColumns::Column SequenceColumn(const TextStyle& style, int width, const ColumnHeading& heading) {
+    return {SequenceTitle(width), SequenceUnderline(width), false, heading.TabPlace, heading.TabTitle,
             [s = &style, width](CellLine& line, int64_t i) {
                 AppendCount(line.Next(), *s, i + 1, static_cast<size_t>(std::max(width, 0)));
             },
-            [s = &style](CellLine& line, int64_t i) { AppendCount(line.Next(), *s, i + 1); }};
+            [s = &style](CellLine& line, int64_t i) { AppendCount(line.Next(), *s, i + 1); }, heading.Shown};
 }
 
 ReportColumns::Column NotesColumn(const std::string& notes, int tabPlace) {
     return {{}, {}, false, tabPlace, "Notes", {}, [cell = TabTextCell(notes)](CellLine& line, int64_t) { line.Add(cell); }};
 }
 
-ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, int tabPlace) {
-    return {LeftJustify("COMPUTER", width), Dashes(width), false, tabPlace, "Computer",
+ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, const ColumnHeading& heading) {
+    width = AtLeastTitle(width, heading);
+    return {LeftJustify(heading.Title, width), Dashes(width), false, heading.TabPlace, heading.TabTitle,
             [cell = LeftJustify(computer, width)](CellLine& line, int64_t) { line.Add(cell); },
-            [cell = TabTextCell(computer)](CellLine& line, int64_t) { line.Add(cell); }};
+            [cell = TabTextCell(computer)](CellLine& line, int64_t) { line.Add(cell); }, heading.Shown};
 }
 
-ReportColumns::Column DateColumn(const TextStyle& style, const char* title, const char* tabTitle, int tabPlace,
+ReportColumns::Column DateColumn(const TextStyle& style, const ColumnHeading& heading,
                                  std::function<FileTime(int64_t)> time) {
     auto cell = [s = &style, time](CellLine& line, int64_t i) { AppendFileTime(line.Next(), *s, time(i)); };
-    return {LeftJustify(title, 16), Dashes(16), false, tabPlace, tabTitle, cell, cell};
+    return {LeftJustify(heading.Title, 16), Dashes(16), false, heading.TabPlace, heading.TabTitle, cell, cell,
+            heading.Shown};
 }
 
-ReportColumns::Column NumberColumn(const TextStyle& style, const char* title, const char* tabTitle, size_t width,
-                                   int tabPlace, std::function<uint64_t(int64_t)> number) {
-    return {RightJustify(title, width), Dashes(width), false, tabPlace, tabTitle,
+ReportColumns::Column NumberColumn(const TextStyle& style, const ColumnHeading& heading, size_t width,
+                                   std::function<uint64_t(int64_t)> number) {
+    width = AtLeastTitle(width, heading);
+    return {RightJustify(heading.Title, width), Dashes(width), false, heading.TabPlace, heading.TabTitle,
             [s = &style, number, width](CellLine& line, int64_t i) { AppendUnsignedCount(line.Next(), *s, number(i), width); },
-            [s = &style, number](CellLine& line, int64_t i) { AppendUnsignedCount(line.Next(), *s, number(i)); }};
+            [s = &style, number](CellLine& line, int64_t i) { AppendUnsignedCount(line.Next(), *s, number(i)); },
+            heading.Shown};
 }
 
-ReportColumns::Column CompressionRatioColumn(int tabPlace, std::function<double(int64_t)> ratio) {
-    return {"COMP%", Dashes(5), false, tabPlace, "Comp Ratio",
+ReportColumns::Column CompressionRatioColumn(const ColumnHeading& heading, std::function<double(int64_t)> ratio) {
+    const std::string title = heading.Title;
+    return {title, Dashes(title.size()), false, heading.TabPlace, heading.TabTitle,
             [ratio](CellLine& line, int64_t i) {
                 std::string& text = line.Next();
                 text += ' ';
                 text += FormatWholePercent(ratio(i));
                 text += ' ';
             },
-            [ratio](CellLine& line, int64_t i) { line.Add(FormatWholePercent(ratio(i))); }};
+            [ratio](CellLine& line, int64_t i) { line.Add(FormatWholePercent(ratio(i))); }, heading.Shown};
 }
 
-ReportColumns::Column OwnerColumn(size_t width, int tabPlace, std::function<const std::string&(int64_t)> owner) {
-    return {LeftJustify("OWNER", width), Dashes(width), false, tabPlace, "Owner",
+ReportColumns::Column OwnerColumn(const ColumnHeading& heading, size_t width,
+                                  std::function<const std::string&(int64_t)> owner) {
+    width = AtLeastTitle(width, heading);
+    return {LeftJustify(heading.Title, width), Dashes(width), false, heading.TabPlace, heading.TabTitle,
             [owner, width](CellLine& line, int64_t i) {
                 std::string& text = line.Next();
                 const size_t at = text.size();
@@ -117,7 +126,7 @@ ReportColumns::Column OwnerColumn(size_t width, int tabPlace, std::function<cons
                 const size_t cells = TextCells(std::string_view(text).substr(at));
                 if (cells < width) AppendBlanks(text, width - cells);
             },
-            [owner](CellLine& line, int64_t i) { AppendTabTextCell(line.Next(), owner(i)); }};
+            [owner](CellLine& line, int64_t i) { AppendTabTextCell(line.Next(), owner(i)); }, heading.Shown};
 }
 
 }  // namespace quillory

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/file_time.h"
+#include "core/output_fields.h"
 #include "core/report_options.h"
 #include "report/report_output.h"
 #include "report/text_format.h"
@@ -65,10 +65,12 @@ public:
         std::string TabTitle;   // may name several cells, separated by tabs
         Cell RegularCell;
         Cell TabCell;
+        bool Shown = true;
     };
 
     // Columns are added in the order of the Regular form; hidden ones are dropped.
     void Add(bool shown, Column column);
+    void Add(Column column) { Add(true, std::move(column)); }
 
     std::string RegularTitles(std::string& underline) const;
     std::string TabTitles() const;
@@ -84,49 +86,33 @@ private:
     CellLine tabLine_{"\t"};
 };
 
-// The fields of the Tab-Delimited form. Each kind lists the ones it has in their
-// order there, and a column's Tab place is its field's index in that list.
-enum class TabField {
-    Sequence, Notes, Computer, Name, Owner, Size, SizePercent, CompressedSize, CompressionRatio,
-    DateCreated, DateModified, DateAccessed, Attributes, FileCount, FilesPercent,
+// What a column is called and where it stands in the Tab-Delimited form (-1: the
+// Regular form only); a hidden one is dropped when it is added.
+struct ColumnHeading {
+    const char* Title = "";  // Regular form, before it is padded to the column's width
+    const char* TabTitle = "";
+    int TabPlace = -1;
+    bool Shown = true;
 };
-// -1 (Regular form only) when the order does not hold the field.
-int TabPlace(std::span<const TabField> order, TabField field);
+
+// The place of a column in the one order of the Tab-Delimited form.
+constexpr int TabPlace(TabColumn column) { return static_cast<int>(column); }
 
 // Underlines are as wide as their column, up to the longest a line can hold.
 std::string Dashes(size_t width);
 
-// Columns both writers have, with the item facts they show read through the getters.
+// Columns the writers share, with the item facts they show read through the getters.
 // Cells are written in the style given, which must outlive the column.
-ReportColumns::Column SequenceColumn(const TextStyle& style, int width, int tabPlace);
+ReportColumns::Column SequenceColumn(const TextStyle& style, int width, const ColumnHeading& heading);
 ReportColumns::Column NotesColumn(const std::string& notes, int tabPlace);
-ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, int tabPlace);
-// "CREATED", "LAST MODIFIED" or "LAST ACCESSED", with the Tab title of the same time.
-ReportColumns::Column DateColumn(const TextStyle& style, const char* title, const char* tabTitle, int tabPlace,
+ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, const ColumnHeading& heading);
+ReportColumns::Column DateColumn(const TextStyle& style, const ColumnHeading& heading,
                                  std::function<FileTime(int64_t)> time);
 // A count or size, right-aligned in the Regular form.
-ReportColumns::Column NumberColumn(const TextStyle& style, const char* title, const char* tabTitle, size_t width, int tabPlace,
+ReportColumns::Column NumberColumn(const TextStyle& style, const ColumnHeading& heading, size_t width,
                                    std::function<uint64_t(int64_t)> number);
-ReportColumns::Column CompressionRatioColumn(int tabPlace, std::function<double(int64_t)> ratio);
-ReportColumns::Column OwnerColumn(size_t width, int tabPlace, std::function<const std::string&(int64_t)> owner);
-
-// The columns every report starts with in the Regular form: sequence number, notes
-// (Tab-Delimited only), computer and the three times of the item (the records of both
-// kinds of item name them alike).
-template <typename ItemOf>
-void AddLeadingColumns(ReportColumns& columns, const TextStyle& style, const CommonReportOptions& o,
-                       int sequenceWidth, const std::string& computer, size_t computerWidth,
-                       std::span<const TabField> tabOrder, ItemOf itemOf) {
-    const auto place = [tabOrder](TabField field) { return TabPlace(tabOrder, field); };
-    columns.Add(o.OutputSequenceNo, SequenceColumn(style, sequenceWidth, place(TabField::Sequence)));
-    columns.Add(!o.Notes.empty(), NotesColumn(o.Notes, place(TabField::Notes)));
-    columns.Add(o.OutputComputerName, ComputerColumn(computer, computerWidth, place(TabField::Computer)));
-    columns.Add(o.OutputDateCreated, DateColumn(style, "CREATED", "Created", place(TabField::DateCreated),
-                                                [itemOf](int64_t i) { return itemOf(i).DateCreated; }));
-    columns.Add(o.OutputDateModified, DateColumn(style, "LAST MODIFIED", "Last Modified", place(TabField::DateModified),
-                                                 [itemOf](int64_t i) { return itemOf(i).DateModified; }));
-    columns.Add(o.OutputDateAccessed, DateColumn(style, "LAST ACCESSED", "Last Accessed", place(TabField::DateAccessed),
-                                                 [itemOf](int64_t i) { return itemOf(i).DateAccessed; }));
-}
+ReportColumns::Column CompressionRatioColumn(const ColumnHeading& heading, std::function<double(int64_t)> ratio);
+ReportColumns::Column OwnerColumn(const ColumnHeading& heading, size_t width,
+                                  std::function<const std::string&(int64_t)> owner);
 
 }  // namespace quillory

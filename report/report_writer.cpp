@@ -70,12 +70,29 @@ void ReportWriter::WriteTotalLine(ReportOutput& out, const std::string& number, 
 }
 
 void ReportWriter::WriteSizeTotals(ReportOutput& out) const {
-    if (options_.OutputSize) WriteTotalLine(out, FormatUnsignedCount(style_, scan_.GetTotalSize()), " TOTAL SIZE");
-    if (options_.OutputCompressedSize)
+    if (Shows(OutputField::Size)) WriteTotalLine(out, FormatUnsignedCount(style_, scan_.GetTotalSize()), " TOTAL SIZE");
+    if (Shows(OutputField::CompressedSize))
         WriteTotalLine(out, FormatUnsignedCount(style_, scan_.GetTotalCompressedSize()), " TOTAL SIZE (COMPRESSED)");
-    if (options_.OutputCompressionRatio)
+    if (Shows(OutputField::CompressionRatio))
         out.WriteLine(std::string(23, ' ') + FormatWholePercent(scan_.GetOverallCompressionRatio()) +
                       " OVERALL COMPRESSION RATIO");
+}
+
+bool ReportWriter::Shows(OutputField field) const {
+    const OutputFieldRow& row = OutputFieldOf(field);
+    return row.Has(kind_) && row.Flag.Of(context_.Options, kind_);
+}
+
+ColumnHeading ReportWriter::Heading(OutputField field) const {
+    const OutputFieldRow& row = OutputFieldOf(field);
+    const OutputFieldTexts texts = row.TextsFor(kind_);
+    return {texts.Title, texts.TabTitle, TabPlace(row.Tab), Shows(field)};
+}
+
+ColumnHeading ReportWriter::ShareHeading(OutputField field) const {
+    const OutputFieldRow& row = OutputFieldOf(field);
+    return {OutputFieldOf(OutputField::Percentages).TextsFor(kind_).Title, row.ShareTabTitle, TabPlace(row.ShareTab),
+            Shows(field) && Shows(OutputField::Percentages)};
 }
 
 void ReportWriter::WriteNoItemsBanner(ReportOutput& out) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/output_fields.h"
 #include "core/report_context.h"
 #include "report/report_columns.h"
 #include "report/report_output.h"
@@ -39,7 +40,9 @@ protected:
 
     bool Regular() const { return options_.ReportFormat != ReportFormat::TabDelimited; }
 
-    virtual void ApplyMinimumWidths() = 0;
+    // Widths a kind works out from its items before its columns are described (a
+    // column of the shared builders is never narrower than its title).
+    virtual void ApplyMinimumWidths() {}
     // The kind's columns, with the widths that ApplyMinimumWidths settled.
     virtual void DescribeColumns(ReportColumns& columns) = 0;
     // The kind's header lines after the shared ones, ending with an empty line.
@@ -54,6 +57,28 @@ protected:
     // Lines after the items and totals of either form, before the running times.
     virtual void WriteClosingLines(ReportOutput&) {}
     virtual void WriteNoItemsBanner(ReportOutput& out);
+
+    // Whether the report shows an output field: its flag in the kind's record.
+    bool Shows(OutputField field) const;
+    // The column of an output field: shown as its flag says, titled as its row names
+    // it for the kind, at its place in the Tab-Delimited form.
+    ColumnHeading Heading(OutputField field) const;
+    // The share of the whole beside a File Count or Total Size column, shown when
+    // Percentages is on too.
+    ColumnHeading ShareHeading(OutputField field) const;
+    // The columns every item report starts with in the Regular form: sequence number,
+    // notes (Tab-Delimited only), computer and the three times of the item (the records
+    // of both kinds of item name them alike).
+    template <typename ItemOf>
+    void AddLeadingColumns(ReportColumns& columns, ItemOf itemOf) const {
+        const ScanStatistics& stats = stats_;
+        columns.Add(SequenceColumn(style_, sequenceWidth_, Heading(OutputField::SequenceNo)));
+        columns.Add(!options_.Notes.empty(), NotesColumn(options_.Notes, TabPlace(TabColumn::Notes)));
+        columns.Add(ComputerColumn(stats.VolumeComputerName, stats.ComputerNameWidth, Heading(OutputField::ComputerName)));
+        columns.Add(DateColumn(style_, Heading(OutputField::DateCreated), [itemOf](int64_t i) { return itemOf(i).DateCreated; }));
+        columns.Add(DateColumn(style_, Heading(OutputField::DateModified), [itemOf](int64_t i) { return itemOf(i).DateModified; }));
+        columns.Add(DateColumn(style_, Heading(OutputField::DateAccessed), [itemOf](int64_t i) { return itemOf(i).DateAccessed; }));
+    }
 
     ReportContext& context_;
     ScanStatistics& stats_;

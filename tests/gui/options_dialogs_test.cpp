@@ -86,6 +86,70 @@ QList<QCheckBox*> OutputBoxes(const COptionsDlgBase& dialog) {
     return boxes;
 }
 
+// Every output box as a user knows it, written out apart from the program's table:
+// its label in the file reports' dialogs (null: they have none), in Directory
+// Size's, whether Growth's dialog has it, the flag it sets and its profile keys.
+struct ExpectedBox {
+    OutputField Field;
+    const char* Label;
+    const char* DirectoryLabel;
+    bool InGrowth;
+    bool& (*Flag)(ReportOptions&, ReportKind);
+    const char* ProfileKey;
+    const char* DirectoryProfileKey;
+};
+
+template <bool CommonReportOptions::* Member>
+bool& CommonFlag(ReportOptions& options, ReportKind kind) {
+    return options.Common(kind).*Member;
+}
+template <bool DirectorySizeOptions::* Member>
+bool& DirectoryFlag(ReportOptions& options, ReportKind) {
+    return options.DirectorySize.*Member;
+}
+
+using CO = CommonReportOptions;
+const ExpectedBox kExpectedBoxes[] = {
+    {OutputField::Name, "Name", "Name", false, CommonFlag<&CO::OutputName>, "Output Name", "Output Name"},
+    {OutputField::FileCount, nullptr, "File Count", false, DirectoryFlag<&DirectorySizeOptions::OutputFileCount>,
+     nullptr, "Output FileCount"},
+    {OutputField::DateModified, "Date (Modified)", "Date (Modified)", false, CommonFlag<&CO::OutputDateModified>,
+     "Output Date", "Output Updated"},
+    {OutputField::Size, "Size", "Total Size", false, CommonFlag<&CO::OutputSize>, "Output Size", "Output Size"},
+    {OutputField::Percentages, nullptr, "Percentages", false, DirectoryFlag<&DirectorySizeOptions::OutputPercentages>,
+     nullptr, "Output Percentages"},
+    {OutputField::Attributes, "Attributes", nullptr, false, CommonFlag<&CO::OutputAttributes>, "Output Attrib",
+     nullptr},
+    {OutputField::DateCreated, "Date (Created)", "Date (Created)", false, CommonFlag<&CO::OutputDateCreated>,
+     "Output Created", "Output Created"},
+    {OutputField::DateAccessed, "Date (Accessed)", "Date (Accessed)", false, CommonFlag<&CO::OutputDateAccessed>,
+     "Output Accessed", "Output Accessed"},
+    {OutputField::Owner, "Owner", "Owner", false, CommonFlag<&CO::OutputOwner>, "Output Owner", "Output Owner"},
+    {OutputField::ComputerName, "Computer Name", "Computer Name", true, CommonFlag<&CO::OutputComputerName>,
+     "Output Computer", "Output Computer"},
+    {OutputField::SequenceNo, "Sequence No.", "Sequence No.", true, CommonFlag<&CO::OutputSequenceNo>,
+     "Output Seq Number", "Output Seq Number"},
+    {OutputField::CompressedSize, "Size", "Size", false, CommonFlag<&CO::OutputCompressedSize>, "Output CompSize",
+     "Output CompSize"},
+    {OutputField::CompressionRatio, "Ratio", "Ratio", false, CommonFlag<&CO::OutputCompressionRatio>,
+     "Output CompRatio", "Output CompRatio"},
+};
+
+// The box's label in a kind's dialog; null where the kind has none.
+const char* LabelIn(const ExpectedBox& box, ReportKind kind) {
+    if (kind == ReportKind::Growth) return box.InGrowth ? box.Label : nullptr;
+    return kind == ReportKind::DirectorySize ? box.DirectoryLabel : box.Label;
+}
+
+// The kind's profile section as it stands.
+QMap<QString, QVariant> ProfileSectionValues(QSettings& profile, ReportKind kind) {
+    QMap<QString, QVariant> values;
+    profile.beginGroup(QString::fromLatin1(ProfileSection(kind)));
+    for (const QString& key : profile.allKeys()) values[key] = profile.value(key);
+    profile.endGroup();
+    return values;
+}
+
 QString SelectedTreePath(const COptionsDlgBase& dialog) {
     const QList<QTreeWidgetItem*> selected = dialog.Tree()->selectedItems();
     return selected.isEmpty() ? QString() : QString::fromStdString(dialog.Tree()->GetTreeItemPath(selected.constFirst()));
@@ -119,6 +183,8 @@ private slots:
     void profileKeysInOrderOnOkAndNoneOnCancel_data();
     void profileKeysInOrderOnOkAndNoneOnCancel();
     void okStoresWhatTheControlsShow();
+    void eachOutputBoxSetsItsOwnFlagAndKey_data();
+    void eachOutputBoxSetsItsOwnFlagAndKey();
     void formatsForProgramsOfEachKind_data();
     void formatsForProgramsOfEachKind();
     void walkChoicesAreGeneralInEveryDialog();
@@ -608,6 +674,65 @@ void OptionsDialogsTest::walkChoicesAreGeneralInEveryDialog() {
     LoadProfile(*fixture.profile);
     QCOMPARE(general.StayOnFileSystem, stay);
     QCOMPARE(general.CountHardLinks, stay ? HardLinkCount::Each : HardLinkCount::Once);
+}
+
+// A box bound to another field's flag or key shows here: each box of each kind's
+// dialog, toggled, changes exactly its own flag of the record and its own key of
+// the profile (the sort may follow an unchecked column).
+void OptionsDialogsTest::eachOutputBoxSetsItsOwnFlagAndKey_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("box");
+    for (ReportKind kind : kKinds) {
+        for (size_t b = 0; b < std::size(kExpectedBoxes); ++b) {
+            if (!LabelIn(kExpectedBoxes[b], kind)) continue;
+            const QString name = QString::fromLatin1(KindName(kind)) + QLatin1Char('/') +
+                                 QString::number(static_cast<int>(kExpectedBoxes[b].Field)) + QLatin1Char(' ') +
+                                 QString::fromLatin1(LabelIn(kExpectedBoxes[b], kind));
+            QTest::newRow(qPrintable(name)) << static_cast<int>(kind) << static_cast<int>(b);
+        }
+    }
+}
+
+void OptionsDialogsTest::eachOutputBoxSetsItsOwnFlagAndKey() {
+    QFETCH(int, kind);
+    QFETCH(int, box);
+    const ReportKind k = static_cast<ReportKind>(kind);
+    const ExpectedBox& expected = kExpectedBoxes[box];
+    const bool directories = k == ReportKind::DirectorySize;
+    const QString key = QString::fromLatin1(directories ? expected.DirectoryProfileKey : expected.ProfileKey);
+    Fixture fixture;
+    {
+        auto dialog = fixture.Open(k);
+        // The kind has exactly the boxes expected of it.
+        for (const ExpectedBox& other : kExpectedBoxes)
+            QCOMPARE(dialog->OutputBox(other.Field) != nullptr, LabelIn(other, k) != nullptr);
+        QVERIFY(PressOk(*dialog).isEmpty());
+    }
+    const ReportOptions before = Options();
+    const QMap<QString, QVariant> keptBefore = ProfileSectionValues(*fixture.profile, k);
+    QVERIFY(keptBefore.contains(key));
+
+    auto dialog = fixture.Open(k);
+    QCheckBox* check = dialog->OutputBox(expected.Field);
+    QCOMPARE(check->text().remove(QLatin1Char('&')), QString::fromLatin1(LabelIn(expected, k)));
+    QVERIFY(check->isEnabled());
+    check->click();
+    QVERIFY(PressOk(*dialog).isEmpty());
+
+    ReportOptions after = Options();
+    ReportOptions unchanged = before;
+    for (const ExpectedBox& other : kExpectedBoxes) {
+        if (!LabelIn(other, k)) continue;
+        const bool was = other.Flag(unchanged, k);
+        QCOMPARE(other.Flag(after, k), &other == &expected ? !was : was);
+    }
+    QMap<QString, QVariant> keptAfter = ProfileSectionValues(*fixture.profile, k);
+    QStringList changed;
+    for (auto it = keptAfter.cbegin(); it != keptAfter.cend(); ++it) {
+        if (keptBefore.value(it.key()) != it.value() && it.key() != QLatin1String("Sort By")) changed << it.key();
+    }
+    QCOMPARE(changed, QStringList{key});
+    QCOMPARE(keptAfter.value(key).toInt(), expected.Flag(after, k) ? 1 : 0);
 }
 
 void OptionsDialogsTest::okStoresWhatTheControlsShow() {

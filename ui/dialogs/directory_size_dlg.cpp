@@ -80,8 +80,6 @@ void CDirectorySizeDlg::ApplyPercentagesRule() {
 void CDirectorySizeDlg::StoreOptions(ReportOptions& into) {
     DirectorySizeOptions& o = into.DirectorySize;
     StoreCommonOptions(o);
-    o.OutputFileCount = OutputBox(OutputField::FileCount)->isChecked();
-    o.OutputPercentages = OutputBox(OutputField::Percentages)->isChecked();
     o.OwnerTotals = ownerTotals_->isChecked();
     if (reportType_->checkedId() >= 0) o.ReportType = static_cast<DirectoryReportType>(reportType_->checkedId());
     if (SortByGroup()->checkedId() >= 0) o.SortBy = static_cast<DirectorySortKey>(SortByGroup()->checkedId());

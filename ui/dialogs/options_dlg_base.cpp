@@ -23,6 +23,7 @@
 #include <QWhatsThis>
 
 #include "core/globals.h"
+#include "core/output_fields.h"
 #include "core/report_formats.h"
 #include "ui/dialogs/batch_file_export.h"
 #include "ui/dialogs/dialog_frame.h"
@@ -36,63 +37,8 @@ namespace quillory::ui {
 
 namespace {
 
-struct OutputText {
-    OutputField Field;
-    const char* Text;
-    const char* WhatsThis;
-};
-
-// The file reports' texts; Directory Size names some columns its own way.
-constexpr OutputText kOutputTexts[] = {
-    {OutputField::Name, "Name", "Lists the name of each file."},
-    {OutputField::FileCount, "File Count", "Adds the number of files in each directory."},
-    {OutputField::DateModified, "Date (Modified)", "Adds the date and time each file was last changed."},
-    {OutputField::Size, "Size", "Adds the size of each file in bytes."},
-    {OutputField::Percentages, "Percentages",
-     "Adds each directory's share of all files and of all bytes. Needs File Count or Total Size."},
-    {OutputField::Attributes, "Attributes",
-     "Adds each file's attributes as letters: read-only, hidden, system, archive (not excluded from backups) "
-     "and compressed."},
-    {OutputField::DateCreated, "Date (Created)",
-     "Adds the date and time each file was created, where the file system records it."},
-    {OutputField::DateAccessed, "Date (Accessed)", "Adds the date and time each file was last read."},
-    {OutputField::Owner, "Owner", "Adds the user who owns each file."},
-    {OutputField::ComputerName, "Computer Name",
-     "Adds the name of this computer to each line, so that reports of several computers can be combined."},
-    {OutputField::SequenceNo, "Sequence No.", "Numbers the lines of the report."},
-    {OutputField::CompressedSize, "Size", "Adds the space each file takes on the disk."},
-    {OutputField::CompressionRatio, "Ratio", "Adds how much less space each file takes on the disk than its size."},
-};
-
-const OutputText& TextOf(OutputField field) {
-    for (const OutputText& text : kOutputTexts) {
-        if (text.Field == field) return text;
-    }
-    return kOutputTexts[0];
-}
-
 bool IsCompression(OutputField field) {
     return field == OutputField::CompressedSize || field == OutputField::CompressionRatio;
-}
-
-// The output flag of field in a kind's record; Directory Size has two of its own.
-bool* FlagOf(OutputField field, ReportOptions& options, CommonReportOptions& o) {
-    switch (field) {
-    case OutputField::Name: return &o.OutputName;
-    case OutputField::DateModified: return &o.OutputDateModified;
-    case OutputField::Size: return &o.OutputSize;
-    case OutputField::Attributes: return &o.OutputAttributes;
-    case OutputField::DateCreated: return &o.OutputDateCreated;
-    case OutputField::DateAccessed: return &o.OutputDateAccessed;
-    case OutputField::Owner: return &o.OutputOwner;
-    case OutputField::ComputerName: return &o.OutputComputerName;
-    case OutputField::SequenceNo: return &o.OutputSequenceNo;
-    case OutputField::CompressedSize: return &o.OutputCompressedSize;
-    case OutputField::CompressionRatio: return &o.OutputCompressionRatio;
-    case OutputField::FileCount: return &options.DirectorySize.OutputFileCount;
-    case OutputField::Percentages: return &options.DirectorySize.OutputPercentages;
-    }
-    return nullptr;
 }
 
 struct SortText {
@@ -341,22 +287,14 @@ QGroupBox* COptionsDlgBase::MakeSubdirectoriesGroup() {
 QGroupBox* COptionsDlgBase::MakeOutputGroup(const std::vector<std::vector<OutputField>>& columns) {
     auto* box = new QGroupBox(QStringLiteral("Output Fields"));
     auto* grid = new QGridLayout(box);
-    const bool directories = kind_ == ReportKind::DirectorySize;
     for (size_t c = 0; c < columns.size(); ++c) {
         int row = 0;
         auto* compression = new QHBoxLayout;
         for (OutputField field : columns[c]) {
-            const OutputText& text = TextOf(field);
-            QString label = QString::fromLatin1(text.Text);
-            QString help = tr(text.WhatsThis);
-            if (directories && field == OutputField::Size) {
-                label = QStringLiteral("Total Size");
-                help = tr("Adds the total size of the files in each directory.");
-            } else if (directories && field == OutputField::Name) {
-                help = tr("Lists the path of each directory.");
-            }
-            QCheckBox* check = AddCheck(label, help);
-            check->setChecked(*FlagOf(field, options_, common_));
+            const OutputFieldRow& fieldRow = OutputFieldOf(field);
+            const OutputFieldTexts texts = fieldRow.TextsFor(kind_);
+            QCheckBox* check = AddCheck(QString::fromLatin1(texts.Label), tr(texts.WhatsThis));
+            check->setChecked(fieldRow.Flag.Of(options_, kind_));
             outputs_[field] = check;
             if (IsCompression(field)) {
                 compression->addWidget(check);
@@ -428,6 +366,10 @@ QGroupBox* COptionsDlgBase::MakeDiskUsageGroup() {
     column->addWidget(stayOnFileSystemBox_);
     column->addWidget(hardLinksOnceBox_);
     return box;
+}
+
+void COptionsDlgBase::StoreOutputFields(ReportOptions& into) const {
+    for (const auto& [field, check] : outputs_) OutputFieldOf(field).Flag.Of(into, kind_) = check->isChecked();
 }
 
 void COptionsDlgBase::StoreWalkOptions(GeneralOptions& general) const {
@@ -573,10 +515,6 @@ void COptionsDlgBase::Refuse(const QString& message) {
 void COptionsDlgBase::StoreCommonOptions(CommonReportOptions& o) const {
     // A group with no button checked (a value set by hand) keeps its value.
     if (formatGroup_ && formatGroup_->checkedId() >= 0) o.ReportFormat = static_cast<ReportFormat>(formatGroup_->checkedId());
-    for (const auto& [field, check] : outputs_) {
-        if (field == OutputField::FileCount || field == OutputField::Percentages) continue;
-        *FlagOf(field, options_, o) = check->isChecked();
-    }
     if (fileSortRule_ && sortByGroup_->checkedId() >= 0) o.SortBy = static_cast<SortKey>(sortByGroup_->checkedId());
     if (sortOrderGroup_ && sortOrderGroup_->checkedId() >= 0)
         o.SortOrder = static_cast<SortOrder>(sortOrderGroup_->checkedId());
@@ -602,6 +540,7 @@ void COptionsDlgBase::OnSaveAsBatchFile() {
     // A copy of the live options takes the dialog's choices: only OK changes them.
     ReportOptions chosen = options_;
     StoreOptions(chosen);
+    StoreOutputFields(chosen);
     StoreWalkOptions(chosen.General);
     SaveAsBatchFile(this, kind_, chosen);
 }
@@ -609,6 +548,7 @@ void COptionsDlgBase::OnSaveAsBatchFile() {
 void COptionsDlgBase::accept() {
     if (!CheckOptions()) return;
     StoreOptions(options_);
+    StoreOutputFields(options_);
     StoreWalkOptions(options_.General);
     WriteKindProfile(profile_, options_, kind_);
     WriteWalkProfile(profile_, options_);

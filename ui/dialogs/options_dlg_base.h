@@ -32,22 +32,6 @@ class CDirectoryTreeCtrl;
 // blank (" /.../2024") and that is shown whatever its width.
 QString CompactPath(const QString& path, const std::function<bool(const QString&)>& fits);
 
-enum class OutputField {
-    Name,
-    FileCount,
-    DateModified,
-    Size,
-    Percentages,
-    Attributes,
-    DateCreated,
-    DateAccessed,
-    Owner,
-    ComputerName,
-    SequenceNo,
-    CompressedSize,
-    CompressionRatio,
-};
-
 class COptionsDlgBase : public QDialog {
     Q_OBJECT
 
@@ -113,7 +97,8 @@ protected:
     virtual bool CheckFurther() { return true; }
     // Stores every option of the kind from the controls into the kind's record of into.
     virtual void StoreOptions(ReportOptions& into) = 0;
-    // The fields of every kind, from the controls that exist.
+    // The fields of every kind, from the controls that exist (but the output fields:
+    // the base stores those after StoreOptions).
     void StoreCommonOptions(CommonReportOptions& options) const;
 
     QRadioButton* AddRadio(QButtonGroup* group, int id, const QString& text, const QString& whatsThis);
@@ -143,6 +128,8 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QGroupBox* MakeDiskUsageGroup();
     void StoreWalkOptions(GeneralOptions& general) const;
+    // The flags of the output boxes into the kind's record of into.
+    void StoreOutputFields(ReportOptions& into) const;
     void ShowControlHelp();
 
     ReportKind kind_;
