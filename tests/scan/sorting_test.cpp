@@ -129,7 +129,8 @@ TEST(FileListingGroups, EveryItemInPathThenNameOrderAndTiesInWalkOrder) {
     for (const std::string& d : dirs) tree.File(d + "/m", 1, 1000).File(d + "/K", 2, 1000).File(d + "/a.z", 3, 1000);
     tree.File("a/same", 1, 1000).File("A/SAME", 1, 1000).File("a0/twin", 1, 1000).File("a0/TWIN", 1, 1000);
     tree.File("top", 1, 1000);
-    auto& o = Options().FileListing;
+    OwnedReportContext own;
+    auto& o = own.Options.FileListing;
     o.BaseDirectory = tree.Root();
     o.IncludeSubdirectories = true;
     o.SortBy = SortKey::NotSorted;
@@ -142,8 +143,10 @@ TEST(FileListingGroups, EveryItemInPathThenNameOrderAndTiesInWalkOrder) {
             out.push_back({scan.GetItemDirectory(i), std::string(scan.GetItemName(i))});
         return out;
     };
-    FileListingScan walked(ProcessContext());
+    FileListingScan walked(own.Context);
+    walked.Scan();
     std::vector<Item> expected = items(walked);
+    ASSERT_EQ(expected.size(), dirs.size() * 3 + 5);
     std::stable_sort(expected.begin(), expected.end(), [](const Item& x, const Item& y) {
         const int c = CiCompare(x.dir, y.dir);
         return c != 0 ? c < 0 : CiCompare(x.name, y.name) < 0;
@@ -151,7 +154,8 @@ TEST(FileListingGroups, EveryItemInPathThenNameOrderAndTiesInWalkOrder) {
     for (SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
         o.SortBy = SortKey::Name;
         o.SortOrder = order;
-        FileListingScan sorted(ProcessContext());
+        FileListingScan sorted(own.Context);
+        sorted.Scan();
         const std::vector<Item> got = items(sorted);
         ASSERT_EQ(got.size(), expected.size());
         std::vector<Item> want = expected;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
-#include "core/clock.h"
 #include "platform/temp_file.h"
 #include "platform/volumes.h"
 #include "report/report_pipeline.h"
@@ -28,10 +26,7 @@ void ReportHarness::TakeFixedFacts() {
     run.OsProduct = "Test 1";
     run.OsVersion = "6.1";
     context_.Options.General.DateFormat = DateFormat::MDY;
-    if (&context_ == &ProcessContext())
-        SetClockForTesting([] { return FixedNow(); });
-    else
-        context_.Control.Now = FixedNow;
+    context_.Control.Now = FixedNow;
     EXPECT_FALSE(workFile_.Create());
     run.ReportWorkFile = workFile_.Path();
 }

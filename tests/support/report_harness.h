@@ -6,17 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
 #include "core/report_context.h"
 #include "core/report_options.h"
 #include "platform/temp_file.h"
 #include "report/text_format.h"
-
-namespace quillory {
-// Cells in the conventions the process-wide options and run state hold now; a test of
-// its own context asks its harness (Style()) or fixture (CurrentStyle()).
-inline TextStyle CurrentStyle() { return TextStyleOf(Options(), Run()); }
-}  // namespace quillory
 
 namespace quillory::testing {
 
@@ -25,8 +18,7 @@ int64_t FixedNow();
 
 // Computer "PC1", Linux "Test 1", kernel "6.1"; default separators; MDY dates;
 // clock at FixedNow(); batch mode with the work file in a private temp file. Reports
-// run in a context of the harness's own, fresh for each harness, or in the one given:
-// a test's own, or the process's (whose clock SetClockForTesting moves).
+// run in a context of the harness's own, fresh for each harness, or in the one given.
 class ReportHarness {
 public:
     ReportHarness();
