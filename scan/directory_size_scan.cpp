@@ -22,26 +22,34 @@ uint64_t PackNameAndDepth(uint64_t offset, size_t length, uint32_t depth) {
 }  // namespace
 
 // The directories entered, in the order of the walk, as the history's rows: the
-// same rows the collector would have kept.
+// same rows the collector would have kept. When every directory was entered (the
+// usual case) row i is record i, and no map between them is kept.
 class DirectorySizeScan::ItemRows : public DirectoryRowSource {
 public:
     explicit ItemRows(const DirectorySizeScan& scan) : scan_(scan) {
         const size_t count = scan.items_.size();
+        const auto* allocated = scan.allocated_.begin();
+        if (std::find(allocated, allocated + count, kNotWalked) == allocated + count) {
+            rows_ = count;
+            return;
+        }
         positions_.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const bool walked = scan.allocated_[i] != kNotWalked;
             if (walked) walked_.push_back(static_cast<uint32_t>(i));
             positions_.push_back(walked ? static_cast<uint32_t>(walked_.size()) : 0);
         }
+        rows_ = walked_.size();
     }
-    size_t RowCount() const override { return walked_.size(); }
+    size_t RowCount() const override { return rows_; }
     RecordedDirectories::Row RowAt(size_t i, std::string_view& name) const override {
-        const uint32_t record = walked_[i];
+        const bool mapped = !positions_.empty();
+        const uint32_t record = mapped ? walked_[i] : static_cast<uint32_t>(i);
         const DirectoryItem& item = scan_.items_[record];
         RecordedDirectories::Row row;
         // The base is "" and has no parent; a directory entered has its parent entered.
         name = record == 0 ? std::string_view() : scan_.NameOf(item);
-        row.Parent = record == 0 ? 0 : positions_[item.Parent];
+        row.Parent = record == 0 ? 0 : mapped ? positions_[item.Parent] : item.Parent + 1;
         row.Files = item.FileCount;
         row.Size = item.TotalSize;
         row.Allocated = scan_.allocated_[record];
@@ -50,6 +58,7 @@ public:
 
 private:
     const DirectorySizeScan& scan_;
+    size_t rows_ = 0;
     PodArray<uint32_t> walked_;     // records of the directories entered
     PodArray<uint32_t> positions_;  // per record, its row's position; 0 when not entered
 };

@@ -2,6 +2,7 @@
 // owners' block of Directory Size, compared line by line.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -305,6 +306,61 @@ TEST(DirectorySizeHistory, RecordsEveryDirectoryByItsPathBelowTheBase) {
         EXPECT_EQ(detailed.Files, summary.Files) << detailed.Path;
         EXPECT_EQ(detailed.Size, summary.Size) << detailed.Path;
         EXPECT_EQ(detailed.Allocated, summary.Allocated) << detailed.Path;
+    }
+}
+
+// Directories listed but not entered (other file systems, with StayOnFileSystem) are
+// left out of the history, and the rows after them keep their parents: detailed and
+// summary runs record the same rows. One such directory in each top branch, so that
+// in any order of the walk a branch is walked after one of them.
+TEST(DirectorySizeHistory, DirectoriesNotEnteredAreLeftOutAlike) {
+    TempTree tree;
+    tree.File("Base/a/b/x", 100).File("Base/a/c/y", 20).Dir("Base/a/mnt");
+    tree.File("Base/z/w/v", 3).Dir("Base/z/mnt");
+    struct Unmount {
+        std::string at;
+        ~Unmount() {
+            if (!at.empty()) umount2(at.c_str(), MNT_DETACH);
+        }
+    } mounted[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string at = tree.Path(i == 0 ? "Base/a/mnt" : "Base/z/mnt");
+        if (mount("quillory-test", at.c_str(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "mounting a tmpfs needs root";
+        mounted[i].at = at;
+    }
+    tree.File("Base/a/mnt/inside/f", 5000).File("Base/z/mnt/g", 7);
+
+    std::vector<std::vector<RecordedDirectory>> byType;
+    for (DirectoryReportType type : {DirectoryReportType::Detailed, DirectoryReportType::Summary}) {
+        const std::string history = tree.Path(type == DirectoryReportType::Detailed ? "d.sqlite" : "s.sqlite");
+        ReportHarness harness;
+        harness.Options().DirectorySize.BaseDirectory = tree.Path("Base");
+        harness.Options().DirectorySize.ReportType = type;
+        harness.Options().General.StayOnFileSystem = true;
+        harness.Options().General.RecordHistory = true;
+        harness.Options().General.HistoryFile = history;
+        harness.Produce(ReportKind::DirectorySize);
+        HistoryStore store;
+        ASSERT_EQ(store.Open(history, HistoryStore::OpenMode::ExistingOnly), "");
+        std::vector<ScanSummary> scans;
+        ASSERT_EQ(store.ListScans(scans, std::nullopt), "");
+        ASSERT_EQ(scans.size(), 1u);
+        RecordedScan scan;
+        ASSERT_EQ(store.LoadScan(scans[0].Id, scan), "");
+        byType.push_back(scan.Directories.WithPaths());
+    }
+    std::vector<std::pair<std::string, uint64_t>> recorded;
+    for (const RecordedDirectory& directory : byType[0]) recorded.push_back({directory.Path, directory.Size});
+    std::sort(recorded.begin(), recorded.end());
+    const std::vector<std::pair<std::string, uint64_t>> expected = {
+        {"", 0}, {"a", 0}, {"a/b", 100}, {"a/c", 20}, {"z", 0}, {"z/w", 3}};
+    EXPECT_EQ(recorded, expected);
+    ASSERT_EQ(byType[0].size(), byType[1].size());
+    for (size_t i = 0; i < byType[0].size(); ++i) {
+        EXPECT_EQ(byType[0][i].Path, byType[1][i].Path);
+        EXPECT_EQ(byType[0][i].Files, byType[1][i].Files) << byType[0][i].Path;
+        EXPECT_EQ(byType[0][i].Size, byType[1][i].Size) << byType[0][i].Path;
     }
 }
 
