@@ -253,6 +253,25 @@ TEST(DirectorySizeOwners, ClosingBlockInBothForms) {
                 std::vector<std::string>(tab.end() - 4, tab.end()));
 }
 
+// Runs a Directory Size report of base, of the type given, that records its scan in
+// history, and reads back the one scan recorded there.
+void RecordOneScan(const std::string& base, DirectoryReportType type, const std::string& history,
+                   bool stayOnFileSystem, RecordedScan& scan) {
+    ReportHarness harness;
+    harness.Options().DirectorySize.BaseDirectory = base;
+    harness.Options().DirectorySize.ReportType = type;
+    harness.Options().General.StayOnFileSystem = stayOnFileSystem;
+    harness.Options().General.RecordHistory = true;
+    harness.Options().General.HistoryFile = history;
+    harness.Produce(ReportKind::DirectorySize);
+    HistoryStore store;
+    ASSERT_EQ(store.Open(history, HistoryStore::OpenMode::ExistingOnly), "");
+    std::vector<ScanSummary> scans;
+    ASSERT_EQ(store.ListScans(scans, std::nullopt), "");
+    ASSERT_EQ(scans.size(), 1u);
+    ASSERT_EQ(store.LoadScan(scans[0].Id, scan), "");
+}
+
 // What a Directory Size run leaves in the history, as a later comparison reads it back:
 // every directory walked, by its path below the base, with the files directly in it,
 // the same whichever report type was asked for (a detailed run records them from its
@@ -274,20 +293,8 @@ TEST(DirectorySizeHistory, RecordsEveryDirectoryByItsPathBelowTheBase) {
     std::vector<std::vector<RecordedDirectory>> byType;
     for (DirectoryReportType type : {DirectoryReportType::Detailed, DirectoryReportType::Summary}) {
         const std::string history = tree.Path(type == DirectoryReportType::Detailed ? "d.sqlite" : "s.sqlite");
-        ReportHarness harness;
-        harness.Options().DirectorySize.BaseDirectory = tree.Path("Base") + "/";
-        harness.Options().DirectorySize.ReportType = type;
-        harness.Options().General.RecordHistory = true;
-        harness.Options().General.HistoryFile = history;
-        harness.Produce(ReportKind::DirectorySize);
-
-        HistoryStore store;
-        ASSERT_EQ(store.Open(history, HistoryStore::OpenMode::ExistingOnly), "");
-        std::vector<ScanSummary> scans;
-        ASSERT_EQ(store.ListScans(scans, std::nullopt), "");
-        ASSERT_EQ(scans.size(), 1u);
         RecordedScan scan;
-        ASSERT_EQ(store.LoadScan(scans[0].Id, scan), "");
+        ASSERT_NO_FATAL_FAILURE(RecordOneScan(tree.Path("Base") + "/", type, history, false, scan));
         EXPECT_EQ(scan.Summary.Files, 6u);
         EXPECT_EQ(scan.Summary.Size, 1123u);
         std::vector<std::pair<std::string, uint64_t>> recorded;
@@ -334,20 +341,8 @@ TEST(DirectorySizeHistory, DirectoriesNotEnteredAreLeftOutAlike) {
     std::vector<std::vector<RecordedDirectory>> byType;
     for (DirectoryReportType type : {DirectoryReportType::Detailed, DirectoryReportType::Summary}) {
         const std::string history = tree.Path(type == DirectoryReportType::Detailed ? "d.sqlite" : "s.sqlite");
-        ReportHarness harness;
-        harness.Options().DirectorySize.BaseDirectory = tree.Path("Base");
-        harness.Options().DirectorySize.ReportType = type;
-        harness.Options().General.StayOnFileSystem = true;
-        harness.Options().General.RecordHistory = true;
-        harness.Options().General.HistoryFile = history;
-        harness.Produce(ReportKind::DirectorySize);
-        HistoryStore store;
-        ASSERT_EQ(store.Open(history, HistoryStore::OpenMode::ExistingOnly), "");
-        std::vector<ScanSummary> scans;
-        ASSERT_EQ(store.ListScans(scans, std::nullopt), "");
-        ASSERT_EQ(scans.size(), 1u);
         RecordedScan scan;
-        ASSERT_EQ(store.LoadScan(scans[0].Id, scan), "");
+        ASSERT_NO_FATAL_FAILURE(RecordOneScan(tree.Path("Base"), type, history, true, scan));
         byType.push_back(scan.Directories.WithPaths());
     }
     std::vector<std::pair<std::string, uint64_t>> recorded;
@@ -369,19 +364,8 @@ TEST(DirectorySizeHistory, AnEmptyBaseIsRecordedToo) {
     for (DirectoryReportType type : {DirectoryReportType::Detailed, DirectoryReportType::Summary}) {
         TempTree tree;
         tree.Dir("Base");
-        ReportHarness harness;
-        harness.Options().DirectorySize.BaseDirectory = tree.Path("Base");
-        harness.Options().DirectorySize.ReportType = type;
-        harness.Options().General.RecordHistory = true;
-        harness.Options().General.HistoryFile = tree.Path("h.sqlite");
-        harness.Produce(ReportKind::DirectorySize);
-        HistoryStore store;
-        ASSERT_EQ(store.Open(tree.Path("h.sqlite"), HistoryStore::OpenMode::ExistingOnly), "");
-        std::vector<ScanSummary> scans;
-        ASSERT_EQ(store.ListScans(scans, std::nullopt), "");
-        ASSERT_EQ(scans.size(), 1u);
         RecordedScan scan;
-        ASSERT_EQ(store.LoadScan(scans[0].Id, scan), "");
+        ASSERT_NO_FATAL_FAILURE(RecordOneScan(tree.Path("Base"), type, tree.Path("h.sqlite"), false, scan));
         ASSERT_EQ(scan.Directories.size(), 1u);
         EXPECT_EQ(scan.Directories.Path(0), "");
     }
