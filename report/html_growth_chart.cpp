@@ -73,11 +73,7 @@ std::string TimeLabel(const TextStyle& style, int64_t seconds, bool dateOnly) {
 }
 
 void AppendSwatch(std::string& out, const char* line, const char* label) {
-    out += "<li><svg width=\"20\" height=\"12\" aria-hidden=\"true\"><line class=\"";
-    out += line;
-    out += "\" x1=\"1\" y1=\"6\" x2=\"19\" y2=\"6\"/></svg> ";
-    out += label;
-    out += "</li>";
+    AppendLegendItem(out, 20, std::string("<line class=\"") + line + "\" x1=\"1\" y1=\"6\" x2=\"19\" y2=\"6\"/>", label);
 }
 
 }  // namespace

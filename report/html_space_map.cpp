@@ -78,11 +78,7 @@ std::string ShownPercent(const TextStyle& style, double percent) {
 }
 
 void AppendSwatch(std::string& out, const std::string& colour, std::string_view label) {
-    out += "<li><svg width=\"12\" height=\"12\" aria-hidden=\"true\"><rect width=\"12\" height=\"12\" fill=\"";
-    out += colour;
-    out += "\"/></svg> ";
-    out += label;
-    out += "</li>";
+    AppendLegendItem(out, 12, "<rect width=\"12\" height=\"12\" fill=\"" + colour + "\"/>", label);
 }
 
 }  // namespace

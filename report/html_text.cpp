@@ -82,4 +82,14 @@ std::string HtmlText(std::string_view text) {
     return out;
 }
 
+void AppendLegendItem(std::string& out, int width, std::string_view shape, std::string_view label) {
+    out += "<li><svg width=\"";
+    out += std::to_string(width);
+    out += "\" height=\"12\" aria-hidden=\"true\">";
+    out += shape;
+    out += "</svg> ";
+    out += label;
+    out += "</li>";
+}
+
 }  // namespace quillory

@@ -11,4 +11,8 @@ namespace quillory {
 void AppendHtmlText(std::string& out, std::string_view text);
 std::string HtmlText(std::string_view text);
 
+// One item of a picture's legend: a small SVG of the given width holding shape
+// (markup of the program's own), then label.
+void AppendLegendItem(std::string& out, int width, std::string_view shape, std::string_view label);
+
 }  // namespace quillory
