@@ -6,6 +6,7 @@
 #   bench/run.sh [--large | --huge] [--cold]
 #   bench/run.sh --threads [--large | --tiny] [--cold]
 #   bench/run.sh --slow
+#   bench/run.sh --peers [--large]
 #   bench/run.sh --clean
 #
 # --large: 1,600,000 entries; --huge: 10,000,000 entries in about 35,000
@@ -22,6 +23,10 @@
 # installed if missing) over a 30,000-entry tree, every lookup, getattr and readdir
 # a millisecond late (BENCH_SLOW_DELAY_US), and compares Directory Size with the
 # default threads against one thread, side by side.
+# --peers times, side by side, File Listing, Directory Size detailed, Large Files
+# and Time Range on one walk thread against the bare walk (CPU ratios), and File
+# Listing and Directory Size with the default threads against find -printf and
+# ncdu -o (wall ratios).
 # --clean removes every tree the benchmark built and exits.
 # Environment: BENCH_BUILD (build directory, default ../build-bench beside the
 # repository), BENCH_RUNS (runs per command, default 3), BENCH_TREE (tree root,
@@ -37,11 +42,13 @@ size=default
 cold=0
 threads=0
 slow=0
+peers=0
 for arg in "$@"; do
   case "$arg" in
     --large) size=large ;;
     --tiny) size=tiny ;;
     --threads) threads=1 ;;
+    --peers) peers=1 ;;
     --huge) size=huge ;;
     --cold) cold=1 ;;
     --slow) slow=1; size=slow ;;
@@ -52,7 +59,7 @@ for arg in "$@"; do
       done
       echo "removed the benchmark trees under /tmp"
       exit 0 ;;
-    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument '$arg' (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -76,6 +83,8 @@ case $size in
   slow) tree=${BENCH_TREE:-/tmp/quillory-bench-slow}; tree_args=(--entries 30000); flat_files=0 ;;
   *) tree=${BENCH_TREE:-/tmp/quillory-bench-tree} ;;
 esac
+# The side-by-side tables use only the tree.
+if (( threads || peers )); then flat_files=0; fi
 if [[ -n ${BENCH_ENTRIES:-} ]]; then
   tree_args=(--entries "$BENCH_ENTRIES")
 fi
@@ -242,6 +251,30 @@ if (( slow )); then
   side "1 thread=$(q DS 1 ReportType=D)" "default=$(q DS default ReportType=D)" \
        "64 threads=$(q DS 64 ReportType=D)" "bare walk=$work/bare_walk $qbase" \
        "bare walk, $((4 * cores)) threads, no order=$work/bare_walk_parallel $qbase $((4 * cores))"
+  printf '\nload average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
+
+if (( peers )); then
+  (( have_ncdu )) || { echo "run.sh: --peers needs ncdu" >&2; exit 1; }
+  step "one thread against the bare walk, and the peers, side by side ($runs rounds)"
+  printf '\nOne thread against the bare walk; the default against the peers: %s, %s entries, warm; %s rounds, medians; load average before: %s\n\n' \
+    "$tree" "$(group "$entries")" "$runs" "$load_before"
+  since=$(date -d '365 days ago' +%Y%m%d%H%M) until=$(date +%Y%m%d%H%M)
+  # shellcheck disable=SC2016
+  side --reference "bare walk" \
+       --ratio "File Listing, default/find" --ratio "Directory Size, default/ncdu" \
+       "bare walk=$work/bare_walk $tree" \
+       "File Listing, 1 thread=$(q FL 1 "${ALL[@]}")" \
+       "Directory Size, 1 thread=$(q DS 1 ReportType=D)" \
+       "Large Files, 1 thread=$(q LF 1 FileSize=1000000 "${ALL[@]}")" \
+       "Time Range, 1 thread=$(q TR 1 "${ALL[@]}" DateFrom="$since" DateTo="$until")" \
+       "File Listing, default=$(q FL default "${ALL[@]}")" \
+       "Directory Size, default=$(q DS default ReportType=D)" \
+       "find=find $tree -printf '%s %p\n'" \
+       "ncdu=ncdu -0 -o /dev/null $tree"
+  printf '\nTargets: File Listing, 1 thread, CPU <= 1.3 x the bare walk; Directory Size, Large Files, Time Range <= 1.15 x;\n'
+  printf 'File Listing, default, wall <= 0.8 x find; Directory Size, default, wall <= 0.7 x ncdu.\n'
   printf '\nload average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
   exit 0
 fi
