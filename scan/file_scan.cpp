@@ -244,6 +244,54 @@ struct FileItemOrder {
         return 0;
     }
 
+    // What two words of a record tell of its place within its group: the kind stage,
+    // the key (a name, extension or owner by its first folded bytes), then the first
+    // bytes of the name, which break ties of every other key.
+    struct Keys {
+        uint64_t First, Second;
+        uint32_t Stage, Index;
+    };
+    static uint64_t Ascending(FileTime t) { return static_cast<uint64_t>(t) ^ (uint64_t(1) << 63); }
+
+    Keys KeysOf(const uint64_t* w, uint32_t index) const {
+        Keys k{0, 0, 0, index};
+        if (kindStage) k.Stage = FlagsOf(w[FileScan::kNameWord]) & FileItem::kDirectory ? 0 : 1;
+        const std::string_view name = Name(w);
+        // A text shorter than eight bytes is whole in its prefix, so equal prefixes
+        // are equal texts and the name may break the tie; a longer one's tie goes on
+        // to the whole comparison.
+        const auto byText = [&](std::string_view text) {
+            k.First = FoldedPrefix(text, 0);
+            k.Second = text.size() < 8 ? FoldedPrefix(name, 0) : 0;
+            return k;
+        };
+        switch (key) {
+        case SortKey::Name:
+            k.First = FoldedPrefix(name, 0);
+            k.Second = FoldedPrefix(name, 8);
+            return k;
+        case SortKey::Type: return byText(Extension(w));
+        case SortKey::Owner: return byText(scan.owners_[Owner(w)]);
+        case SortKey::DateModified: k.First = Ascending(Time(w, FileScan::kModified)); break;
+        case SortKey::Size: k.First = w[FileScan::kSizeWord]; break;
+        case SortKey::DateCreated: k.First = Ascending(Time(w, FileScan::kCreated)); break;
+        case SortKey::DateAccessed: k.First = Ascending(Time(w, FileScan::kAccessed)); break;
+        case SortKey::NotSorted: break;
+        }
+        k.Second = FoldedPrefix(name, 0);
+        return k;
+    }
+
+    // The order of two records (a and b) from their keys, which decide wherever they
+    // differ; the whole comparison where they do not. Only a name key is descending
+    // in Second: for the others Second is the name, which always ascends.
+    bool Less(const Keys& x, const Keys& y, const uint64_t* a, const uint64_t* b) const {
+        if (x.Stage != y.Stage) return x.Stage < y.Stage;
+        if (x.First != y.First) return (x.First < y.First) != descending;
+        if (x.Second != y.Second) return (x.Second < y.Second) != (descending && key == SortKey::Name);
+        return (*this)(a, b);
+    }
+
     bool operator()(const uint64_t* a, const uint64_t* b) const {
         if (directoryRank && Directory(a) != Directory(b)) {
             uint32_t ra = (*directoryRank)[Directory(a)], rb = (*directoryRank)[Directory(b)];
@@ -266,7 +314,14 @@ struct FileItemOrder {
 // The records sorted in place as values of their own size. Grouped by directory,
 // each record is first moved straight to its group's place (the groups' order is
 // known), and then each group is sorted alone: the comparisons stay within groups,
-// whose records and names lie close together in memory.
+// whose records and names lie close together in memory. Ungrouped, all records are
+// one group.
+//
+// A group of up to kKeyedGroup records is sorted as keys of two words each (the
+// first bytes of the names, or the size or time and then the name) and then moved
+// into that order; only records whose keys tie are compared whole. Larger groups
+// (one folder of millions of files) are sorted in place, so the sort never takes
+// memory in proportion to the items.
 template <size_t Stride>
 void FileScan::SortRecords(const FileItemOrder& order) {
     struct Record {
@@ -274,9 +329,27 @@ void FileScan::SortRecords(const FileItemOrder& order) {
     };
     static_assert(sizeof(Record) == Stride * sizeof(uint64_t));
     auto* first = reinterpret_cast<Record*>(records_.begin());
-    const auto less = [&order](const Record& a, const Record& b) { return order(a.Words, b.Words); };
+    constexpr size_t kKeyedGroup = size_t(1) << 16;
+    std::vector<FileItemOrder::Keys> keys;
+    std::vector<Record> moved;
+    const auto sortGroup = [&](size_t begin, size_t end) {
+        Record* group = first + begin;
+        const size_t n = end - begin;
+        if (n < 2) return;
+        if (n > kKeyedGroup) {
+            std::sort(group, group + n, [&order](const Record& a, const Record& b) { return order(a.Words, b.Words); });
+            return;
+        }
+        keys.resize(n);
+        for (size_t i = 0; i < n; ++i) keys[i] = order.KeysOf(group[i].Words, static_cast<uint32_t>(i));
+        std::sort(keys.begin(), keys.end(), [&order, group](const FileItemOrder::Keys& a, const FileItemOrder::Keys& b) {
+            return order.Less(a, b, group[a.Index].Words, group[b.Index].Words);
+        });
+        moved.assign(group, group + n);
+        for (size_t i = 0; i < n; ++i) group[i] = moved[keys[i].Index];
+    };
     if (!order.directoryRank) {
-        std::sort(first, first + itemCount_, less);
+        sortGroup(0, itemCount_);
         return;
     }
     const std::vector<uint32_t>& rank = *order.directoryRank;
@@ -296,7 +369,7 @@ void FileScan::SortRecords(const FileItemOrder& order) {
             else
                 std::swap(record, first[next[h]++]);
         }
-        std::sort(first + begin, first + end[g], less);
+        sortGroup(begin, end[g]);
     }
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,28 @@ int CiCompare(std::string_view a, std::string_view b);
 
 // One byte (0-255) as CiCompare folds it.
 inline int FoldCase(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// Eight bytes of text from `from`, folded, first byte highest, zero past the end.
+// No name or owner holds a zero byte, so where the prefixes of two texts differ
+// they order the texts as CiCompare does; equal prefixes tell nothing.
+inline uint64_t FoldedPrefix(std::string_view text, size_t from) {
+    if (from + 8 <= text.size()) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + from, 8);
+        // A-Z gain 0x20, all eight bytes at once; bytes above 0x7F stay.
+        constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+        const uint64_t low = w & (0x7f * kEveryByte);
+        const uint64_t upper = (low + (0x80 - 'A') * kEveryByte) & ~(low + (0x80 - 'Z' - 1) * kEveryByte) & ~w &
+                               (0x80 * kEveryByte);
+        w |= upper >> 2;
+        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+        return w;
+    }
+    uint64_t prefix = 0;
+    for (size_t i = from; i < from + 8; ++i)
+        prefix = prefix << 8 | (i < text.size() ? static_cast<uint64_t>(FoldCase(static_cast<unsigned char>(text[i]))) : 0);
+    return prefix;
+}
 
 // Visits every node of a tree kept as parent and name (count nodes, node 0 the base;
 // parentOf(0) and nameOf(0) are not asked) in the order CiCompare gives their paths

@@ -1,5 +1,7 @@
 // The order of items: directory groups, directories first, key and order, name tie-break.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/report_context.h"
 #include "scan/directory_size_scan.h"
@@ -54,6 +56,29 @@ TEST(CiCompare, AgreesWithAByteByByteFoldAcrossWordBoundaries) {
             for (size_t i = next() % 10; i > 0; --i) b += alphabet[next() % alphabet.size()];
             ASSERT_EQ(sign(CiCompare(a, b)), reference(a, b)) << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
             ASSERT_EQ(sign(CiCompare(b, a)), reference(b, a));
+        }
+    }
+}
+
+TEST(FoldedPrefix, FoldsEveryByteInEveryPlaceAsTheByteByByteFold) {
+    // Texts long enough for a whole word at `from` and shorter, each byte value in
+    // each place, beside letters of both cases.
+    const auto reference = [](std::string_view text, size_t from) {
+        uint64_t prefix = 0;
+        for (size_t i = from; i < from + 8; ++i)
+            prefix = prefix << 8 | (i < text.size() ? FoldCase(static_cast<unsigned char>(text[i])) : 0);
+        return prefix;
+    };
+    for (size_t length = 0; length <= 17; ++length) {
+        for (size_t from : {size_t(0), size_t(8)}) {
+            for (size_t place = 0; place < length; ++place) {
+                std::string text;
+                for (size_t i = 0; i < length; ++i) text += "aZ"[i % 2];
+                for (int byte = 1; byte < 256; ++byte) {
+                    text[place] = static_cast<char>(byte);
+                    ASSERT_EQ(FoldedPrefix(text, from), reference(text, from)) << length << " " << from << " " << place << " " << byte;
+                }
+            }
         }
     }
 }
@@ -169,6 +194,136 @@ TEST(FileListingGroups, EveryItemInPathThenNameOrderAndTiesInWalkOrder) {
         }
         for (size_t i = 0; i < got.size(); ++i)
             EXPECT_EQ(got[i].dir + "|" + got[i].name, want[i].dir + "|" + want[i].name) << "at " << i;
+    }
+}
+
+// The order the rules give, from each item's own facts: its directory's text
+// (when grouped), directories first, the key in the order asked, the name A to Z
+// for every other key, and items equal in all of these in the order walked.
+std::vector<std::string> RuleOrder(const FileScan& walked, SortKey key, SortOrder order, bool grouped) {
+    struct Item {
+        std::string dir, name, ext, owner;
+        bool isDirectory;
+        uint64_t size;
+        FileTime times[3];
+    };
+    std::vector<Item> items;
+    for (int64_t i = 0; i < walked.GetItemCount(); ++i) {
+        const FileItem f = walked.Item(i);
+        items.push_back({walked.GetItemDirectory(i), std::string(walked.GetItemName(i)),
+                         std::string(walked.GetItemExtension(i)), walked.GetItemOwner(i), f.Has(FileItem::kDirectory),
+                         walked.GetItemSize(i), {f.DateModified, f.DateCreated, f.DateAccessed}});
+    }
+    const auto sign = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
+    const auto keyCompare = [&](const Item& x, const Item& y) {
+        switch (key) {
+        case SortKey::Name: return CiCompare(x.name, y.name);
+        case SortKey::Type: return CiCompare(x.ext, y.ext);
+        case SortKey::DateModified: return sign(x.times[0], y.times[0]);
+        case SortKey::Size: return sign(x.size, y.size);
+        case SortKey::DateCreated: return sign(x.times[1], y.times[1]);
+        case SortKey::DateAccessed: return sign(x.times[2], y.times[2]);
+        case SortKey::Owner: return CiCompare(x.owner, y.owner);
+        case SortKey::NotSorted: break;
+        }
+        return 0;
+    };
+    std::stable_sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+        if (int c = grouped ? CiCompare(x.dir, y.dir) : 0; c != 0) return c < 0;
+        if (x.isDirectory != y.isDirectory) return x.isDirectory;
+        if (int c = order == SortOrder::Descending ? keyCompare(y, x) : keyCompare(x, y); c != 0) return c < 0;
+        return key != SortKey::Name && CiCompare(x.name, y.name) < 0;
+    });
+    std::vector<std::string> names;
+    for (const Item& i : items) names.push_back(i.dir + "|" + i.name);
+    return names;
+}
+
+std::vector<std::string> PlacedOrder(const FileScan& scan) {
+    std::vector<std::string> names;
+    for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.push_back(scan.GetItemDirectory(i) + "|" + std::string(scan.GetItemName(i)));
+    return names;
+}
+
+TEST(FileListingKeys, EveryKeyFollowsTheRulesWhereNamesShareLongBeginnings) {
+    // Names alike in their first eight or sixteen bytes but for case, names that
+    // begin others, case twins, extensions of eight bytes and more, bytes above
+    // 0x7F; sizes and times that tie, so the name and then the walk decide.
+    TempTree tree;
+    const char* names[] = {"report_2026_summary_A.txt", "REPORT_2026_summary_b.txt", "report_2026_summarY.txt",
+                           "report_2026_summary", "abcdefgh", "abcdefghi", "abcdefg", "ABCDEFGH", "x.longextension",
+                           "y.LONGEXTENSION", "z.longextensioN2", "w.longext", "v.longexu", "a.txt", "B.TXT", "c.Txt",
+                           "\xc3\xa9t\xc3\xa9", "zeta", "Zeta", "_", "0"};
+    int n = 0;
+    for (const char* name : names) {
+        for (const char* dir : {"", "Sub_directory_with_long_name/", "sub_directory_with_long_namE2/"}) {
+            const std::string path = std::string(dir) + name;
+            tree.File(path, (n % 3) * 100, 1700000000 + (n % 4) * 60);
+            tree.Times(path, 1700000000 + (n % 4) * 60, 1710000000 + (n % 2) * 60);
+            // Owners differ where the tests may give files away.
+            if (geteuid() == 0) {
+                const uid_t owners[] = {0, 1, 2, 65534};
+                EXPECT_EQ(lchown((tree.Root() + "/" + path).c_str(), owners[n % 4], 0), 0);
+            }
+            ++n;
+        }
+    }
+    // Reading a directory moves its access time unless that lies ahead of now.
+    const int64_t ahead = time(nullptr) + 2 * 86400;
+    tree.Times("Sub_directory_with_long_name", 1700000000, ahead).Times("sub_directory_with_long_namE2", 1700000000, ahead + 60);
+    OwnedReportContext own;
+    auto& o = own.Options.FileListing;
+    o.BaseDirectory = tree.Root();
+    o.IncludeSubdirectories = true;
+    o.ShowDirectories = true;
+    o.OutputDateCreated = o.OutputDateAccessed = o.OutputOwner = true;
+    o.SortBy = SortKey::NotSorted;
+    FileListingScan walked(own.Context);
+    walked.Scan();
+    ASSERT_EQ(walked.GetItemCount(), std::size(names) * 3 + 2);
+    for (bool grouped : {true, false}) {
+        own.Options.General.DontGroupByDirectory = !grouped;
+        for (SortKey key : {SortKey::Name, SortKey::Type, SortKey::DateModified, SortKey::Size, SortKey::DateCreated,
+                            SortKey::DateAccessed, SortKey::Owner}) {
+            for (SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+                o.SortBy = key;
+                o.SortOrder = order;
+                FileListingScan sorted(own.Context);
+                sorted.Scan();
+                EXPECT_EQ(PlacedOrder(sorted), RuleOrder(walked, key, order, grouped))
+                    << "key " << static_cast<int>(key) << ", order " << static_cast<int>(order) << ", grouped " << grouped;
+            }
+        }
+    }
+}
+
+TEST(FileListingKeys, AFolderOfVeryManyFilesFollowsTheRulesToo) {
+    // Past some tens of thousands of items a folder is sorted in place rather than
+    // by keys: the same order either way.
+    TempTree tree;
+    const int files = 70000;
+    for (int i = 0; i < files; ++i) {
+        // Three stems that share their first eight bytes, in both cases.
+        static const char* stems[] = {"document_", "DOCUMENT_", "documents"};
+        const std::string path = tree.Root() + "/" + stems[i % 3] + std::to_string((i * 7919) % files);
+        const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << path;
+        if (i % 5 == 0) ASSERT_EQ(ftruncate(fd, i % 11), 0);
+        close(fd);
+    }
+    OwnedReportContext own;
+    auto& o = own.Options.FileListing;
+    o.BaseDirectory = tree.Root();
+    o.SortBy = SortKey::NotSorted;
+    FileListingScan walked(own.Context);
+    walked.Scan();
+    ASSERT_EQ(walked.GetItemCount(), files);
+    for (auto [key, order] : {std::pair{SortKey::Name, SortOrder::Descending}, std::pair{SortKey::Size, SortOrder::Ascending}}) {
+        o.SortBy = key;
+        o.SortOrder = order;
+        FileListingScan sorted(own.Context);
+        sorted.Scan();
+        EXPECT_EQ(PlacedOrder(sorted), RuleOrder(walked, key, order, true)) << static_cast<int>(key);
     }
 }
 
