@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace quillory {
@@ -18,6 +20,11 @@ inline size_t TextCells(std::string_view text) {
         if (lead < 0x80) {
             ++i;
             ++cells;
+            // Most text is ASCII: eight bytes at a time while no byte has its top bit.
+            for (uint64_t w; i + 8 <= text.size(); i += 8, cells += 8) {
+                std::memcpy(&w, text.data() + i, 8);
+                if (w & 0x8080808080808080ull) break;
+            }
             continue;
         }
         size_t length = 1;

@@ -35,18 +35,22 @@ constexpr size_t kMaxGroupedBytes = 1 + 20 + 6 * kMaxSeparatorBytes;
 char* GroupDigitsBackwards(char* end, std::string_view separator, uint64_t magnitude, bool negative, size_t& cells) {
     const size_t separatorCells = TextCells(separator);
     char* p = end;
-    int inGroup = 0;
     cells = 0;
+    // Three digits and a separator at a time, then the leading group.
+    while (magnitude >= 1000) {
+        const auto group = static_cast<unsigned>(magnitude % 1000);
+        magnitude /= 1000;
+        p -= 3;
+        p[0] = static_cast<char>('0' + group / 100);
+        p[1] = static_cast<char>('0' + group / 10 % 10);
+        p[2] = static_cast<char>('0' + group % 10);
+        p -= separator.size();
+        std::copy(separator.begin(), separator.end(), p);
+        cells += 3 + separatorCells;
+    }
     do {
-        if (inGroup == 3) {
-            p -= separator.size();
-            std::copy(separator.begin(), separator.end(), p);
-            cells += separatorCells;
-            inGroup = 0;
-        }
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
-        ++inGroup;
         ++cells;
     } while (magnitude != 0);
     if (negative) {

@@ -13,24 +13,7 @@ size_t ExtensionStart(std::string_view name) {
     return dot == std::string_view::npos ? name.size() : dot + 1;
 }
 
-namespace {
-
-// The name word: offset (42 bits), length and extension start (8 bits each: no
-// name exceeds NAME_MAX), flags (6 bits).
-constexpr unsigned kFlagBits = 6, kExtensionShift = 6, kLengthShift = 14, kOffsetShift = 22;
-constexpr uint64_t kMaxNameOffset = (uint64_t(1) << (64 - kOffsetShift)) - 1;
-
-uint64_t NameWord(uint64_t offset, size_t length, size_t extensionStart, uint8_t flags) {
-    if (offset > kMaxNameOffset) throw std::bad_alloc();
-    return offset << kOffsetShift | uint64_t(length & 0xff) << kLengthShift |
-           uint64_t(extensionStart & 0xff) << kExtensionShift | (flags & ((1u << kFlagBits) - 1));
-}
-uint64_t OffsetOf(uint64_t word) { return word >> kOffsetShift; }
-size_t LengthOf(uint64_t word) { return (word >> kLengthShift) & 0xff; }
-size_t ExtensionOf(uint64_t word) { return (word >> kExtensionShift) & 0xff; }
-uint8_t FlagsOf(uint64_t word) { return word & ((1u << kFlagBits) - 1); }
-
-}  // namespace
+using namespace name_word;
 
 FileScan::FileScan(ReportContext& context, ReportKind kind, bool hasEntryKind)
     : ScanBase(context, context.Options.Common(kind).BaseDirectory, context.Options.Common(kind).OutputOwner),
@@ -179,22 +162,6 @@ void FileScan::AddItem(const WalkDirectory& dir, const WalkEntry& entry, const E
 
 std::string_view FileScan::NameOfWords(const uint64_t* words) const {
     return {names_.data() + OffsetOf(words[kNameWord]), LengthOf(words[kNameWord])};
-}
-
-FileItem FileScan::Item(int64_t i) const {
-    const uint64_t* words = Words(i);
-    FileItem item;
-    item.Size = words[kSizeWord];
-    item.DateModified = TimeOfWords(words, kModified);
-    item.DateCreated = TimeOfWords(words, kCreated);
-    item.DateAccessed = TimeOfWords(words, kAccessed);
-    item.NameOffset = OffsetOf(words[kNameWord]);
-    item.NameLength = static_cast<uint16_t>(LengthOf(words[kNameWord]));
-    item.ExtensionStart = static_cast<uint16_t>(ExtensionOf(words[kNameWord]));
-    item.Flags = FlagsOf(words[kNameWord]);
-    item.DirectoryIndex = static_cast<uint32_t>(words[kPlaceWord] & 0xffffffff);
-    item.OwnerIndex = static_cast<uint32_t>(words[kPlaceWord] >> 32);
-    return item;
 }
 
 std::string_view FileScan::GetItemName(int64_t i) const { return NameOfWords(Words(i)); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,23 @@ namespace quillory {
 
 struct FileItemOrder;
 
+// The name word of an item's record: offset (42 bits), length and extension start
+// (8 bits each: no name exceeds NAME_MAX), flags (6 bits).
+namespace name_word {
+constexpr unsigned kFlagBits = 6, kExtensionShift = 6, kLengthShift = 14, kOffsetShift = 22;
+constexpr uint64_t kMaxNameOffset = (uint64_t(1) << (64 - kOffsetShift)) - 1;
+
+inline uint64_t NameWord(uint64_t offset, size_t length, size_t extensionStart, uint8_t flags) {
+    if (offset > kMaxNameOffset) throw std::bad_alloc();
+    return offset << kOffsetShift | uint64_t(length & 0xff) << kLengthShift |
+           uint64_t(extensionStart & 0xff) << kExtensionShift | (flags & ((1u << kFlagBits) - 1));
+}
+inline uint64_t OffsetOf(uint64_t word) { return word >> kOffsetShift; }
+inline size_t LengthOf(uint64_t word) { return (word >> kLengthShift) & 0xff; }
+inline size_t ExtensionOf(uint64_t word) { return (word >> kExtensionShift) & 0xff; }
+inline uint8_t FlagsOf(uint64_t word) { return word & ((1u << kFlagBits) - 1); }
+}  // namespace name_word
+
 class FileScan : public ScanBase, private TreeWalkClient {
 public:
     int64_t GetItemCount() const { return static_cast<int64_t>(itemCount_); }
@@ -27,7 +45,23 @@ public:
     // The kind's records carry "F"/"D" (File Listing, Time Range).
     bool HasEntryKind() const { return hasEntryKind_; }
 
-    FileItem Item(int64_t i) const;
+    // Inline, so that a writer reading one field of an item reads only that one.
+    FileItem Item(int64_t i) const {
+        using namespace name_word;
+        const uint64_t* words = Words(i);
+        FileItem item;
+        item.Size = words[kSizeWord];
+        item.DateModified = TimeOfWords(words, kModified);
+        item.DateCreated = TimeOfWords(words, kCreated);
+        item.DateAccessed = TimeOfWords(words, kAccessed);
+        item.NameOffset = OffsetOf(words[kNameWord]);
+        item.NameLength = static_cast<uint16_t>(LengthOf(words[kNameWord]));
+        item.ExtensionStart = static_cast<uint16_t>(ExtensionOf(words[kNameWord]));
+        item.Flags = FlagsOf(words[kNameWord]);
+        item.DirectoryIndex = static_cast<uint32_t>(words[kPlaceWord] & 0xffffffff);
+        item.OwnerIndex = static_cast<uint32_t>(words[kPlaceWord] >> 32);
+        return item;
+    }
     std::string_view GetItemName(int64_t i) const;
     std::string_view GetItemExtension(int64_t i) const;
     // The item's directory as the walk spells it; valid until the next call.

@@ -40,6 +40,9 @@ TEST_F(NumberFormat, GroupsDigitsWithTheThousandsSeparator) {
         {",", 999, "999"},
         {",", 1000, "1,000"},
         {",", 1234567, "1,234,567"},
+        {",", 1000001, "1,000,001"},
+        {",", 10010100, "10,010,100"},
+        {"", 1234567, "1234567"},
         {",", -999, "-999"},
         {",", -1000, "-1,000"},
         {",", -1234567, "-1,234,567"},
@@ -493,6 +496,17 @@ TEST_F(PathWidth, TextCellsCountsCodePoints) {
     EXPECT_EQ(TextCells("caf\xE9"), 4u);             // Latin-1 byte
     EXPECT_EQ(TextCells("\x80\x80"), 2u);            // stray continuation bytes
     EXPECT_EQ(TextCells("a\xE6\x97"), 3u);           // sequence cut short
+    // Runs of ASCII longer than a word, with a sequence or a stray byte at every
+    // place around the word's end.
+    for (size_t before = 0; before <= 18; ++before) {
+        for (size_t after : {size_t(0), size_t(1), size_t(9)}) {
+            const std::string ascii(before, 'a'), tail(after, 'z');
+            EXPECT_EQ(TextCells(ascii + "\xC3\xA9" + tail), before + 1 + after) << before << " " << after;
+            EXPECT_EQ(TextCells(ascii + "\xE6\x97\xA5" + tail), before + 1 + after) << before << " " << after;
+            EXPECT_EQ(TextCells(ascii + "\x80" + tail), before + 1 + after) << before << " " << after;
+            EXPECT_EQ(TextCells(ascii + "\xE6\x97"), before + 2) << before;
+        }
+    }
 }
 
 // The function is named in full: the suite's name stands for its fixture here.
