@@ -298,7 +298,6 @@ void FileScan::SortRecords(const FileItemOrder& order) {
     auto* first = reinterpret_cast<Record*>(records_.begin());
     constexpr size_t kKeyedGroup = size_t(1) << 16;
     std::vector<FileItemOrder::Keys> keys;
-    std::vector<Record> moved;
     const auto sortGroup = [&](size_t begin, size_t end) {
         Record* group = first + begin;
         const size_t n = end - begin;
@@ -312,8 +311,20 @@ void FileScan::SortRecords(const FileItemOrder& order) {
         std::sort(keys.begin(), keys.end(), [&order, group](const FileItemOrder::Keys& a, const FileItemOrder::Keys& b) {
             return order.Less(a, b, group[a.Index].Words, group[b.Index].Words);
         });
-        moved.assign(group, group + n);
-        for (size_t i = 0; i < n; ++i) group[i] = moved[keys[i].Index];
+        // Place i takes the record keys[i] came from: each cycle of the permutation
+        // is followed once, with one record held aside.
+        for (size_t i = 0; i < n; ++i) {
+            if (keys[i].Index == i) continue;
+            const Record held = group[i];
+            size_t j = i;
+            for (size_t from = keys[j].Index; from != i; from = keys[j].Index) {
+                group[j] = group[from];
+                keys[j].Index = static_cast<uint32_t>(j);
+                j = from;
+            }
+            group[j] = held;
+            keys[j].Index = static_cast<uint32_t>(j);
+        }
     };
     if (!order.directoryRank) {
         sortGroup(0, itemCount_);
