@@ -25,11 +25,18 @@ std::string EscapeControls(std::string_view text) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-    // Names almost never hold a control byte: a word at a time until one might.
+    // Names almost never hold a control byte: a word at a time until one might,
+    // the last word overlapping the one before.
     size_t i = 0;
     for (uint64_t w; i + 8 <= text.size(); i += 8) {
         std::memcpy(&w, text.data() + i, 8);
         if (HasControl(w)) break;
+    }
+    // Past every whole word without a control byte, fewer than eight bytes are left.
+    if (i + 8 > text.size() && i < text.size() && text.size() >= 8) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + text.size() - 8, 8);
+        if (!HasControl(w)) i = text.size();
     }
     while (i < text.size() && !IsControl(static_cast<unsigned char>(text[i]))) ++i;
     out.append(text.substr(0, i));

@@ -44,8 +44,12 @@ char* GroupDigitsBackwards(char* end, std::string_view separator, uint64_t magni
         p[0] = static_cast<char>('0' + group / 100);
         p[1] = static_cast<char>('0' + group / 10 % 10);
         p[2] = static_cast<char>('0' + group % 10);
-        p -= separator.size();
-        std::copy(separator.begin(), separator.end(), p);
+        if (separator.size() == 1) {
+            *--p = separator[0];
+        } else {
+            p -= separator.size();
+            std::copy(separator.begin(), separator.end(), p);
+        }
         cells += 3 + separatorCells;
     }
     do {
@@ -73,11 +77,22 @@ void AppendGrouped(std::string& out, std::string_view separator, uint64_t magnit
         AppendRightJustified(out, digits, width);
         return;
     }
-    char buffer[kMaxGroupedBytes];
+    // The blanks of a column's width go in front of the digits in the same buffer,
+    // so that the cell is appended at once.
+    constexpr size_t kPadRoom = 64;
+    char buffer[kPadRoom + kMaxGroupedBytes];
     char* const end = buffer + sizeof buffer;
     size_t cells = 0;
-    const char* begin = GroupDigitsBackwards(end, separator, magnitude, negative, cells);
-    if (cells < width) AppendBlanks(out, width - cells);
+    char* begin = GroupDigitsBackwards(end, separator, magnitude, negative, cells);
+    if (cells < width) {
+        const size_t pad = width - cells;
+        if (pad <= kPadRoom) {
+            begin -= pad;
+            std::fill(begin, begin + pad, ' ');
+        } else {
+            AppendBlanks(out, pad);
+        }
+    }
     out.append(begin, static_cast<size_t>(end - begin));
 }
 
@@ -253,10 +268,10 @@ void DayCache::AppendCell(std::string& out, int64_t seconds, DateFormat format) 
     Table::Day(&slot)[2] = table_->Days[static_cast<size_t>(utcDay) % Table::kSlots];
     for (const Table::Day& day : slot) {
         if (seconds >= day.Start && seconds < day.End) {
-            const size_t at = out.size();
-            out.resize(at + kTimeCellLength);
-            std::copy(day.Date, day.Date + kDatePartLength, &out[at]);
-            PutTimeOfDay(&out[at + kDatePartLength], seconds - day.Start);
+            char cell[kTimeCellLength];
+            std::copy(day.Date, day.Date + kDatePartLength, cell);
+            PutTimeOfDay(cell + kDatePartLength, seconds - day.Start);
+            out.append(cell, kTimeCellLength);
             return;
         }
     }

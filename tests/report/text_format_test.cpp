@@ -378,17 +378,21 @@ TEST(Escape, ControlBytesAreEscapedWhereverTheyStand) {
     const std::vector<Case> cases = {{'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\x01', "\\x01"},
                                      {'\x1b', "\\x1b"}, {'\x1f', "\\x1f"}, {'\x7f', "\\x7f"}};
     // Bytes beside the control range, and high bytes, pass unchanged.
-    const std::string plain = "ab \x7e\x80\xff\xc3\xa9xyz0123456789";
-    EXPECT_EQ(EscapeControls(plain), plain);
-    for (const Case& c : cases) {
-        for (size_t at = 0; at <= plain.size(); ++at) {
-            std::string name = plain;
-            name.insert(at, 1, c.byte);
-            const std::string expected = plain.substr(0, at) + c.escaped + plain.substr(at);
-            EXPECT_EQ(EscapeControls(name), expected) << at;
-            std::string cell = "=";
-            AppendTabTextCell(cell, name);
-            EXPECT_EQ(cell, "=" + expected) << at;
+    const std::string whole = "ab \x7e\x80\xff\xc3\xa9xyz0123456789";
+    EXPECT_EQ(EscapeControls(whole), whole);
+    // Names of every length up to past two words, a control byte in every place.
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        const std::string plain = whole.substr(0, length);
+        for (const Case& c : cases) {
+            for (size_t at = 0; at <= plain.size(); ++at) {
+                std::string name = plain;
+                name.insert(at, 1, c.byte);
+                const std::string expected = plain.substr(0, at) + c.escaped + plain.substr(at);
+                EXPECT_EQ(EscapeControls(name), expected) << at;
+                std::string cell = "=";
+                AppendTabTextCell(cell, name);
+                EXPECT_EQ(cell, "=" + expected) << at;
+            }
         }
     }
     EXPECT_EQ(TabTextCell("=1+2"), "'=1+2");
