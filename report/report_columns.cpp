@@ -59,12 +59,7 @@ void ReportColumns::WriteLine(ReportOutput& out, int64_t index, bool regular) co
     out.CloseLine();
 }
 
-namespace {
-
-// A column is never narrower than its title.
 size_t AtLeastTitle(size_t width, const ColumnHeading& heading) { return std::max(width, TextCells(heading.Title)); }
-
-}  // namespace
 
 std::string Dashes(size_t width) { return std::string(std::min<size_t>(width, 200), '-'); }
 
@@ -85,22 +80,6 @@ ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, 
     return {LeftJustify(heading.Title, width), Dashes(width), false, heading.TabPlace, heading.TabTitle,
             [cell = LeftJustify(computer, width)](CellLine& line, int64_t) { line.Add(cell); },
             [cell = TabTextCell(computer)](CellLine& line, int64_t) { line.Add(cell); }, heading.Shown};
-}
-
-ReportColumns::Column DateColumn(const TextStyle& style, const ColumnHeading& heading,
-                                 std::function<FileTime(int64_t)> time) {
-    auto cell = [s = &style, time](CellLine& line, int64_t i) { AppendFileTime(line.Next(), *s, time(i)); };
-    return {LeftJustify(heading.Title, 16), Dashes(16), false, heading.TabPlace, heading.TabTitle, cell, cell,
-            heading.Shown};
-}
-
-ReportColumns::Column NumberColumn(const TextStyle& style, const ColumnHeading& heading, size_t width,
-                                   std::function<uint64_t(int64_t)> number) {
-    width = AtLeastTitle(width, heading);
-    return {RightJustify(heading.Title, width), Dashes(width), false, heading.TabPlace, heading.TabTitle,
-            [s = &style, number, width](CellLine& line, int64_t i) { AppendUnsignedCount(line.Next(), *s, number(i), width); },
-            [s = &style, number](CellLine& line, int64_t i) { AppendUnsignedCount(line.Next(), *s, number(i)); },
-            heading.Shown};
 }
 
 ReportColumns::Column CompressionRatioColumn(const ColumnHeading& heading, std::function<double(int64_t)> ratio) {

@@ -106,11 +106,27 @@ std::string Dashes(size_t width);
 ReportColumns::Column SequenceColumn(const TextStyle& style, int width, const ColumnHeading& heading);
 ReportColumns::Column NotesColumn(const std::string& notes, int tabPlace);
 ReportColumns::Column ComputerColumn(const std::string& computer, size_t width, const ColumnHeading& heading);
-ReportColumns::Column DateColumn(const TextStyle& style, const ColumnHeading& heading,
-                                 std::function<FileTime(int64_t)> time);
+// A column is never narrower than its title.
+size_t AtLeastTitle(size_t width, const ColumnHeading& heading);
+
+// The getter of a date or number column is kept in its cell as it is, not wrapped
+// once more: these cells are written for every item.
+template <typename TimeOf>  // FileTime(int64_t index)
+ReportColumns::Column DateColumn(const TextStyle& style, const ColumnHeading& heading, TimeOf time) {
+    auto cell = [s = &style, time](CellLine& line, int64_t i) { AppendFileTime(line.Next(), *s, time(i)); };
+    return {LeftJustify(heading.Title, 16), Dashes(16), false, heading.TabPlace, heading.TabTitle, cell, cell,
+            heading.Shown};
+}
+
 // A count or size, right-aligned in the Regular form.
-ReportColumns::Column NumberColumn(const TextStyle& style, const ColumnHeading& heading, size_t width,
-                                   std::function<uint64_t(int64_t)> number);
+template <typename NumberOf>  // uint64_t(int64_t index)
+ReportColumns::Column NumberColumn(const TextStyle& style, const ColumnHeading& heading, size_t width, NumberOf number) {
+    width = AtLeastTitle(width, heading);
+    return {RightJustify(heading.Title, width), Dashes(width), false, heading.TabPlace, heading.TabTitle,
+            [s = &style, number, width](CellLine& line, int64_t i) { AppendUnsignedCount(line.Next(), *s, number(i), width); },
+            [s = &style, number](CellLine& line, int64_t i) { AppendUnsignedCount(line.Next(), *s, number(i)); },
+            heading.Shown};
+}
 ReportColumns::Column CompressionRatioColumn(const ColumnHeading& heading, std::function<double(int64_t)> ratio);
 ReportColumns::Column OwnerColumn(const ColumnHeading& heading, size_t width,
                                   std::function<const std::string&(int64_t)> owner);
