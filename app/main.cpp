@@ -25,6 +25,11 @@ int StartWindowProgram(int, char** argv, const std::string&) {
         return 1;
     }
     std::string program(self, static_cast<size_t>(length));
+    // Never a relative name, which execv would look up in the working directory.
+    if (program.empty() || program.front() != '/') {
+        quillory::Say("cannot find the window program: /proc/self/exe is not an absolute path: " + program);
+        return 1;
+    }
     program.erase(program.rfind('/') + 1);
     program += "quillory-window";
     execv(program.c_str(), argv);
