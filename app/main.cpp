@@ -1,126 +1,42 @@
-// quillory: interactive disk reports, or one unattended run with -run SETTINGS.ini.
-#include <malloc.h>
+// quillory: disk reports. Runs every mode without a window itself, so that an
+// unattended run never loads the window's libraries, and starts quillory-window
+// when the window is wanted.
+#include <limits.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <clocale>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
+#include <cerrno>
+#include <cstring>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "batch/batch_driver.h"
-#include "batch/command_line.h"
+#include "app/program.h"
 #include "batch/messages.h"
-#include "batch/settings_file.h"
-#include "batch/start_up.h"
-#include "history/history_command.h"
-#include "platform/ini_file.h"
-#include "platform/standard_descriptors.h"
-#include "platform/termination.h"
-#include "scan/tree_walk.h"
-#include "ui/shell/quillory_app.h"
-
-#ifndef QUILLORY_VERSION
-#define QUILLORY_VERSION "0.0.0"
-#endif
 
 namespace {
 
-int RunUnattended(const std::string& settingsFile) {
-    using namespace quillory;
-    // Messages go to a stderr that may be a pipe whose reader has gone: a failed
-    // message must not end the run before its report is written.
-    std::signal(SIGPIPE, SIG_IGN);
-    SettingsFileCheck check = CheckSettingsFile(settingsFile);
-    if (check.State != SettingsFileCheck::Usable) {
-        Say(check.Message);
-        return kBatchFailed;
+// The window program is this executable's sibling, found through the kernel's link to
+// it: argv[0], PATH and the environment are chosen by whoever starts us. The arguments
+// go on unchanged, argv[0] with them, so that the window still calls itself quillory.
+int StartWindowProgram(int, char** argv, const std::string&) {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    if (length < 0 || length == static_cast<ssize_t>(sizeof self)) {
+        const int error = length < 0 ? errno : ENAMETOOLONG;
+        quillory::Say(std::string("cannot find the window program: /proc/self/exe: ") + std::strerror(error));
+        return 1;
     }
-    // A file-size limit must show as a failed write, not kill the run half-way; a
-    // request to stop leaves only whole reports.
-    std::signal(SIGXFSZ, SIG_IGN);
-    CatchTerminationSignals();
-    ReportContext* context = StartUp(true, settingsFile, [&](ReportContext& loaded) {
-        // The text checked above, not the path again: it may have been replaced since.
-        std::string problem = ReadBatchSettings(IniFile::Parse(check.Text), loaded.Options, loaded.Run);
-        if (problem.empty()) problem = CheckHistoryDatabase(check, loaded.Options.General);
-        if (!problem.empty())
-            Say("cannot use settings file " + settingsFile + ": " + problem);
-        return problem.empty();
-    });
-    if (!context) return kBatchFailed;
-    // The benchmark compares walks on different numbers of threads.
-    if (const char* threads = std::getenv("QUILLORY_WALK_THREADS"); threads && *threads)
-        context->Control.WalkThreadsOverride = std::atoi(threads);
-    return RunBatch(*context);
-}
-
-// --export-ncdu: a Directory Size run in the ncdu form, its base and file given.
-int RunNcduExport(const std::string& base, const std::string& file) {
-    using namespace quillory;
-    std::signal(SIGXFSZ, SIG_IGN);
-    CatchTerminationSignals();
-    ReportContext* context = StartUp(true, {}, [&](ReportContext& loaded) {
-        loaded.Run.ReportKind = ReportKind::DirectorySize;
-        loaded.Run.ReportWorkFile = file;
-        loaded.Options.DirectorySize.BaseDirectory = base;
-        loaded.Options.DirectorySize.ReportFormat = ReportFormat::NcduExport;
-        return true;
-    });
-    return context ? RunBatch(*context) : kBatchFailed;
-}
-
-bool NonEmptyVariable(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-// Qt aborts when its default platform finds no display. A platform chosen by hand
-// (QT_QPA_PLATFORM=offscreen) is left to Qt.
-bool HasDisplay() {
-    return NonEmptyVariable("DISPLAY") || NonEmptyVariable("WAYLAND_DISPLAY") || NonEmptyVariable("QT_QPA_PLATFORM");
+    std::string program(self, static_cast<size_t>(length));
+    // Never a relative name, which execv would look up in the working directory.
+    if (program.empty() || program.front() != '/') {
+        quillory::Say("cannot find the window program: /proc/self/exe is not an absolute path: " + program);
+        return 1;
+    }
+    program.erase(program.rfind('/') + 1);
+    program += "quillory-window";
+    execv(program.c_str(), argv);
+    quillory::Say("cannot start the window program " + program + ": " + std::strerror(errno));
+    return 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    using namespace quillory;
-    // Before anything is opened, so that nothing opened takes the place of stderr.
-    if (!OpenStandardDescriptors()) return 2;
-    RaiseDescriptorLimit();
-#ifdef M_ARENA_MAX
-    // Each of the walk's helper threads (four per core) would otherwise get a malloc
-    // arena of its own, whose freed memory stays resident: one per core is as fast.
-    if (!std::getenv("MALLOC_ARENA_MAX"))
-        mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
-#endif
-    std::setlocale(LC_ALL, "");
-    CommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (commandLine.ShowHelp) {
-        std::fputs(UsageText().c_str(), stdout);
-        return 0;
-    }
-    if (commandLine.ShowVersion) {
-        std::printf("quillory %s\n", QUILLORY_VERSION);
-        return 0;
-    }
-    if (commandLine.History)
-        return RunHistoryCommand(ParseHistoryArguments(commandLine.HistoryArguments), std::cout, std::cerr);
-    if (!commandLine.Error.empty()) {
-        Say(commandLine.Error);
-        std::fputs(UsageText().c_str(), stderr);
-        return 2;
-    }
-    if (commandLine.ExportNcdu) return RunNcduExport(commandLine.ExportBase, commandLine.ExportFile);
-    // The mode is settled before any window exists: a batch run needs no display.
-    if (commandLine.BatchMode) return RunUnattended(commandLine.SettingsFile);
-    if (!HasDisplay()) {
-        std::fputs("quillory: no display (DISPLAY/WAYLAND_DISPLAY unset); use -run SETTINGS for a report without a window\n",
-                   stderr);
-        return 1;
-    }
-    return ui::RunInteractive(argc, argv, QString::fromLocal8Bit(commandLine.SettingsFile.c_str()));
-}
+int main(int argc, char** argv) { return quillory::RunProgram(argc, argv, StartWindowProgram); }

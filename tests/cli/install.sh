@@ -14,6 +14,7 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1
 check "cmake --install into a temporary prefix succeeds" test $? -eq 0
 
 check "bin/quillory is an executable" test -x "$prefix/bin/quillory"
+check "bin/quillory-window, the window, beside it" test -x "$prefix/bin/quillory-window"
 check "the desktop entry is installed" test -f "$prefix/share/applications/quillory.desktop"
 check "the scalable icon is installed" test -f "$prefix/share/icons/hicolor/scalable/apps/quillory.svg"
 for size in 16 22 24 32 48 64 128 256; do
@@ -21,6 +22,7 @@ for size in 16 22 24 32 48 64 128 256; do
     check "the ${size}x${size} icon is a PNG of that size" test "$(png_size "$png" 2> /dev/null)" = "${size}x${size}"
 done
 check "the man page is installed, compressed" test -f "$prefix/share/man/man1/quillory.1.gz"
+check "the window program's man page links to it" test "$(readlink "$prefix/share/man/man1/quillory-window.1.gz")" = quillory.1.gz
 check "the README is in the data directory beside bin/" cmp -s "$source_dir/README.md" "$prefix/bin/../share/quillory/README.md"
 check "and the schema of JSON Lines reports" cmp -s "$source_dir/docs/quillory-report.schema.json" "$prefix/share/quillory/quillory-report.schema.json"
 

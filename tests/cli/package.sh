@@ -16,6 +16,10 @@ deb=$(ls "$work/package"/quillory_*.deb 2> /dev/null | head -n 1)
 [ -n "$deb" ] || { cat "$work/cpack.log"; finish; }
 
 dpkg-deb -c "$deb" > "$work/contents"
+for program in quillory quillory-window; do
+    check "$program is in /usr/bin" grep -q "^-rwxr-xr-x .* \./usr/bin/$program\$" "$work/contents"
+done
+check "quillory-window's man page links to quillory's" grep -q '\./usr/share/man/man1/quillory-window\.1\.gz -> quillory\.1\.gz$' "$work/contents"
 check "the man page is compressed" grep -q '\./usr/share/man/man1/quillory\.1\.gz$' "$work/contents"
 check "no uncompressed man page" bash -c "! grep -q 'man1/quillory\.1$' '$work/contents'"
 check "the copyright file is in place" grep -q '\./usr/share/doc/quillory/copyright$' "$work/contents"
