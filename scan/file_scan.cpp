@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "scan/sorting.h"
 
@@ -259,6 +260,39 @@ struct FileItemOrder {
         return (*this)(a, b);
     }
 
+    // Keys of the name key (from: the byte their prefixes begin at) sorted by the
+    // names' folded bytes, sixteen at a time: keys that tie are keyed again on the
+    // next sixteen, and names equal when folded keep the walk's order (their texts
+    // lie in walk order), so no two names are compared whole. Flat folders often
+    // hold thousands of names that share their first sixteen bytes.
+    template <typename NameOfIndex>
+    void SortByName(Keys* first, Keys* last, NameOfIndex nameOf, size_t from) const {
+        const auto before = [this](const Keys& x, const Keys& y) {
+            if (x.Stage != y.Stage) return x.Stage < y.Stage;
+            if (x.First != y.First) return (x.First < y.First) != descending;
+            return x.Second != y.Second && (x.Second < y.Second) != descending;
+        };
+        std::sort(first, last, before);
+        for (Keys* run = first; run != last;) {
+            Keys* end = run + 1;
+            while (end != last && !before(*run, *end)) ++end;
+            if (end - run > 1 && (run->Second & 0xff) == 0) {
+                // The names end within these bytes: equal when folded.
+                std::sort(run, end, [&nameOf](const Keys& x, const Keys& y) {
+                    return std::less<const char*>()(nameOf(x.Index).data(), nameOf(y.Index).data());
+                });
+            } else if (end - run > 1) {
+                for (Keys* k = run; k != end; ++k) {
+                    const std::string_view name = nameOf(k->Index);
+                    k->First = FoldedPrefix(name, from + 16);
+                    k->Second = FoldedPrefix(name, from + 24);
+                }
+                SortByName(run, end, nameOf, from + 16);
+            }
+            run = end;
+        }
+    }
+
     bool operator()(const uint64_t* a, const uint64_t* b) const {
         if (directoryRank && Directory(a) != Directory(b)) {
             uint32_t ra = (*directoryRank)[Directory(a)], rb = (*directoryRank)[Directory(b)];
@@ -308,9 +342,13 @@ void FileScan::SortRecords(const FileItemOrder& order) {
         }
         keys.resize(n);
         for (size_t i = 0; i < n; ++i) keys[i] = order.KeysOf(group[i].Words, static_cast<uint32_t>(i));
-        std::sort(keys.begin(), keys.end(), [&order, group](const FileItemOrder::Keys& a, const FileItemOrder::Keys& b) {
-            return order.Less(a, b, group[a.Index].Words, group[b.Index].Words);
-        });
+        if (order.key == SortKey::Name) {
+            order.SortByName(keys.data(), keys.data() + n, [&order, group](uint32_t i) { return order.Name(group[i].Words); }, 0);
+        } else {
+            std::sort(keys.begin(), keys.end(), [&order, group](const FileItemOrder::Keys& a, const FileItemOrder::Keys& b) {
+                return order.Less(a, b, group[a.Index].Words, group[b.Index].Words);
+            });
+        }
         // Place i takes the record keys[i] came from: each cycle of the permutation
         // is followed once, with one record held aside.
         for (size_t i = 0; i < n; ++i) {

@@ -253,7 +253,11 @@ TEST(FileListingKeys, EveryKeyFollowsTheRulesWhereNamesShareLongBeginnings) {
     const char* names[] = {"report_2026_summary_A.txt", "REPORT_2026_summary_b.txt", "report_2026_summarY.txt",
                            "report_2026_summary", "abcdefgh", "abcdefghi", "abcdefg", "ABCDEFGH", "x.longextension",
                            "y.LONGEXTENSION", "z.longextensioN2", "w.longext", "v.longexu", "a.txt", "B.TXT", "c.Txt",
-                           "\xc3\xa9t\xc3\xa9", "zeta", "Zeta", "_", "0"};
+                           "\xc3\xa9t\xc3\xa9", "zeta", "Zeta", "_", "0",
+                           // Alike past thirty-two bytes, one the beginning of the others.
+                           "a_very_long_common_beginning_of_names_1", "A_VERY_LONG_COMMON_BEGINNING_OF_NAMES_1",
+                           "a_very_long_common_beginning_of_names_", "a_very_long_common_beginning_of_names_0z",
+                           "a_very_long_common_beginning_of_nameS_0Y"};
     int n = 0;
     for (const char* name : names) {
         for (const char* dir : {"", "Sub_directory_with_long_name/", "sub_directory_with_long_namE2/"}) {
