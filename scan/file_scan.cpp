@@ -267,10 +267,11 @@ struct FileItemOrder {
     // hold thousands of names that share their first sixteen bytes.
     template <typename NameOfIndex>
     void SortByName(Keys* first, Keys* last, NameOfIndex nameOf, size_t from) const {
-        const auto before = [this](const Keys& x, const Keys& y) {
+        // The two words compared as one number of 128 bits: fewer branches to guess.
+        const auto bytes = [](const Keys& k) { return static_cast<unsigned __int128>(k.First) << 64 | k.Second; };
+        const auto before = [this, bytes](const Keys& x, const Keys& y) {
             if (x.Stage != y.Stage) return x.Stage < y.Stage;
-            if (x.First != y.First) return (x.First < y.First) != descending;
-            return x.Second != y.Second && (x.Second < y.Second) != descending;
+            return descending ? bytes(y) < bytes(x) : bytes(x) < bytes(y);
         };
         std::sort(first, last, before);
         for (Keys* run = first; run != last;) {
