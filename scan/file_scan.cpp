@@ -321,7 +321,8 @@ struct FileItemOrder {
 //
 // A group of up to kKeyedGroup records is sorted as keys of two words each (the
 // first bytes of the names, or the size or time and then the name) and then moved
-// into that order; only records whose keys tie are compared whole. Larger groups
+// into that order; names are keyed again further on where they tie, and for other
+// keys only records whose keys tie are compared whole. Larger groups
 // (one folder of millions of files) are sorted in place, so the sort never takes
 // memory in proportion to the items.
 template <size_t Stride>
