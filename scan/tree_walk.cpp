@@ -19,7 +19,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <utility>
 
@@ -143,7 +142,6 @@ public:
         baseDevice_ = st.st_dev;
         auto stream = NewStream(fd, st, 0);
         levels_.push_back({fd, st.st_dev, st.st_ino, {}, stream.get()});
-        onPath_.insert({st.st_dev, st.st_ino});
         ++openLevels_;
         if (handing_) helpers_->Start(*stream);
         if (!WalkLevel(base, *stream)) outcome_.BaseUnreadable = true;
@@ -321,7 +319,7 @@ private:
             int fd = OpenDirectoryAt(parentFd, name.data());
             if (fd < 0) continue;  // the walk will meet and report it itself
             struct stat st;
-            if (fstat(fd, &st) != 0 || !MayEnter(st, levels_.back().Device) || onPath_.count({st.st_dev, st.st_ino})) {
+            if (fstat(fd, &st) != 0 || !MayEnter(st, levels_.back().Device) || OnPath(st)) {
                 close(fd);
                 continue;
             }
@@ -475,7 +473,7 @@ private:
                DirectoryStream* readAhead, std::vector<uint32_t> key) {
         std::unique_ptr<DirectoryStream> own;
         // A bind mount can show a directory inside itself: never enter it twice.
-        if (!onPath_.insert({st.st_dev, st.st_ino}).second) {
+        if (OnPath(st)) {
             if (readAhead) helpers_->Settle(*readAhead, false);
             close(fd);
             return;
@@ -490,7 +488,13 @@ private:
         levels_.push_back({fd, st.st_dev, st.st_ino, std::string(name), readAhead});
         ++openLevels_;
         WalkLevel(JoinPath(parentText, name), *readAhead);
-        onPath_.erase({st.st_dev, st.st_ino});
+    }
+
+    // Whether the directory is one of those being walked, from the base down: the
+    // levels are the path, a few deep, so a look along them costs no allocation.
+    bool OnPath(const struct stat& st) const {
+        return std::any_of(levels_.begin(), levels_.end(),
+                           [&st](const Level& l) { return l.Device == st.st_dev && l.Inode == st.st_ino; });
     }
 
     // Closes the open descriptor nearest the base, once the rest of its directory
@@ -543,7 +547,7 @@ private:
     }
 
     void CloseDeepest() {
-        Level level = levels_.back();
+        Level level = std::move(levels_.back());
         levels_.pop_back();
         if (level.Fd < 0) return;
         // Reopen a closed parent through "..", which needs no path, before letting go,
@@ -573,7 +577,6 @@ private:
     const bool stayOnFileSystem_;
     dev_t baseDevice_ = 0;
     std::vector<Level> levels_;
-    std::set<std::pair<dev_t, ino_t>> onPath_;
     size_t budget_;
     size_t openLevels_ = 0;
     size_t closedEnd_ = 1;
