@@ -126,10 +126,12 @@ void FileReportWriter::AppendNameCell(std::string& out, int64_t i) const {
 // Regular reports group their items under a heading per directory.
 void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
     if (Regular() && groupHeadings_) {
-        const std::string& directory = files_.GetItemDirectory(i);
+        // Each directory the walk met has a record of its own, so a new record is a
+        // new heading, found without spelling the directory out for every item.
+        const uint32_t directory = files_.Item(i).DirectoryIndex;
         if (i == 0 || directory != previousDirectory_) {
             out.WriteLine("");
-            out.WriteLine(AbbreviatePath(style_, EscapeControls(directory), false));
+            out.WriteLine(AbbreviatePath(style_, EscapeControls(files_.GetItemDirectory(i)), false));
             previousDirectory_ = directory;
         }
     }

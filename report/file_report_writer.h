@@ -38,7 +38,7 @@ private:
 
     const FileScan& files_;
     const FileSearchHeader& header_;
-    std::string previousDirectory_;
+    uint32_t previousDirectory_ = 0;
     bool groupHeadings_;
 };
 

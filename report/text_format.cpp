@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 
@@ -463,6 +464,15 @@ int PrintableLineWidth(const TextStyle& style) {
 }
 
 
+namespace {
+// The C library's search from the end, word at a time, rather than byte by byte.
+size_t LastSlash(std::string_view text) {
+    if (text.empty()) return std::string_view::npos;  // its data may be null
+    const void* slash = memrchr(text.data(), '/', text.size());
+    return slash ? static_cast<size_t>(static_cast<const char*>(slash) - text.data()) : std::string_view::npos;
+}
+}  // namespace
+
 std::string AbbreviatePath(const TextStyle& style, const std::string& path, bool leaveRoomForLabel) {
     int64_t available = PrintableLineWidth(style);
     if (leaveRoomForLabel) available -= kLabelCells;
@@ -474,14 +484,14 @@ std::string AbbreviatePath(const TextStyle& style, const std::string& path, bool
     // cut only before a "/", where no character is split, so the cells of the
     // parts add up to those of the whole.
     const std::string_view whole(path);
-    const size_t last = whole.rfind('/');
+    const size_t last = LastSlash(whole);
     std::string_view head = last == std::string_view::npos ? std::string_view() : whole.substr(0, last);
     const std::string_view tail = last == std::string_view::npos ? whole : whole.substr(last);
     const int64_t tailCells = static_cast<int64_t>(TextCells(tail));
     int64_t headCells = static_cast<int64_t>(TextCells(head));
     if (headCells + tailCells <= available) return path;
     for (;;) {
-        const size_t cut = head.rfind('/');
+        const size_t cut = LastSlash(head);
         if (cut == std::string_view::npos || cut <= 1) return " /..." + std::string(tail);
         headCells -= static_cast<int64_t>(TextCells(head.substr(cut)));
         head = head.substr(0, cut);
