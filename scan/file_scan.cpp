@@ -319,12 +319,13 @@ struct FileItemOrder {
 // whose records and names lie close together in memory. Ungrouped, all records are
 // one group.
 //
-// A group of up to kKeyedGroup records is sorted as keys of two words each (the
-// first bytes of the names, or the size or time and then the name) and then moved
-// into that order; names are keyed again further on where they tie, and for other
-// keys only records whose keys tie are compared whole. Larger groups
-// (one folder of millions of files) are sorted in place, so the sort never takes
-// memory in proportion to the items.
+// A group of up to 65,536 records, or a quarter of all, is sorted as keys of three
+// words each (the first bytes of the names, or the size or time and then the name;
+// the kind stage and where the record is) and then moved into that order; names
+// are keyed again further on where they tie, and for other keys only records whose
+// keys tie are compared whole. Larger groups (one folder of millions of files) are
+// sorted in place, so the keys never take more than six bytes an item of the report
+// beyond a fixed 1.5 MiB.
 template <size_t Stride>
 void FileScan::SortRecords(const FileItemOrder& order) {
     struct Record {
@@ -332,13 +333,13 @@ void FileScan::SortRecords(const FileItemOrder& order) {
     };
     static_assert(sizeof(Record) == Stride * sizeof(uint64_t));
     auto* first = reinterpret_cast<Record*>(records_.begin());
-    constexpr size_t kKeyedGroup = size_t(1) << 16;
+    const size_t keyedGroup = std::max(size_t(1) << 16, itemCount_ / 4);
     std::vector<FileItemOrder::Keys> keys;
     const auto sortGroup = [&](size_t begin, size_t end) {
         Record* group = first + begin;
         const size_t n = end - begin;
         if (n < 2) return;
-        if (n > kKeyedGroup) {
+        if (n > keyedGroup) {
             std::sort(group, group + n, [&order](const Record& a, const Record& b) { return order(a.Words, b.Words); });
             return;
         }

@@ -302,8 +302,8 @@ TEST(FileListingKeys, EveryKeyFollowsTheRulesWhereNamesShareLongBeginnings) {
 }
 
 TEST(FileListingKeys, AFolderOfVeryManyFilesFollowsTheRulesToo) {
-    // Past some tens of thousands of items a folder is sorted in place rather than
-    // by keys: the same order either way.
+    // A folder of more than some tens of thousands of items, most of the report, is
+    // sorted in place rather than by keys: the same order either way.
     TempTree tree;
     const int files = 70000;
     for (int i = 0; i < files; ++i) {
