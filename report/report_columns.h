@@ -30,7 +30,9 @@ public:
     void Add(std::string_view cell) { Next().append(cell); }
     // The text to append the next cell to, after its separator.
     std::string& Next() {
-        if (any_) text_->append(separator_);
+        // Byte by byte: a separator is one or two bytes, and this runs for every cell.
+        if (any_)
+            for (char c : separator_) text_->push_back(c);
         any_ = true;
         return *text_;
     }

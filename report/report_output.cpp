@@ -39,7 +39,7 @@ void ReportOutput::CloseLine() {
         buffer_.resize(std::min(lineStart_, buffer_.size()));
         return;
     }
-    buffer_.append(lineEnd_);
+    for (const char* end = lineEnd_; *end; ++end) buffer_.push_back(*end);
     if (buffer_.size() >= kBufferSize) Flush();
 }
 
