@@ -272,9 +272,21 @@ TEST(FileListingKeys, EveryKeyFollowsTheRulesWhereNamesShareLongBeginnings) {
             ++n;
         }
     }
+    // A folder of hundreds of alike names in a few stems, two directories among them.
+    for (int i = 0; i < 640; ++i) {
+        static const char* stems[] = {"photo_2024_", "PHOTO_2024_", "photo_2024", "ph\xc3\xb6to_",
+                                      "photo_2024_0000_long_tail_"};
+        const std::string path = "many_alike/" + std::string(stems[i % 5]) + std::to_string(i / 5 * 37 % 257) +
+                                 (i % 3 == 0 ? ".jpg" : "");
+        tree.File(path, (i % 4) * 10, 1700000000 + (i % 6) * 60);
+        if (geteuid() == 0) EXPECT_EQ(lchown((tree.Root() + "/" + path).c_str(), i % 3, 0), 0);
+    }
+    tree.Dir("many_alike/Photo_2024_dir").Dir("many_alike/photo_2024_dir0");
     // Reading a directory moves its access time unless that lies ahead of now.
     const int64_t ahead = time(nullptr) + 2 * 86400;
     tree.Times("Sub_directory_with_long_name", 1700000000, ahead).Times("sub_directory_with_long_namE2", 1700000000, ahead + 60);
+    tree.Times("many_alike", 1700000000, ahead + 120).Times("many_alike/Photo_2024_dir", 1700000000, ahead + 60);
+    tree.Times("many_alike/photo_2024_dir0", 1700000000, ahead + 60);
     OwnedReportContext own;
     auto& o = own.Options.FileListing;
     o.BaseDirectory = tree.Root();
@@ -284,7 +296,7 @@ TEST(FileListingKeys, EveryKeyFollowsTheRulesWhereNamesShareLongBeginnings) {
     o.SortBy = SortKey::NotSorted;
     FileListingScan walked(own.Context);
     walked.Scan();
-    ASSERT_EQ(walked.GetItemCount(), std::size(names) * 3 + 2);
+    ASSERT_EQ(walked.GetItemCount(), std::size(names) * 3 + 2 + 1 + 640 + 2);
     for (bool grouped : {true, false}) {
         own.Options.General.DontGroupByDirectory = !grouped;
         for (SortKey key : {SortKey::Name, SortKey::Type, SortKey::DateModified, SortKey::Size, SortKey::DateCreated,
