@@ -27,12 +27,12 @@ struct ReportKindParts {
     ReportRecords (*Records)(ReportContext&, const ScanBase&);
     // Its Prometheus series of the totals, and of one item (null: none of its own).
     void (*TotalSeries)(PrometheusMetrics&, const std::string& kindLabel, const Record& totals);
-    void (*ItemSeries)(PrometheusMetrics&, const ReportOptions&, const Record& item);
+    void (*ItemSeries)(PrometheusMetrics&, const ReportOptions&, const Record& item) = nullptr;
     // Why its options cannot make a report at all, checked before a batch run starts;
     // null: any options can.
-    std::string (*SettingsProblem)(const ReportOptions&);
+    std::string (*SettingsProblem)(const ReportOptions&) = nullptr;
     // The report depends on the history of scans: a run without it has failed.
-    bool NeedsHistory;
+    bool NeedsHistory = false;
 };
 
 // The parts of kind; a value outside the enumeration gets File Listing's, as its
