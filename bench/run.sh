@@ -26,7 +26,8 @@
 # --peers times, side by side, File Listing, Directory Size detailed, Large Files
 # and Time Range on one walk thread against the bare walk (CPU ratios), and File
 # Listing and Directory Size with the default threads against find -printf and
-# ncdu -o (wall ratios).
+# ncdu -o (wall ratios), beside the bare walk on every core in no order (the floor
+# of those wall ratios).
 # --clean removes every tree the benchmark built and exits.
 # Environment: BENCH_BUILD (build directory, default ../build-bench beside the
 # repository), BENCH_RUNS (runs per command, default 3), BENCH_TREE (tree root,
@@ -262,9 +263,14 @@ if (( peers )); then
     "$tree" "$(group "$entries")" "$runs" "$load_before"
   since=$(date -d '365 days ago' +%Y%m%d%H%M) until=$(date +%Y%m%d%H%M)
   # shellcheck disable=SC2016
+  # The walk on every core in no order is the floor of the wall ratios: no walk that
+  # keeps an order, and no report, can beat it on this machine.
+  floor="bare walk, $cores threads, no order"
   side --reference "bare walk" \
        --ratio "File Listing, default/find" --ratio "Directory Size, default/ncdu" \
+       --ratio "$floor/find" --ratio "$floor/ncdu" \
        "bare walk=$work/bare_walk $tree" \
+       "$floor=$work/bare_walk_parallel $tree $cores" \
        "File Listing, 1 thread=$(q FL 1 "${ALL[@]}")" \
        "Directory Size, 1 thread=$(q DS 1 ReportType=D)" \
        "Large Files, 1 thread=$(q LF 1 FileSize=1000000 "${ALL[@]}")" \
