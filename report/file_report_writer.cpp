@@ -131,7 +131,12 @@ void FileReportWriter::WriteItem(ReportOutput& out, int64_t i) {
         const uint32_t directory = files_.Item(i).DirectoryIndex;
         if (i == 0 || directory != previousDirectory_) {
             out.WriteLine("");
-            out.WriteLine(AbbreviatePath(style_, EscapeControls(files_.GetItemDirectory(i)), false));
+            // Escaped into a text kept from heading to heading, then shortened
+            // straight into the output.
+            heading_.clear();
+            AppendEscaped(heading_, files_.GetItemDirectory(i));
+            AppendAbbreviatedPath(out.OpenLine(), style_, heading_, false);
+            out.CloseLine();
             previousDirectory_ = directory;
         }
     }

@@ -39,6 +39,7 @@ private:
     const FileScan& files_;
     const FileSearchHeader& header_;
     uint32_t previousDirectory_ = 0;
+    std::string heading_;  // the directory heading being written
     bool groupHeadings_;
 };
 

@@ -39,7 +39,7 @@ void ReportOutput::CloseLine() {
         buffer_.resize(std::min(lineStart_, buffer_.size()));
         return;
     }
-    for (const char* end = lineEnd_; *end; ++end) buffer_.push_back(*end);
+    for (size_t k = 0; k < lineEndLength_; ++k) buffer_.push_back(lineEnd_[k]);
     if (buffer_.size() >= kBufferSize) Flush();
 }
 

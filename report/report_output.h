@@ -2,6 +2,7 @@
 // first failure is kept, so that no report is taken as written when it is not.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -22,7 +23,10 @@ public:
 
     // Line ends after this: CR LF (the default, as the text reports have always been
     // written) or LF for the forms programs read.
-    void SetLineEnd(const char* lineEnd) { lineEnd_ = lineEnd; }
+    void SetLineEnd(const char* lineEnd) {
+        lineEnd_ = lineEnd;
+        lineEndLength_ = std::strlen(lineEnd);
+    }
     // Lines after control's termination signal are refused.
     void StopOnTermination(const ReportControl& control) { control_ = &control; }
     // The line's bytes followed by the line end. Nothing more is written once the run was
@@ -46,6 +50,7 @@ private:
     int fd_ = -1;
     bool ownsFd_ = true;
     const char* lineEnd_ = "\r\n";
+    size_t lineEndLength_ = 2;
     const ReportControl* control_ = nullptr;
     std::string buffer_;
     size_t lineStart_ = 0;

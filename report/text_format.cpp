@@ -33,8 +33,16 @@ constexpr int kDefaultFontSize = 10;
 constexpr size_t kMaxSeparatorBytes = 8;
 constexpr size_t kMaxGroupedBytes = 1 + 20 + 6 * kMaxSeparatorBytes;
 
+// "00" to "99", two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 char* GroupDigitsBackwards(char* end, std::string_view separator, uint64_t magnitude, bool negative, size_t& cells) {
-    const size_t separatorCells = TextCells(separator);
+    // Most separators are one ASCII byte, one cell.
+    const size_t separatorCells =
+        separator.size() == 1 && static_cast<unsigned char>(separator[0]) < 0x80 ? 1 : TextCells(separator);
     char* p = end;
     cells = 0;
     // Three digits and a separator at a time, then the leading group.
@@ -43,8 +51,7 @@ char* GroupDigitsBackwards(char* end, std::string_view separator, uint64_t magni
         magnitude /= 1000;
         p -= 3;
         p[0] = static_cast<char>('0' + group / 100);
-        p[1] = static_cast<char>('0' + group / 10 % 10);
-        p[2] = static_cast<char>('0' + group % 10);
+        std::memcpy(p + 1, kDigitPairs + 2 * (group % 100), 2);
         if (separator.size() == 1) {
             *--p = separator[0];
         } else {
@@ -473,30 +480,50 @@ size_t LastSlash(std::string_view text) {
 }
 }  // namespace
 
-std::string AbbreviatePath(const TextStyle& style, const std::string& path, bool leaveRoomForLabel) {
+void AppendAbbreviatedPath(std::string& out, const TextStyle& style, std::string_view path, bool leaveRoomForLabel) {
     int64_t available = PrintableLineWidth(style);
     if (leaveRoomForLabel) available -= kLabelCells;
     // No byte takes more than one cell, so most paths fit without being measured.
-    if (static_cast<int64_t>(path.size()) <= available) return path;
+    if (static_cast<int64_t>(path.size()) <= available) {
+        out.append(path);
+        return;
+    }
 
     // Keep the last component and drop whole directories in front of it, one
     // more each round, until the line fits or nothing is left to drop. The text is
     // cut only before a "/", where no character is split, so the cells of the
     // parts add up to those of the whole.
-    const std::string_view whole(path);
-    const size_t last = LastSlash(whole);
-    std::string_view head = last == std::string_view::npos ? std::string_view() : whole.substr(0, last);
-    const std::string_view tail = last == std::string_view::npos ? whole : whole.substr(last);
+    const size_t last = LastSlash(path);
+    std::string_view head = last == std::string_view::npos ? std::string_view() : path.substr(0, last);
+    const std::string_view tail = last == std::string_view::npos ? path : path.substr(last);
     const int64_t tailCells = static_cast<int64_t>(TextCells(tail));
     int64_t headCells = static_cast<int64_t>(TextCells(head));
-    if (headCells + tailCells <= available) return path;
+    if (headCells + tailCells <= available) {
+        out.append(path);
+        return;
+    }
     for (;;) {
         const size_t cut = LastSlash(head);
-        if (cut == std::string_view::npos || cut <= 1) return " /..." + std::string(tail);
+        if (cut == std::string_view::npos || cut <= 1) {
+            out.append(" /...");
+            out.append(tail);
+            return;
+        }
         headCells -= static_cast<int64_t>(TextCells(head.substr(cut)));
         head = head.substr(0, cut);
-        if (headCells + 4 + tailCells <= available) return std::string(head) + "/..." + std::string(tail);
+        if (headCells + 4 + tailCells <= available) {
+            out.append(head);
+            out.append("/...");
+            out.append(tail);
+            return;
+        }
     }
+}
+
+std::string AbbreviatePath(const TextStyle& style, const std::string& path, bool leaveRoomForLabel) {
+    std::string out;
+    AppendAbbreviatedPath(out, style, path, leaveRoomForLabel);
+    return out;
 }
 
 }  // namespace quillory

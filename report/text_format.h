@@ -94,6 +94,7 @@ std::string FormatReportDate(int64_t seconds);
 // paper width less the margins, in character cells of the report font; with
 // leaveRoomForLabel the 18 cells of "Base directory... " are taken off.
 std::string AbbreviatePath(const TextStyle& style, const std::string& path, bool leaveRoomForLabel);
+void AppendAbbreviatedPath(std::string& out, const TextStyle& style, std::string_view path, bool leaveRoomForLabel);
 // Character cells of one printed line with the style's paper, margins and font.
 int PrintableLineWidth(const TextStyle& style);
 
