@@ -262,10 +262,10 @@ if (( peers )); then
   printf '\nOne thread against the bare walk; the default against the peers: %s, %s entries, warm; %s rounds, medians; load average before: %s\n\n' \
     "$tree" "$(group "$entries")" "$runs" "$load_before"
   since=$(date -d '365 days ago' +%Y%m%d%H%M) until=$(date +%Y%m%d%H%M)
-  # shellcheck disable=SC2016
   # The walk on every core in no order is the floor of the wall ratios: no walk that
   # keeps an order, and no report, can beat it on this machine.
   floor="bare walk, $cores threads, no order"
+  # shellcheck disable=SC2016
   side --reference "bare walk" \
        --ratio "File Listing, default/find" --ratio "Directory Size, default/ncdu" \
        --ratio "$floor/find" --ratio "$floor/ncdu" \
