@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -142,6 +143,7 @@ public:
         baseDevice_ = st.st_dev;
         auto stream = NewStream(fd, st, 0);
         levels_.push_back({fd, st.st_dev, st.st_ino, {}, stream.get()});
+        onPath_.insert({st.st_dev, st.st_ino});
         ++openLevels_;
         if (handing_) helpers_->Start(*stream);
         if (!WalkLevel(base, *stream)) outcome_.BaseUnreadable = true;
@@ -473,7 +475,7 @@ private:
                DirectoryStream* readAhead, std::vector<uint32_t> key) {
         std::unique_ptr<DirectoryStream> own;
         // A bind mount can show a directory inside itself: never enter it twice.
-        if (OnPath(st)) {
+        if (!onPath_.insert({st.st_dev, st.st_ino}).second) {
             if (readAhead) helpers_->Settle(*readAhead, false);
             close(fd);
             return;
@@ -488,14 +490,11 @@ private:
         levels_.push_back({fd, st.st_dev, st.st_ino, std::string(name), readAhead});
         ++openLevels_;
         WalkLevel(JoinPath(parentText, name), *readAhead);
+        onPath_.erase({st.st_dev, st.st_ino});
     }
 
-    // Whether the directory is one of those being walked, from the base down: the
-    // levels are the path, a few deep, so a look along them costs no allocation.
-    bool OnPath(const struct stat& st) const {
-        return std::any_of(levels_.begin(), levels_.end(),
-                           [&st](const Level& l) { return l.Device == st.st_dev && l.Inode == st.st_ino; });
-    }
+    // Whether the directory is one of those being walked, from the base down.
+    bool OnPath(const struct stat& st) const { return onPath_.count({st.st_dev, st.st_ino}) != 0; }
 
     // Closes the open descriptor nearest the base, once the rest of its directory
     // has been read. The base and the deepest level stay open; closed levels are
@@ -577,6 +576,9 @@ private:
     const bool stayOnFileSystem_;
     dev_t baseDevice_ = 0;
     std::vector<Level> levels_;
+    // The identities of the levels. A path may be hundreds of thousands deep: a look
+    // along the levels themselves would cost the square of the depth.
+    std::set<std::pair<dev_t, ino_t>> onPath_;
     size_t budget_;
     size_t openLevels_ = 0;
     size_t closedEnd_ = 1;
