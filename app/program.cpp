@@ -57,6 +57,8 @@ int RunUnattended(const std::string& settingsFile) {
     // The benchmark compares walks on different numbers of threads.
     if (const char* threads = std::getenv("QUILLORY_WALK_THREADS"); threads && *threads)
         context->Control.WalkThreadsOverride = std::atoi(threads);
+    if (const char* shares = std::getenv("QUILLORY_WALK_SHARES"); shares && *shares)
+        context->Control.WalkShares = std::atoi(shares);
     return RunBatch(*context);
 }
 

@@ -70,6 +70,7 @@ private:
     bool WalksSubdirectories() const override { return true; }
     // Directories show their birth time; files share the one read of facts.
     unsigned FactsNeeded() const override { return kNeedBirthTime; }
+    bool ReadsThroughDirectory() const override { return OwnersReadThroughDirectory(); }
     void AddBaseItem();
     void AddItem(const WalkDirectory& dir, const WalkEntry& entry);
     uint32_t InternOwner(std::string owner);

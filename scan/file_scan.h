@@ -86,6 +86,9 @@ protected:
     virtual bool DirectoriesFirst(SortKey) const { return false; }
     // Extra stat fields a kind needs (birth time).
     unsigned FactsNeeded() const override;
+    bool ReadsThroughDirectory() const override {
+        return TreeWalkClient::ReadsThroughDirectory() || OwnersReadThroughDirectory();
+    }
 
     const CommonReportOptions& options_;
 

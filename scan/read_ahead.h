@@ -72,6 +72,7 @@ namespace quillory {
 inline bool IsDots(std::string_view name) { return name == "." || name == ".."; }
 
 struct DirectoryStream;
+class Recording;
 
 // A run of one directory's entries, as far as one read of the directory goes, with
 // their facts and its subdirectories opened when a helper read it.
@@ -93,6 +94,15 @@ struct Chunk {
     std::vector<int> FactsError;
     // Subdirectories opened and being read ahead, by entry index.
     std::map<size_t, std::unique_ptr<DirectoryStream>> Children;
+    // Subdirectories given to workers to walk whole (subtree_shares.h): from First
+    // on, those of type DT_DIR, each share from its First to the next share's; the
+    // latest share, the nearest, last.
+    struct Shared {
+        size_t First;
+        Recording* Out;
+    };
+    std::vector<Shared> Shares;
+    size_t SharedFrom = SIZE_MAX;
 
     // As new, keeping the room its buffers have.
     void Clear() {
@@ -111,6 +121,8 @@ struct Chunk {
         Facts.clear();
         FactsError.clear();
         Children.clear();
+        Shares.clear();
+        SharedFrom = SIZE_MAX;
     }
 };
 

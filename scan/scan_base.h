@@ -71,6 +71,10 @@ protected:
     // system keeps no owners.
     std::string OwnerOf(int dirFd, const char* name, uid_t uid);
     bool OwnersWanted() const { return ownersWanted_; }
+    // Whether owner names need the entry's directory (its access ACL).
+    bool OwnersReadThroughDirectory() const {
+        return ownersWanted_ && context_.Options.General.ExtendedOwnerProcessing;
+    }
 
     // Whether a file's size counts in space totals (a later name of a file with
     // several names does not, when they count once).

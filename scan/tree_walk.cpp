@@ -27,6 +27,8 @@
 #include "platform/directory_listing.h"
 #include "platform/volumes.h"
 #include "scan/read_ahead.h"
+#include "scan/subtree_shares.h"
+#include "scan/walk_recording.h"
 
 namespace quillory {
 
@@ -60,6 +62,9 @@ unsigned CoresAvailable() {
 }
 
 constexpr size_t kWalkStackSize = size_t(1) << 30;
+// Descriptors each walk needs at the least when it shares the tree with workers:
+// below that, one walk alone keeps more of its path open.
+constexpr size_t kShareBudget = 32;
 
 // Descriptors the walk keeps for itself: its levels and what is read ahead. Deeper
 // levels than fit give back the ones nearest the base and reopen them on the way up.
@@ -117,9 +122,12 @@ class Walk {
 public:
     // helpers: the threads that may read ahead; with alone, they join only once the
     // walk is seen waiting.
-    Walk(TreeWalkClient& client, const MountTable& mounts, ReportContext& context, unsigned helpers, bool alone)
+    // budget: the descriptors the walk may hold; 0 for what the process has left.
+    Walk(TreeWalkClient& client, const MountTable& mounts, ReportContext& context, unsigned helpers, bool alone,
+         size_t budget = 0)
         : client_(client), mounts_(mounts), context_(context),
-          stayOnFileSystem_(context.Options.General.StayOnFileSystem), budget_(DescriptorBudget()), helperCount_(helpers),
+          stayOnFileSystem_(context.Options.General.StayOnFileSystem), budget_(budget ? budget : DescriptorBudget()),
+          helperCount_(helpers),
           joinAfterRuns_(context.Control.HelpersJoinAfterRuns), turnRuns_(context.Control.HelpersTakeTurns), alone_(alone) {
         if (helpers > 0 && !alone) {
             StartHelpers();
@@ -146,8 +154,26 @@ public:
         onPath_.insert({st.st_dev, st.st_ino});
         ++openLevels_;
         if (handing_) helpers_->Start(*stream);
+        if (shareWorkers_ > 0) {
+            shareNeeds_ = client_.FactsNeeded();
+            ownPool_ = std::make_unique<SharePool>(shareWorkers_, kWalkStackSize,
+                                                   [this](Share& share) { WalkShareOnWorker(share); });
+            pool_ = ownPool_.get();
+        }
         if (!WalkLevel(base, *stream)) outcome_.BaseUnreadable = true;
+        ownPool_.reset();
         return outcome_;
+    }
+
+    // Before Start: workers walk whole subdirectories the walk gives them, each on
+    // a budget of descriptors the size of the walk's own.
+    // at once: from the first entry, else once the walk is seen not to wait.
+    void ShareWith(unsigned workers, bool atOnce) {
+        workers = static_cast<unsigned>(std::min<size_t>(workers, budget_ / kShareBudget));
+        if (workers < 1) return;
+        shareWorkers_ = workers;
+        sharesWanted_ = atOnce;
+        budget_ /= workers + 1;
     }
 
 private:
@@ -179,6 +205,8 @@ private:
             const long waits = WaitsSoFar();
             join = waits - waitsSeen_ >= kWaitsToJoin;
             waitsSeen_ = waits;
+            // A walk that does not wait is one the workers can share.
+            if (!join) sharesWanted_ = true;
         }
         if (!join) return;
         if (!helpers_) StartHelpers();
@@ -263,6 +291,11 @@ private:
         ino_t Inode;
         std::string Name;  // in its parent, to reopen it when ".." leads elsewhere
         DirectoryStream* Stream;
+        // While a subdirectory of it is walked: its text, the run that holds that
+        // subdirectory and its index there, whence later ones may be shared.
+        const std::string* Text = nullptr;
+        Chunk* Run = nullptr;
+        size_t Position = 0;
     };
 
     std::unique_ptr<DirectoryStream> NewStream(int fd, const struct stat& st, uint32_t depth) {
@@ -276,11 +309,15 @@ private:
     }
 
     bool Cancelled() {
-        if (context_.Control.StopRequested()) outcome_.Cancelled = true;
+        if (context_.Control.StopRequested() || (out_ && pool_->Stopping())) outcome_.Cancelled = true;
         return outcome_.Cancelled;
     }
 
     void NoteUnreadable(const std::string& path, int error) {
+        if (out_) {
+            RecordPath(*out_, WalkEvent::kUnreadable, path, error);
+            return;
+        }
         ++outcome_.UnreadableDirectories;
         if (outcome_.Unreadable.size() < kMaxUnreadableKept) outcome_.Unreadable.push_back({path, error});
     }
@@ -335,6 +372,156 @@ private:
         }
     }
 
+    // A worker waits: it gets the later half of the subdirectories not reached yet
+    // on the shallowest level that has any, most likely the most work in one piece.
+    void OfferShare() {
+        for (size_t l = 0; l < levels_.size(); ++l) {
+            const Level& level = levels_[l];
+            if (!level.Run || level.Fd < 0) continue;
+            Chunk& run = *level.Run;
+            const DirectoryListing& listing = run.Listing;
+            std::vector<size_t> candidates;
+            for (size_t i = level.Position + 1; i < std::min(run.SharedFrom, listing.Entries.size()); ++i) {
+                const RawEntry& raw = listing.Entries[i];
+                if (raw.Type == DT_DIR && !IsDots(listing.NameOf(raw))) candidates.push_back(i);
+            }
+            if (candidates.empty()) continue;
+            Share share;
+            share.ParentFd = fcntl(level.Fd, F_DUPFD_CLOEXEC, 0);
+            if (share.ParentFd < 0) return;
+            share.ParentDevice = level.Device;
+            share.ParentInode = level.Inode;
+            share.ParentText = *level.Text;
+            share.Path = prefix_;
+            for (size_t up = 0; up <= l; ++up) share.Path.emplace_back(levels_[up].Device, levels_[up].Inode);
+            const size_t first = candidates.size() / 2;
+            for (size_t c = first; c < candidates.size(); ++c)
+                share.Names.emplace_back(listing.NameOf(listing.Entries[candidates[c]]));
+            Recording* out = pool_->Post(share);
+            if (!out) {
+                close(share.ParentFd);
+                return;
+            }
+            run.SharedFrom = candidates[first];
+            run.Shares.push_back({candidates[first], out});
+            return;
+        }
+    }
+
+    // The recording that walks the subdirectory at index, if it was shared.
+    static Recording* SharedAt(const Chunk& run, size_t index) {
+        if (index < run.SharedFrom || run.Listing.Entries[index].Type != DT_DIR) return nullptr;
+        // Each share lies before the ones given earlier.
+        for (const Chunk::Shared& shared : run.Shares)
+            if (index >= shared.First) return shared.Out;
+        return nullptr;
+    }
+
+    // The walk of the subdirectory name, as a worker recorded it: every call the
+    // client would have had from walking it here, in the same order. False when the
+    // walk stopped meanwhile.
+    bool Replay(Recording& recording, const std::string& parentText, std::string_view name, uint32_t depth) {
+        struct Directory {
+            std::string Text;
+            uint32_t Depth;
+            bool Started;
+        };
+        struct Source {
+            Recording* In;
+            size_t Base;  // it ends with the child end that closes directories_[Base - 1]
+        };
+        std::vector<Directory> open{{JoinPath(parentText, name), depth, false}};
+        std::vector<Source> sources{{&recording, 1}};
+        pool_->SetHead(&recording);
+        const unsigned needs = client_.FactsNeeded();
+        ScanStatistics& stats = context_.Statistics;
+        RecordedEvent event;
+        auto stopHere = [&] {
+            outcome_.Cancelled = true;
+            for (auto it = open.rbegin(); it != open.rend(); ++it)
+                if (it->Started) client_.OnDirectoryEnd(WalkDirectory{-1, it->Text, it->Depth});
+            pool_->SetHead(nullptr);
+            return false;
+        };
+        for (;;) {
+            if (!NextRecordedEvent(*sources.back().In, needs, event)) return stopHere();
+            Directory& here = open.back();
+            switch (event.Event) {
+                case WalkEvent::kStart:
+                    here.Started = true;
+                    client_.OnDirectoryStart(WalkDirectory{-1, here.Text, here.Depth});
+                    break;
+                case WalkEvent::kEnd:
+                    here.Started = false;
+                    client_.OnDirectoryEnd(WalkDirectory{-1, here.Text, here.Depth});
+                    break;
+                case WalkEvent::kFile:
+                case WalkEvent::kDirectory: {
+                    if (Cancelled()) return stopHere();
+                    ++stats.EntriesSearched;
+                    const WalkDirectory dir{-1, here.Text, here.Depth};
+                    if (event.Event == WalkEvent::kFile) {
+                        client_.OnFile(dir, event.Entry);
+                        break;
+                    }
+                    // A client that walks subdirectories walks every one, as the
+                    // worker assumed.
+                    client_.OnDirectory(dir, event.Entry);
+                    open.push_back({JoinPath(here.Text, event.Entry.Name), here.Depth + 1, false});
+                    break;
+                }
+                case WalkEvent::kChildEnd:
+                    open.pop_back();
+                    while (!sources.empty() && open.size() < sources.back().Base) sources.pop_back();
+                    if (sources.empty()) {
+                        pool_->SetHead(nullptr);
+                        return true;
+                    }
+                    pool_->SetHead(sources.back().In);
+                    break;
+                case WalkEvent::kUnreadable:
+                    NoteUnreadable(std::string(event.Path), event.Error);
+                    break;
+                case WalkEvent::kNotEntered:
+                    NoteNotEntered(std::string(event.Path));
+                    break;
+                case WalkEvent::kShared:
+                    sources.push_back({event.Share, open.size()});
+                    pool_->SetHead(event.Share);
+                    break;
+            }
+        }
+    }
+
+    // On a worker: the share's subdirectories, walked one after the other below the
+    // parent's descriptor, into the share's recording.
+    void WalkShare(Share& share) {
+        prefix_.assign(share.Path.begin(), share.Path.end() - 1);
+        for (const auto& identity : share.Path) onPath_.insert(identity);
+        levels_.push_back({share.ParentFd, share.ParentDevice, share.ParentInode, {}, nullptr});
+        ++openLevels_;
+        for (const std::string& name : share.Names) {
+            if (Cancelled()) break;
+            Descend(share.ParentText, name, {});
+            RecordMark(*out_, WalkEvent::kChildEnd);
+            out_->PublishIfWanted();
+        }
+        if (levels_.back().Fd >= 0) close(levels_.back().Fd);
+        levels_.clear();
+    }
+
+    void WalkShareOnWorker(Share& share) {
+        ScanStatistics statistics;
+        ReportContext context{context_.Options, context_.Run, statistics, context_.Control};
+        Recorder recorder(*share.Out, shareNeeds_);
+        Walk walk(recorder, mounts_, context, 0, true, budget_);
+        walk.pool_ = pool_;
+        walk.out_ = share.Out;
+        walk.baseDevice_ = baseDevice_;
+        walk.baseInPseudo_ = baseInPseudo_;
+        walk.WalkShare(share);
+    }
+
     bool MayEnter(const struct stat& st, dev_t parentDevice) const {
         return !LeavesFileSystem(st) && !IsPseudoMount(st, parentDevice);
     }
@@ -348,6 +535,13 @@ private:
     // Only what the choice kept out is named: pseudo file systems never count.
     void NoteNotEntered(const struct stat& st, dev_t parentDevice, const std::string& path) {
         if (!LeavesFileSystem(st) || IsPseudoMount(st, parentDevice)) return;
+        if (out_) {
+            RecordPath(*out_, WalkEvent::kNotEntered, path, 0);
+            return;
+        }
+        NoteNotEntered(path);
+    }
+    void NoteNotEntered(const std::string& path) {
         ++outcome_.MountsNotEntered;
         if (outcome_.FirstMountsNotEntered.size() < kMountsNotEnteredKept)
             outcome_.FirstMountsNotEntered.push_back(path);
@@ -410,6 +604,23 @@ private:
                     if (helpers_) helpers_->DropChildren(*run, index + 1);
                     continue;
                 }
+                if (pool_) {
+                    Level& here = levels_.back();
+                    here.Text = &text;
+                    here.Run = run.get();
+                    here.Position = index;
+                    if (sharesWanted_ && !handing_ && pool_->Hungry()) OfferShare();
+                    if (Recording* shared = SharedAt(*run, index)) {
+                        // Its events, child end included, are the share's.
+                        if (out_) {
+                            RecordShared(*out_, shared);
+                        } else if (!Replay(*shared, text, name, depth + 1)) {
+                            stop = true;
+                            break;
+                        }
+                        continue;
+                    }
+                }
                 auto child = run->Children.find(index);
                 std::unique_ptr<DirectoryStream> taken;
                 if (child != run->Children.end()) {
@@ -429,6 +640,10 @@ private:
                         key.push_back(static_cast<uint32_t>(index + 1));
                     }
                     Descend(text, name, std::move(key));
+                }
+                if (out_) {
+                    RecordMark(*out_, WalkEvent::kChildEnd);
+                    out_->PublishIfWanted();
                 }
                 if (stream.Ahead) helpers_->SetWindow(stream, window_);
             }
@@ -601,6 +816,16 @@ private:
     size_t window_ = 0;
     std::vector<std::shared_ptr<Chunk>> spareRuns_;
     WalkOutcome outcome_;
+    // Sharing subdirectories with workers (subtree_shares.h): the pool, the main
+    // walk's own; on a worker, the recording it writes and the identities of the
+    // directories above its share's parent.
+    unsigned shareWorkers_ = 0;
+    bool sharesWanted_ = false;
+    unsigned shareNeeds_ = 0;
+    std::unique_ptr<SharePool> ownPool_;
+    SharePool* pool_ = nullptr;
+    Recording* out_ = nullptr;
+    std::vector<std::pair<dev_t, ino_t>> prefix_;
 };
 
 }  // namespace
@@ -613,6 +838,10 @@ unsigned WalkThreads(const ReportControl& control, int32_t setting) {
     // extra threads cost little.
     if (wanted <= 0) return std::min(kThreadsPerCore * CoresAvailable(), kMaxDefaultThreads);
     return static_cast<unsigned>(std::min(wanted, 256));
+}
+
+bool WalkMayShare(const ReportControl& control, const TreeWalkClient& client, unsigned threads) {
+    return threads > 1 && control.WalkShares != 0 && client.WalksSubdirectories() && !client.ReadsThroughDirectory();
 }
 
 bool HelpersJoinWhenWaiting(const ReportControl& control) {
@@ -650,16 +879,26 @@ WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, c
         ReportContext& context;
         unsigned helpers;
         bool alone;
+        unsigned shareWorkers;
         WalkOutcome outcome;
-    } call{baseDirectory, client, mounts, context, 0, false, {}};
+    } call{baseDirectory, client, mounts, context, 0, false, 0, {}};
     // One thread walks alone; more read ahead of the walk, which mostly waits for them.
     const int32_t setting = context.Options.General.WalkThreads;
     const unsigned threads = WalkThreads(context.Control, setting);
     call.helpers = threads > 1 ? threads : 0;
     call.alone = HelpersJoinWhenWaiting(context.Control);
+    if (WalkMayShare(context.Control, client, threads)) {
+        // On a warm cache a worker per core walks subdirectories whole; waiting for
+        // the disk or the network, the helpers join the walk as before.
+        const bool forced = context.Control.WalkShares > 0;
+        call.shareWorkers = forced ? threads - 1 : std::min(threads, CoresAvailable()) - 1;
+        call.alone = true;
+    }
     auto run = [](void* arg) -> void* {
         auto* c = static_cast<Call*>(arg);
-        c->outcome = Walk(c->client, c->mounts, c->context, c->helpers, c->alone).Start(c->base);
+        Walk walk(c->client, c->mounts, c->context, c->helpers, c->alone);
+        if (c->shareWorkers > 0) walk.ShareWith(c->shareWorkers, c->context.Control.WalkShares > 0);
+        c->outcome = walk.Start(c->base);
         return nullptr;
     };
     pthread_attr_t attributes;

@@ -54,7 +54,16 @@ public:
     // files by name and reads the facts of the few it picks has them read on demand:
     // reading every entry's facts ahead would only double the work.
     virtual bool FactsOfEveryEntry() const { return true; }
+    // Whether it reads through WalkDirectory::Fd beyond FactsOf with FactsNeeded (it
+    // picks files by name and reads their facts itself, or reads their ACLs). Parts
+    // of the tree that other threads walked reach the client with no descriptor.
+    virtual bool ReadsThroughDirectory() const { return !FactsOfEveryEntry(); }
 };
+
+// Whether other threads may walk whole subdirectories for the client while the walk
+// goes on (it replays what they found in its own order), besides reading runs of
+// directories ahead of it.
+bool WalkMayShare(const ReportControl& control, const TreeWalkClient& client, unsigned threads);
 
 // The threads a walk uses for a setting of GeneralOptions.WalkThreads (unless the
 // control overrides it): 0 is four per core the process may use (at most 64), 1 the

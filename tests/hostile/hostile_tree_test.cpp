@@ -217,15 +217,22 @@ TEST(HostileTrees, BindMountLoopAndProcBelowTheBase) {
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
         if (mount(tree.Root().c_str(), tree.Path("a/inner").c_str(), nullptr, MS_BIND, nullptr) != 0) return 77;
         if (mount("proc", tree.Path("proc").c_str(), "proc", 0, nullptr) != 0) return 77;
-        OwnedReportContext own;
-        own.Options.DirectorySize.BaseDirectory = tree.Root();
-        own.Options.DirectorySize.ReportType = DirectoryReportType::Detailed;
-        DirectorySizeScan scan(own.Context);
-        scan.Scan();
-        // Root, a, a/inner (the base again, not entered), proc (not entered).
-        std::set<std::string> names;
-        for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.emplace(scan.GetItemName(i));
-        return names == std::set<std::string>{"", "a", "inner", "proc"} && scan.GetTotalFiles() == 0 ? 0 : 1;
+        // The walk alone, and workers walking "a" and "proc" whole, the base's
+        // identity handed to them.
+        for (const int shares : {0, 1}) {
+            OwnedReportContext own;
+            own.Options.DirectorySize.BaseDirectory = tree.Root();
+            own.Options.DirectorySize.ReportType = DirectoryReportType::Detailed;
+            own.Options.General.WalkThreads = 3;
+            own.Control.WalkShares = shares;
+            DirectorySizeScan scan(own.Context);
+            scan.Scan();
+            // Root, a, a/inner (the base again, not entered), proc (not entered).
+            std::set<std::string> names;
+            for (int64_t i = 0; i < scan.GetItemCount(); ++i) names.emplace(scan.GetItemName(i));
+            if (names != std::set<std::string>{"", "a", "inner", "proc"} || scan.GetTotalFiles() != 0) return 1;
+        }
+        return 0;
     });
     if (status == 77) GTEST_SKIP() << "no mount namespace here";
     EXPECT_EQ(status, 0);

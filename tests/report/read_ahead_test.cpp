@@ -1,5 +1,6 @@
-// The walk on one thread and the walk with helper threads reading ahead give the
-// same reports, byte for byte, for every kind, sorted and not.
+// The walk on one thread, the walk with helper threads reading ahead and the walk
+// sharing subdirectories with workers give the same reports, byte for byte, for
+// every kind, sorted and not.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -119,6 +120,19 @@ TEST_F(ReadAhead, ReportsEqualTheOneThreadWalk) {
             }
             Control().HelpersTakeTurns = -1;
             Control().HelpersJoinAfterRuns = -1;
+            // Workers walking whole subdirectories from the start, and by default
+            // (on a warm tree: once the walk is seen not to wait).
+            for (int shares : {1, -1}) {
+                Control().WalkShares = shares;
+                for (int threads : {2, 3, 9}) {
+                    SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") + ", " +
+                                 std::to_string(threads) + " threads sharing subdirectories" +
+                                 (shares > 0 ? " from the start" : ""));
+                    Options().General.WalkThreads = threads;
+                    testing::ExpectLines(oneThread, harness.Produce(kind));
+                }
+            }
+            Control().WalkShares = -1;
         }
     }
 }

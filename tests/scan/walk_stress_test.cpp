@@ -122,6 +122,31 @@ TEST(WalkStress, AncestorsSpanningReadsUnderTightLimitsWithHelpersJoiningAnywher
     }
 }
 
+// Workers walking whole subdirectories of the chain, under limits that leave each
+// walk a few dozen descriptors: they give levels back and reopen them as the walk
+// alone does, and helpers join the walk that gave them their shares.
+TEST(WalkStress, SharedSubdirectoriesUnderTightLimits) {
+    TempTree tree;
+    MakeLayeredChain(tree);
+    OwnedReportContext own;
+    own.Options.General.WalkThreads = 1;
+    const std::string alone = ListingOf(own.Context, tree.Root());
+    for (const rlim_t descriptors : {rlim_t{64}, rlim_t{100}, rlim_t{256}}) {
+        for (const int threads : {2, 5, 64}) {
+            for (const int64_t joinAfter : {int64_t{-1}, int64_t{4}, int64_t{60}}) {
+                const int status = InChildWithin(descriptors, [&] {
+                    own.Options.General.WalkThreads = threads;
+                    own.Control.WalkShares = 1;
+                    own.Control.HelpersJoinAfterRuns = joinAfter;
+                    return ListingOf(own.Context, tree.Root()) == alone ? 0 : 1;
+                });
+                EXPECT_EQ(status, 0) << "ulimit -n " << descriptors << ", " << threads
+                                     << " threads sharing, helpers joining after " << joinAfter << " runs";
+            }
+        }
+    }
+}
+
 // Helpers that leave the walk and join it again, with streams of every level still
 // theirs when they leave, and ancestors given back meanwhile.
 TEST(WalkStress, HelpersLeavingAndJoiningAgainUnderTightLimits) {
