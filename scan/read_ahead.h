@@ -94,15 +94,15 @@ struct Chunk {
     std::vector<int> FactsError;
     // Subdirectories opened and being read ahead, by entry index.
     std::map<size_t, std::unique_ptr<DirectoryStream>> Children;
-    // Subdirectories given to workers to walk whole (subtree_shares.h): from First
-    // on, those of type DT_DIR, each share from its First to the next share's; the
-    // latest share, the nearest, last.
+    // Subdirectories given to workers to walk whole (subtree_shares.h): those of
+    // type DT_DIR from First to Last, in the order of the entries; each share given
+    // lies before the ones given earlier.
     struct Shared {
         size_t First;
+        size_t Last;
         Recording* Out;
     };
     std::vector<Shared> Shares;
-    size_t SharedFrom = SIZE_MAX;
 
     // As new, keeping the room its buffers have.
     void Clear() {
@@ -122,7 +122,6 @@ struct Chunk {
         FactsError.clear();
         Children.clear();
         Shares.clear();
-        SharedFrom = SIZE_MAX;
     }
 };
 

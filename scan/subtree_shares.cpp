@@ -10,8 +10,6 @@ namespace {
 
 // A block holds a few hundred entries: handed over whole, it costs one lock.
 constexpr size_t kBlockBytes = 64 * 1024;
-// What may be recorded ahead of the main walk, all shares together.
-constexpr size_t kMaxBytesAhead = size_t(32) << 20;
 
 }  // namespace
 
@@ -65,8 +63,8 @@ bool Recording::More() {
     return true;
 }
 
-SharePool::SharePool(unsigned workers, size_t stackSize, std::function<void(Share&)> walkShare)
-    : walkShare_(std::move(walkShare)) {
+SharePool::SharePool(unsigned workers, size_t stackSize, size_t maxBytesAhead, std::function<void(Share&)> walkShare)
+    : walkShare_(std::move(walkShare)), maxBytesAhead_(maxBytesAhead) {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return;
     pthread_attr_setstacksize(&attributes, stackSize);
@@ -116,11 +114,11 @@ void SharePool::SetHead(const Recording* recording) {
 }
 
 void SharePool::WaitForRoom(const Recording& recording) {
-    if (bytes_.load(std::memory_order_relaxed) <= kMaxBytesAhead) return;
+    if (bytes_.load(std::memory_order_relaxed) <= maxBytesAhead_) return;
     std::unique_lock<std::mutex> lock(mutex_);
     ++writersWaiting_;
     room_.wait(lock, [&] {
-        return bytes_.load(std::memory_order_relaxed) <= kMaxBytesAhead || head_ == &recording ||
+        return bytes_.load(std::memory_order_relaxed) <= maxBytesAhead_ || head_ == &recording ||
                stopping_.load(std::memory_order_relaxed);
     });
     --writersWaiting_;
@@ -131,7 +129,7 @@ void SharePool::Held(size_t bytes) { bytes_.fetch_add(bytes, std::memory_order_r
 void SharePool::Released(size_t bytes) {
     if (bytes == 0) return;
     const size_t before = bytes_.fetch_sub(bytes, std::memory_order_relaxed);
-    if (before > kMaxBytesAhead && before - bytes <= kMaxBytesAhead) {
+    if (before > maxBytesAhead_ && before - bytes <= maxBytesAhead_) {
         // The lock orders this with a writer about to wait.
         std::lock_guard<std::mutex> lock(mutex_);
         if (writersWaiting_ == 0) return;

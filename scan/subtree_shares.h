@@ -110,8 +110,9 @@ struct Share {
 class SharePool {
 public:
     // walkShare records one share; it runs on the workers, each with a stack of
-    // stackSize bytes (reserved, used as deep as the walk goes).
-    SharePool(unsigned workers, size_t stackSize, std::function<void(Share&)> walkShare);
+    // stackSize bytes (reserved, used as deep as the walk goes). A writer that is
+    // not the head waits while more than maxBytesAhead are recorded, all together.
+    SharePool(unsigned workers, size_t stackSize, size_t maxBytesAhead, std::function<void(Share&)> walkShare);
     ~SharePool();  // stops the workers; what they did not record is dropped
 
     // Whether a worker waits for a share.
@@ -131,6 +132,7 @@ private:
     void Loop();
 
     std::function<void(Share&)> walkShare_;
+    const size_t maxBytesAhead_;
     std::mutex mutex_;
     std::condition_variable wake_;  // workers: a share queued, or stopping
     std::condition_variable room_;  // writers: bytes_ went down, or the head changed

@@ -65,6 +65,8 @@ constexpr size_t kWalkStackSize = size_t(1) << 30;
 // Descriptors each walk needs at the least when it shares the tree with workers:
 // below that, one walk alone keeps more of its path open.
 constexpr size_t kShareBudget = 32;
+// Directories this deep or deeper are never shared.
+constexpr size_t kMaxShareDepth = 128;
 
 // Descriptors the walk keeps for itself: its levels and what is read ahead. Deeper
 // levels than fit give back the ones nearest the base and reopen them on the way up.
@@ -157,6 +159,7 @@ public:
         if (shareWorkers_ > 0) {
             shareNeeds_ = client_.FactsNeeded();
             ownPool_ = std::make_unique<SharePool>(shareWorkers_, kWalkStackSize,
+                                                   context_.Control.WalkShareBytesAhead,
                                                    [this](Share& share) { WalkShareOnWorker(share); });
             pool_ = ownPool_.get();
         }
@@ -167,12 +170,10 @@ public:
 
     // Before Start: workers walk whole subdirectories the walk gives them, each on
     // a budget of descriptors the size of the walk's own.
-    // at once: from the first entry, else once the walk is seen not to wait.
-    void ShareWith(unsigned workers, bool atOnce) {
+    void ShareWith(unsigned workers) {
         workers = static_cast<unsigned>(std::min<size_t>(workers, budget_ / kShareBudget));
         if (workers < 1) return;
         shareWorkers_ = workers;
-        sharesWanted_ = atOnce;
         budget_ /= workers + 1;
     }
 
@@ -205,8 +206,6 @@ private:
             const long waits = WaitsSoFar();
             join = waits - waitsSeen_ >= kWaitsToJoin;
             waitsSeen_ = waits;
-            // A walk that does not wait is one the workers can share.
-            if (!join) sharesWanted_ = true;
         }
         if (!join) return;
         if (!helpers_) StartHelpers();
@@ -372,20 +371,34 @@ private:
         }
     }
 
-    // A worker waits: it gets the later half of the subdirectories not reached yet
-    // on the shallowest level that has any, most likely the most work in one piece.
+    // A worker waits: it gets the later half of the subdirectories not reached nor
+    // shared yet on the shallowest level that has any: most likely the most work in
+    // one piece, and the latest the walk needs, so that it seldom waits for it. (The
+    // nearer half had the walk catch up with the worker and wait: on the 330,000
+    // tree that cost more than walking alone.)
     void OfferShare() {
-        for (size_t l = 0; l < levels_.size(); ++l) {
+        // A share carries the identities of its path: deep down, it would cost as
+        // much as the work it hands over.
+        const size_t end = std::min(levels_.size(), kMaxShareDepth - std::min(kMaxShareDepth, prefix_.size()));
+        for (size_t l = shareFloor_; l < end; ++l) {
             const Level& level = levels_[l];
-            if (!level.Run || level.Fd < 0) continue;
+            if (!level.Run || level.Fd < 0) {
+                if (l == shareFloor_) ++shareFloor_;
+                continue;
+            }
             Chunk& run = *level.Run;
             const DirectoryListing& listing = run.Listing;
             std::vector<size_t> candidates;
-            for (size_t i = level.Position + 1; i < std::min(run.SharedFrom, listing.Entries.size()); ++i) {
+            const size_t until = run.Shares.empty() ? listing.Entries.size() : run.Shares.front().First;
+            for (size_t i = level.Position + 1; i < until; ++i) {
                 const RawEntry& raw = listing.Entries[i];
                 if (raw.Type == DT_DIR && !IsDots(listing.NameOf(raw))) candidates.push_back(i);
             }
-            if (candidates.empty()) continue;
+            if (candidates.empty()) {
+                // It never has any again while a level below it is walked.
+                if (l == shareFloor_) ++shareFloor_;
+                continue;
+            }
             Share share;
             share.ParentFd = fcntl(level.Fd, F_DUPFD_CLOEXEC, 0);
             if (share.ParentFd < 0) return;
@@ -394,27 +407,28 @@ private:
             share.ParentText = *level.Text;
             share.Path = prefix_;
             for (size_t up = 0; up <= l; ++up) share.Path.emplace_back(levels_[up].Device, levels_[up].Inode);
-            const size_t first = candidates.size() / 2;
-            for (size_t c = first; c < candidates.size(); ++c)
+            candidates.erase(candidates.begin(), candidates.begin() + candidates.size() / 2);
+            const size_t count = candidates.size();
+            for (size_t c = 0; c < count; ++c)
                 share.Names.emplace_back(listing.NameOf(listing.Entries[candidates[c]]));
             Recording* out = pool_->Post(share);
             if (!out) {
                 close(share.ParentFd);
                 return;
             }
-            run.SharedFrom = candidates[first];
-            run.Shares.push_back({candidates[first], out});
+            run.Shares.insert(run.Shares.begin(), {candidates[0], candidates[count - 1], out});
             return;
         }
     }
 
     // The recording that walks the subdirectory at index, if it was shared.
     static Recording* SharedAt(const Chunk& run, size_t index) {
-        if (index < run.SharedFrom || run.Listing.Entries[index].Type != DT_DIR) return nullptr;
-        // Each share lies before the ones given earlier.
-        for (const Chunk::Shared& shared : run.Shares)
-            if (index >= shared.First) return shared.Out;
-        return nullptr;
+        if (run.Shares.empty() || run.Listing.Entries[index].Type != DT_DIR) return nullptr;
+        auto after = std::upper_bound(run.Shares.begin(), run.Shares.end(), index,
+                                      [](size_t i, const Chunk::Shared& shared) { return i < shared.First; });
+        if (after == run.Shares.begin()) return nullptr;
+        const Chunk::Shared& shared = *std::prev(after);
+        return index <= shared.Last ? shared.Out : nullptr;
     }
 
     // The walk of the subdirectory name, as a worker recorded it: every call the
@@ -607,9 +621,10 @@ private:
                 if (pool_) {
                     Level& here = levels_.back();
                     here.Text = &text;
+                    if (here.Run != run.get()) shareFloor_ = std::min(shareFloor_, levels_.size() - 1);
                     here.Run = run.get();
                     here.Position = index;
-                    if (sharesWanted_ && !handing_ && pool_->Hungry()) OfferShare();
+                    if (!handing_ && pool_->Hungry()) OfferShare();
                     if (Recording* shared = SharedAt(*run, index)) {
                         // Its events, child end included, are the share's.
                         if (out_) {
@@ -649,6 +664,7 @@ private:
             }
             if (helpers_) helpers_->DropChildren(*run);
             if (stop) break;
+            levels_.back().Run = nullptr;  // a run read into again is a new one
             LetGo(run);
             run = NextRun(stream);
         }
@@ -763,6 +779,7 @@ private:
     void CloseDeepest() {
         Level level = std::move(levels_.back());
         levels_.pop_back();
+        shareFloor_ = std::min(shareFloor_, levels_.size());
         if (level.Fd < 0) return;
         // Reopen a closed parent through "..", which needs no path, before letting go,
         // and make sure it is the same directory.
@@ -820,7 +837,9 @@ private:
     // walk's own; on a worker, the recording it writes and the identities of the
     // directories above its share's parent.
     unsigned shareWorkers_ = 0;
-    bool sharesWanted_ = false;
+    // The levels above it have no subdirectory left to share: on a path hundreds of
+    // thousands deep, offering a share must not look at every level.
+    size_t shareFloor_ = 0;
     unsigned shareNeeds_ = 0;
     std::unique_ptr<SharePool> ownPool_;
     SharePool* pool_ = nullptr;
@@ -841,7 +860,10 @@ unsigned WalkThreads(const ReportControl& control, int32_t setting) {
 }
 
 bool WalkMayShare(const ReportControl& control, const TreeWalkClient& client, unsigned threads) {
-    return threads > 1 && control.WalkShares != 0 && client.WalksSubdirectories() && !client.ReadsThroughDirectory();
+    // Not by default: what workers record ahead of the walk (up to 32 MiB, about
+    // 100 bytes an entry) is more than the reports' own memory on trees of a few
+    // hundred thousand entries.
+    return threads > 1 && control.WalkShares > 0 && client.WalksSubdirectories() && !client.ReadsThroughDirectory();
 }
 
 bool HelpersJoinWhenWaiting(const ReportControl& control) {
@@ -888,16 +910,14 @@ WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, c
     call.helpers = threads > 1 ? threads : 0;
     call.alone = HelpersJoinWhenWaiting(context.Control);
     if (WalkMayShare(context.Control, client, threads)) {
-        // On a warm cache a worker per core walks subdirectories whole; waiting for
-        // the disk or the network, the helpers join the walk as before.
-        const bool forced = context.Control.WalkShares > 0;
-        call.shareWorkers = forced ? threads - 1 : std::min(threads, CoresAvailable()) - 1;
+        // Waiting for the disk or the network, helpers may still join the walk.
+        call.shareWorkers = threads - 1;
         call.alone = true;
     }
     auto run = [](void* arg) -> void* {
         auto* c = static_cast<Call*>(arg);
         Walk walk(c->client, c->mounts, c->context, c->helpers, c->alone);
-        if (c->shareWorkers > 0) walk.ShareWith(c->shareWorkers, c->context.Control.WalkShares > 0);
+        if (c->shareWorkers > 0) walk.ShareWith(c->shareWorkers);
         c->outcome = walk.Start(c->base);
         return nullptr;
     };

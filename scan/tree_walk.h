@@ -60,9 +60,9 @@ public:
     virtual bool ReadsThroughDirectory() const { return !FactsOfEveryEntry(); }
 };
 
-// Whether other threads may walk whole subdirectories for the client while the walk
-// goes on (it replays what they found in its own order), besides reading runs of
-// directories ahead of it.
+// Whether other threads walk whole subdirectories for the client while the walk goes
+// on (it replays what they found in its own order); helpers may still join it and
+// read ahead when it waits.
 bool WalkMayShare(const ReportControl& control, const TreeWalkClient& client, unsigned threads);
 
 // The threads a walk uses for a setting of GeneralOptions.WalkThreads (unless the

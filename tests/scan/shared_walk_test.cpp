@@ -76,10 +76,11 @@ struct Walked {
 };
 
 Walked WalkWith(const std::string& base, int threads, int shares, int64_t helpersJoinAfter = -1,
-                uint64_t cancelAfter = UINT64_MAX) {
+                uint64_t cancelAfter = UINT64_MAX, size_t bytesAhead = 0) {
     OwnedReportContext own;
     own.Options.General.WalkThreads = threads;
     own.Control.WalkShares = shares;
+    if (bytesAhead) own.Control.WalkShareBytesAhead = bytesAhead;
     own.Control.HelpersJoinAfterRuns = helpersJoinAfter;
     LogClient client(own.Control, cancelAfter);
     Walked walked;
@@ -198,8 +199,10 @@ TEST_F(SharedWalk, TheClientHearsWhatAWalkAloneTellsIt) {
             for (int64_t join : {0, 3, 40})
                 failures += Compare(alone, WalkWith(base_, threads, 1, join),
                                     what + ", helpers joining after " + std::to_string(join) + " runs");
-            // The default: shares once the walk is seen not to wait.
-            failures += Compare(alone, WalkWith(base_, threads, -1), what + ", shares by default");
+            // Workers held back after a few blocks recorded ahead of the walk.
+            for (size_t bytes : {size_t{1}, size_t{100000}})
+                failures += Compare(alone, WalkWith(base_, threads, 1, -1, UINT64_MAX, bytes),
+                                    what + ", " + std::to_string(bytes) + " bytes ahead at most");
         }
         return failures == 0 ? 0 : 1;
     });
