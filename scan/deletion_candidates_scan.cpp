@@ -18,7 +18,7 @@ DeletionCandidatesScan::DeletionCandidatesScan(ReportContext& context)
 
 void DeletionCandidatesScan::OnListingStart() { today_ = LocalDateKey(context_.Control.Now()); }
 
-bool DeletionCandidatesScan::WantsFile(const WalkEntry& entry, std::string_view extension) {
+bool DeletionCandidatesScan::WantsFile(const WalkEntry& entry, std::string_view extension) const {
     auto is = [&](const char* ext) { return CiCompare(extension, ext) == 0; };
     if ((deletion_.Bak && is("bak")) || (deletion_.Gid && is("gid")) || (deletion_.Fts && is("fts")) ||
         (deletion_.Zip && is("zip"))) {
@@ -29,7 +29,7 @@ bool DeletionCandidatesScan::WantsFile(const WalkEntry& entry, std::string_view 
     return (deletion_.Tilde && entry.Name.front() == '~') || (deletion_.Tmp && is("tmp"));
 }
 
-bool DeletionCandidatesScan::AcceptsFile(const EntryFacts& facts) {
+bool DeletionCandidatesScan::AcceptsFile(const EntryFacts& facts) const {
     if (!needsOldDate_) return true;
     if (facts.DateModified == kUnknownFileTime) return true;
     return LocalDateKey(FileTimeSeconds(facts.DateModified)) != today_;

@@ -11,14 +11,17 @@ public:
     explicit DeletionCandidatesScan(ReportContext& context);
 
 private:
-    bool WantsFile(const WalkEntry& entry, std::string_view extension) override;
-    bool AcceptsFile(const EntryFacts& facts) override;
+    bool WantsFile(const WalkEntry& entry, std::string_view extension) const override;
+    bool AcceptsFile(const EntryFacts& facts) const override;
     void OnListingStart() override;
     // Candidates are picked by name; only theirs are read.
     bool FactsOfEveryEntry() const override { return false; }
 
     const DeletionCandidatesOptions& deletion_;
-    bool needsOldDate_ = false;  // the file qualifies only if not last written today
+    // The file qualifies only if not last written today: set by WantsFile for the
+    // AcceptsFile that follows it (this kind reads facts by name, and its walk is
+    // never shared between threads).
+    mutable bool needsOldDate_ = false;
     int today_ = 0;              // local date as yyyymmdd, taken per directory
 };
 

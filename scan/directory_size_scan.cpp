@@ -166,6 +166,22 @@ void DirectorySizeScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry)
     ++totalFiles_;
 }
 
+bool DirectorySizeScan::FoldsFile(const WalkEntry& entry, const EntryFacts& facts) const {
+    return facts.Links < 2 && (!collector_ || collector_->OnlyAddsUp(entry.Name, facts));
+}
+
+void DirectorySizeScan::OnFolded(const WalkDirectory&, const FoldedFiles& files) {
+    if (collector_) collector_->AddFiles(files);
+    if (rowsFromItems_) allocated_[itemStack_.back()] += files.AllocatedSize;
+    DirectoryItem& item = items_[itemStack_.back()];
+    item.TotalSize += files.Size;
+    item.TotalCompressedSize += files.CompressedSize;
+    item.FileCount += files.Count;
+    totalSize_ += files.Size;
+    totalCompressedSize_ += files.CompressedSize;
+    totalFiles_ += files.Count;
+}
+
 bool DirectorySizeScan::OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) {
     if (!detailed_ && dir.Depth > 0) {
         // Below the top level the whole subtree counts into its top-level item.

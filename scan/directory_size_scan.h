@@ -66,6 +66,9 @@ private:
     void OnDirectoryStart(const WalkDirectory& dir) override;
     void OnDirectoryEnd(const WalkDirectory& dir) override;
     void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override;
+    // A file of one name, not one the history keeps apart, only adds to its item.
+    bool FoldsFile(const WalkEntry& entry, const EntryFacts& facts) const override;
+    void OnFolded(const WalkDirectory& dir, const FoldedFiles& files) override;
     bool OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) override;
     bool WalksSubdirectories() const override { return true; }
     // Directories show their birth time; files share the one read of facts.

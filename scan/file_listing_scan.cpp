@@ -35,7 +35,7 @@ FileListingScan::FileListingScan(ReportContext& context)
       listing_(context.Options.FileListing),
       patterns_(PatternsOf(listing_.FileType)) {}
 
-bool FileListingScan::WantsFile(const WalkEntry& entry, std::string_view extension) {
+bool FileListingScan::WantsFile(const WalkEntry& entry, std::string_view extension) const {
     if (!PassesHiddenAndSystem(listing_, entry)) return false;
     if (patterns_.empty()) return true;
     if (extension.empty()) return false;

@@ -16,7 +16,7 @@ public:
     static std::vector<std::string> PatternsOf(const std::string& fileType);
 
 private:
-    bool WantsFile(const WalkEntry& entry, std::string_view extension) override;
+    bool WantsFile(const WalkEntry& entry, std::string_view extension) const override;
     bool WantsDirectory(const WalkEntry&) override;
     bool DirectoriesFirst(SortKey) const override { return true; }
 

@@ -64,6 +64,10 @@ void FileScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     AddItem(dir, entry, facts, false);
 }
 
+bool FileScan::FoldsFile(const WalkEntry& entry, const EntryFacts& facts) const {
+    return !WantsFile(entry, entry.Name.substr(ExtensionStart(entry.Name))) || !AcceptsFile(facts);
+}
+
 bool FileScan::OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) {
     if (WantsDirectory(entry)) {
         EntryFacts facts;

@@ -77,8 +77,8 @@ protected:
 
     // Per-kind filters. The first runs on what the listing alone tells (name, type),
     // so that dropped entries cost no stat call; the second sees the entry's facts.
-    virtual bool WantsFile(const WalkEntry& entry, std::string_view extension) = 0;
-    virtual bool AcceptsFile(const EntryFacts&) { return true; }
+    virtual bool WantsFile(const WalkEntry& entry, std::string_view extension) const = 0;
+    virtual bool AcceptsFile(const EntryFacts&) const { return true; }
     virtual bool WantsDirectory(const WalkEntry&) { return false; }
     virtual bool AcceptsDirectory(const EntryFacts&) { return true; }
     virtual void OnListingStart() {}
@@ -89,6 +89,9 @@ protected:
     bool ReadsThroughDirectory() const override {
         return TreeWalkClient::ReadsThroughDirectory() || OwnersReadThroughDirectory();
     }
+    // A file the report leaves out counts only as searched (the filters of kinds
+    // whose walk is shared read nothing but their options).
+    bool FoldsFile(const WalkEntry& entry, const EntryFacts& facts) const override;
 
     const CommonReportOptions& options_;
 

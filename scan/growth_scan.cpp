@@ -92,6 +92,17 @@ void GrowthScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry) {
     ++totalFiles_;
 }
 
+bool GrowthScan::FoldsFile(const WalkEntry& entry, const EntryFacts& facts) const {
+    return facts.Links < 2 && collector_.OnlyAddsUp(entry.Name, facts);
+}
+
+void GrowthScan::OnFolded(const WalkDirectory&, const FoldedFiles& files) {
+    collector_.AddFiles(files);
+    totalSize_ += files.Size;
+    totalCompressedSize_ += files.CompressedSize;
+    totalFiles_ += files.Count;
+}
+
 ScanFindings GrowthScan::Findings() const {
     ScanFindings findings;
     findings.GrewTooMuch = options_.FailAbove > 0 && result_.HasEarlier && result_.Totals.Change > 0 &&

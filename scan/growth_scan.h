@@ -52,6 +52,8 @@ private:
     void OnDirectoryStart(const WalkDirectory& dir) override { collector_.EnterDirectory(dir.Text); }
     void OnDirectoryEnd(const WalkDirectory&) override { collector_.LeaveDirectory(); }
     void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override;
+    bool FoldsFile(const WalkEntry& entry, const EntryFacts& facts) const override;
+    void OnFolded(const WalkDirectory& dir, const FoldedFiles& files) override;
     bool OnDirectory(const WalkDirectory&, const WalkEntry&) override { return true; }
     bool WalksSubdirectories() const override { return true; }
 

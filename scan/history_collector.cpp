@@ -37,6 +37,28 @@ void HistoryCollector::LeaveDirectory() {
     if (!open_.empty()) open_.pop_back();
 }
 
+bool HistoryCollector::OnlyAddsUp(std::string_view name, const EntryFacts& facts) const {
+    return facts.Size < threshold_ && (watchedNames_.empty() || !watchedNames_.count(std::string(name)));
+}
+
+void HistoryCollector::AddFiles(const FoldedFiles& files) {
+    if (open_.empty()) return;
+    if (open_.back() != 0) {
+        RecordedDirectories::Row& dir = directories_[open_.back() - 1];
+        dir.Files += files.Count;
+        dir.Size += files.Size;
+        dir.Allocated += files.AllocatedSize;
+    }
+    files_ += files.Count;
+    size_ += files.Size;
+    allocated_ += files.AllocatedSize;
+    for (const FoldedFiles::Owner& folded : files.Owners) {
+        OwnerTotal& owner = owners_[folded.Uid];
+        owner.Files += folded.Files;
+        owner.Size += folded.Size;
+    }
+}
+
 void HistoryCollector::AddFile(const std::string& directoryText, std::string_view name, const EntryFacts& facts) {
     if (open_.empty()) return;
     if (open_.back() != 0) {

@@ -18,6 +18,7 @@
 namespace quillory {
 
 struct EntryFacts;
+struct FoldedFiles;
 
 class HistoryCollector {
 public:
@@ -29,6 +30,11 @@ public:
     void EnterDirectory(const std::string& directoryText);
     void LeaveDirectory();
     void AddFile(const std::string& directoryText, std::string_view name, const EntryFacts& facts);
+    // Whether AddFile of the file only adds it up (it is no large file, nor one
+    // watched), so that it may come in a sum (AddFiles). Reads only what the walk
+    // leaves alone, for the walk's other threads.
+    bool OnlyAddsUp(std::string_view name, const EntryFacts& facts) const;
+    void AddFiles(const FoldedFiles& files);
 
     // Files that were large in an earlier scan (paths below the base): found below
     // the threshold now, they are kept among the large files all the same, so that a

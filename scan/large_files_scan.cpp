@@ -7,11 +7,11 @@ namespace quillory {
 LargeFilesScan::LargeFilesScan(ReportContext& context)
     : FileScan(context, ReportKind::LargeFiles, false), large_(context.Options.LargeFiles) {}
 
-bool LargeFilesScan::WantsFile(const WalkEntry& entry, std::string_view) {
+bool LargeFilesScan::WantsFile(const WalkEntry& entry, std::string_view) const {
     return PassesHiddenAndSystem(large_, entry);
 }
 
 // Whole 64-bit sizes: a 5 GiB file is large whatever its low 32 bits say.
-bool LargeFilesScan::AcceptsFile(const EntryFacts& facts) { return facts.Size >= large_.FileSizeBytes; }
+bool LargeFilesScan::AcceptsFile(const EntryFacts& facts) const { return facts.Size >= large_.FileSizeBytes; }
 
 }  // namespace quillory

@@ -10,8 +10,8 @@ public:
     explicit LargeFilesScan(ReportContext& context);
 
 private:
-    bool WantsFile(const WalkEntry& entry, std::string_view extension) override;
-    bool AcceptsFile(const EntryFacts& facts) override;
+    bool WantsFile(const WalkEntry& entry, std::string_view extension) const override;
+    bool AcceptsFile(const EntryFacts& facts) const override;
 
     const LargeFilesOptions& large_;
 };

@@ -66,6 +66,8 @@ public:
 
     // Writer side. Room for an event of size bytes, to be filled at once.
     char* Append(size_t size);
+    // Gives back the last size bytes of the room asked for.
+    void Shrink(size_t size) { writing_.resize(writing_.size() - size); }
     // Publishes what was written when the main walk waits for it.
     void PublishIfWanted() {
         if (readerWaiting_.load(std::memory_order_relaxed)) Publish();
@@ -80,6 +82,16 @@ public:
         at_ += size;
         return at;
     }
+
+    // What the last entry written, and the last read, left: entries are stored as
+    // differences from it (walk_recording.cpp).
+    struct Codec {
+        int64_t Time = 0;
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
+    };
+    Codec Written;  // the writer's
+    Codec Read;     // the reader's
 
 private:
     void Publish();

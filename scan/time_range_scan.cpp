@@ -27,11 +27,11 @@ bool TimeRangeScan::InRange(const EntryFacts& facts) const {
     return range_.DateFrom <= seconds && seconds <= range_.DateTo;
 }
 
-bool TimeRangeScan::WantsFile(const WalkEntry& entry, std::string_view) {
+bool TimeRangeScan::WantsFile(const WalkEntry& entry, std::string_view) const {
     return PassesHiddenAndSystem(range_, entry) && ValidDateType();
 }
 
-bool TimeRangeScan::AcceptsFile(const EntryFacts& facts) { return InRange(facts); }
+bool TimeRangeScan::AcceptsFile(const EntryFacts& facts) const { return InRange(facts); }
 
 bool TimeRangeScan::WantsDirectory(const WalkEntry&) { return range_.ShowDirectories && ValidDateType(); }
 

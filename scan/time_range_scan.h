@@ -10,8 +10,8 @@ public:
     explicit TimeRangeScan(ReportContext& context);
 
 private:
-    bool WantsFile(const WalkEntry& entry, std::string_view extension) override;
-    bool AcceptsFile(const EntryFacts& facts) override;
+    bool WantsFile(const WalkEntry& entry, std::string_view extension) const override;
+    bool AcceptsFile(const EntryFacts& facts) const override;
     bool WantsDirectory(const WalkEntry&) override;
     bool AcceptsDirectory(const EntryFacts& facts) override { return InRange(facts); }
     // Sorted by a time or size, directories and files mix.

@@ -503,6 +503,10 @@ private:
                     sources.push_back({event.Share, open.size()});
                     pool_->SetHead(event.Share);
                     break;
+                case WalkEvent::kFolded:
+                    stats.EntriesSearched += event.Folded.Count;
+                    client_.OnFolded(WalkDirectory{-1, here.Text, here.Depth}, event.Folded);
+                    break;
             }
         }
     }
@@ -527,7 +531,7 @@ private:
     void WalkShareOnWorker(Share& share) {
         ScanStatistics statistics;
         ReportContext context{context_.Options, context_.Run, statistics, context_.Control};
-        Recorder recorder(*share.Out, shareNeeds_);
+        Recorder recorder(*share.Out, shareNeeds_, client_);
         Walk walk(recorder, mounts_, context, 0, true, budget_);
         walk.pool_ = pool_;
         walk.out_ = share.Out;

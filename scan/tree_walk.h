@@ -23,6 +23,24 @@ struct WalkDirectory {
 
 struct EntryFacts;
 
+// Files of one directory added up on a worker thread, for a client that only adds
+// them up (TreeWalkClient::FoldsFile).
+struct FoldedFiles {
+    uint64_t Count = 0;
+    uint64_t Size = 0;
+    uint64_t AllocatedSize = 0;
+    uint64_t CompressedSize = 0;  // allocated for compressed files, else size
+    struct Owner {
+        uid_t Uid;
+        uint64_t Files;
+        uint64_t Size;
+    };
+    std::vector<Owner> Owners;
+
+    bool Empty() const { return Count == 0; }
+    void Add(const EntryFacts& facts);
+};
+
 struct WalkEntry {
     std::string_view Name;     // NUL-terminated in its buffer
     bool IsDirectory;
@@ -58,6 +76,14 @@ public:
     // picks files by name and reads their facts itself, or reads their ACLs). Parts
     // of the tree that other threads walked reach the client with no descriptor.
     virtual bool ReadsThroughDirectory() const { return !FactsOfEveryEntry(); }
+    // Whether a file whose facts were read may reach the client only in the sum of
+    // its directory's files (OnFolded), not by OnFile: true for a client that adds
+    // up such files and nothing else, whatever their order. Called on the workers
+    // that walk parts of the tree, so it reads only what does not change during the
+    // walk. Files that stay apart keep their order.
+    virtual bool FoldsFile(const WalkEntry&, const EntryFacts&) const { return false; }
+    // The folded files of dir, before its OnDirectoryEnd.
+    virtual void OnFolded(const WalkDirectory&, const FoldedFiles&) {}
 };
 
 // Whether other threads walk whole subdirectories for the client while the walk goes

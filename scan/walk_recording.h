@@ -22,6 +22,7 @@ enum class WalkEvent : char {
     kUnreadable = 'U',
     kNotEntered = 'N',
     kShared = 'R',       // the last kDirectory was walked into another recording
+    kFolded = 'G',       // files of the directory being walked, added up
 };
 
 void RecordMark(Recording& out, WalkEvent event);
@@ -30,6 +31,7 @@ void RecordMark(Recording& out, WalkEvent event);
 void RecordEntry(Recording& out, int dirFd, const WalkEntry& entry, unsigned needs);
 void RecordPath(Recording& out, WalkEvent event, const std::string& path, int error);
 void RecordShared(Recording& out, Recording* share);
+void RecordFolded(Recording& out, const FoldedFiles& files);
 
 struct RecordedEvent {
     WalkEvent Event;
@@ -38,21 +40,28 @@ struct RecordedEvent {
     std::string_view Path;  // kUnreadable, kNotEntered
     int Error = 0;
     Recording* Share = nullptr;
+    FoldedFiles Folded;   // kFolded
 };
 
 // The next event; false when the recording ended before it.
 bool NextRecordedEvent(Recording& in, unsigned needs, RecordedEvent& event);
 
-// The client of a worker's walk: it records every call.
+// The client of a worker's walk: it records every call, the files that client
+// folds added up per directory.
 class Recorder : public TreeWalkClient {
 public:
-    Recorder(Recording& out, unsigned needs) : out_(out), needs_(needs) {}
-    void OnDirectoryStart(const WalkDirectory&) override { RecordMark(out_, WalkEvent::kStart); }
+    Recorder(Recording& out, unsigned needs, const TreeWalkClient& client) : out_(out), needs_(needs), client_(client) {}
+    void OnDirectoryStart(const WalkDirectory&) override {
+        folded_.emplace_back();
+        RecordMark(out_, WalkEvent::kStart);
+    }
     void OnDirectoryEnd(const WalkDirectory&) override {
+        if (!folded_.back().Empty()) RecordFolded(out_, folded_.back());
+        folded_.pop_back();
         RecordMark(out_, WalkEvent::kEnd);
         out_.PublishIfWanted();
     }
-    void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override { RecordEntry(out_, dir.Fd, entry, needs_); }
+    void OnFile(const WalkDirectory& dir, const WalkEntry& entry) override;
     bool OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) override {
         RecordEntry(out_, dir.Fd, entry, needs_);
         return true;
@@ -63,6 +72,8 @@ public:
 private:
     Recording& out_;
     const unsigned needs_;
+    const TreeWalkClient& client_;
+    std::vector<FoldedFiles> folded_;  // per directory started
 };
 
 }  // namespace quillory

@@ -133,5 +133,31 @@ TEST_F(ReadAhead, ReportsEqualTheOneThreadWalk) {
     }
 }
 
+// What workers add up in their parts of the tree (the files of a directory, by owner,
+// but the large ones) is what the history keeps: a Growth report of a scan whose
+// walk was shared, against one of the walk alone, is that of two scans alone.
+TEST_F(ReadAhead, GrowthOfASharedWalkAgainstOneAloneShowsNoOtherChange) {
+    TempTree tree;
+    MakeTree(tree);
+    // Files the history keeps apart, by their size (sparse).
+    tree.File("root/d3/disk.img", 300000000).File("root/flat/backup.tar", 150000000);
+    Options().Growth.BaseDirectory = tree.Path("root");
+    Options().Growth.OwnerTotals = true;
+    std::vector<std::string> reports[2];
+    for (int shares : {0, 1}) {
+        Options().General.HistoryFile = tree.Path("history-" + std::to_string(shares) + ".sqlite");
+        Options().General.WalkThreads = 1;
+        Control().WalkShares = 0;
+        Control().Now = testing::FixedNow;
+        harness.Produce(ReportKind::Growth);
+        Options().General.WalkThreads = 3;
+        Control().WalkShares = shares;
+        Control().Now = [] { return testing::FixedNow() + 86400; };
+        reports[shares] = harness.Produce(ReportKind::Growth);
+    }
+    ASSERT_GT(reports[0].size(), 10u);
+    testing::ExpectLines(reports[0], reports[1]);
+}
+
 }  // namespace
 }  // namespace quillory
