@@ -49,10 +49,11 @@ struct ReportControl {
     // in this many runs and join again after as many runs of the walk alone; -1 keeps
     // them once they joined.
     int64_t HelpersTakeTurns = -1;
-    // 1: the threads but the walk's own walk whole subdirectories, which the walk
-    // replays in its order (subtree_shares.h); else they only read ahead of it. The
-    // benchmark's QUILLORY_WALK_SHARES.
-    int WalkShares = 0;
+    // Threads that walk whole subdirectories, which the walk replays in its order
+    // (subtree_shares.h): 1, every thread but the walk's, from the start; 0, none
+    // (threads only read ahead of the walk when it waits); -1, one per core but the
+    // walk's, once the walk is seen not to wait. The benchmark's QUILLORY_WALK_SHARES.
+    int WalkShares = -1;
     // What the workers may record ahead of the walk, all together (tests lower it).
     size_t WalkShareBytesAhead = size_t(32) << 20;
     // The history a run of many reports keeps open from one scan to the next; null:

@@ -170,10 +170,12 @@ public:
 
     // Before Start: workers walk whole subdirectories the walk gives them, each on
     // a budget of descriptors the size of the walk's own.
-    void ShareWith(unsigned workers) {
+    // atOnce: from the first subdirectory, else once the walk is seen not to wait.
+    void ShareWith(unsigned workers, bool atOnce) {
         workers = static_cast<unsigned>(std::min<size_t>(workers, budget_ / kShareBudget));
         if (workers < 1) return;
         shareWorkers_ = workers;
+        sharesWanted_ = atOnce;
         budget_ /= workers + 1;
     }
 
@@ -206,6 +208,9 @@ private:
             const long waits = WaitsSoFar();
             join = waits - waitsSeen_ >= kWaitsToJoin;
             waitsSeen_ = waits;
+            // A walk seen not to wait is one that workers share: a worker walking a
+            // share alone on a slow disk would hold the walk up.
+            if (!join) sharesWanted_ = true;
         }
         if (!join) return;
         if (!helpers_) StartHelpers();
@@ -628,7 +633,7 @@ private:
                     if (here.Run != run.get()) shareFloor_ = std::min(shareFloor_, levels_.size() - 1);
                     here.Run = run.get();
                     here.Position = index;
-                    if (!handing_ && pool_->Hungry()) OfferShare();
+                    if (sharesWanted_ && !handing_ && pool_->Hungry()) OfferShare();
                     if (Recording* shared = SharedAt(*run, index)) {
                         // Its events, child end included, are the share's.
                         if (out_) {
@@ -841,6 +846,7 @@ private:
     // walk's own; on a worker, the recording it writes and the identities of the
     // directories above its share's parent.
     unsigned shareWorkers_ = 0;
+    bool sharesWanted_ = false;
     // The levels above it have no subdirectory left to share: on a path hundreds of
     // thousands deep, offering a share must not look at every level.
     size_t shareFloor_ = 0;
@@ -864,10 +870,7 @@ unsigned WalkThreads(const ReportControl& control, int32_t setting) {
 }
 
 bool WalkMayShare(const ReportControl& control, const TreeWalkClient& client, unsigned threads) {
-    // Not by default: what workers record ahead of the walk (up to 32 MiB, about
-    // 100 bytes an entry) is more than the reports' own memory on trees of a few
-    // hundred thousand entries.
-    return threads > 1 && control.WalkShares > 0 && client.WalksSubdirectories() && !client.ReadsThroughDirectory();
+    return threads > 1 && control.WalkShares != 0 && client.WalksSubdirectories() && !client.ReadsThroughDirectory();
 }
 
 bool HelpersJoinWhenWaiting(const ReportControl& control) {
@@ -914,14 +917,16 @@ WalkOutcome WalkTree(const std::string& baseDirectory, TreeWalkClient& client, c
     call.helpers = threads > 1 ? threads : 0;
     call.alone = HelpersJoinWhenWaiting(context.Control);
     if (WalkMayShare(context.Control, client, threads)) {
-        // Waiting for the disk or the network, helpers may still join the walk.
-        call.shareWorkers = threads - 1;
+        // By default a worker per core but the walk's: more only add hand-overs on a
+        // warm tree, and waiting for the disk or the network, the helpers join the
+        // walk (and take no share) as before.
+        call.shareWorkers = context.Control.WalkShares > 0 ? threads - 1 : std::min(threads, CoresAvailable()) - 1;
         call.alone = true;
     }
     auto run = [](void* arg) -> void* {
         auto* c = static_cast<Call*>(arg);
         Walk walk(c->client, c->mounts, c->context, c->helpers, c->alone);
-        if (c->shareWorkers > 0) walk.ShareWith(c->shareWorkers);
+        if (c->shareWorkers > 0) walk.ShareWith(c->shareWorkers, c->context.Control.WalkShares > 0);
         c->outcome = walk.Start(c->base);
         return nullptr;
     };

@@ -120,15 +120,19 @@ TEST_F(ReadAhead, ReportsEqualTheOneThreadWalk) {
             }
             Control().HelpersTakeTurns = -1;
             Control().HelpersJoinAfterRuns = -1;
-            // Workers walking whole subdirectories, which the walk replays.
-            Control().WalkShares = 1;
-            for (int threads : {2, 3, 9}) {
-                SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") + ", " +
-                             std::to_string(threads) + " threads sharing subdirectories");
-                Options().General.WalkThreads = threads;
-                testing::ExpectLines(oneThread, harness.Produce(kind));
+            // Workers walking whole subdirectories, which the walk replays: from the
+            // start, and (the default) once the walk is seen not to wait.
+            for (int shares : {1, -1}) {
+                Control().WalkShares = shares;
+                for (int threads : {2, 3, 9}) {
+                    SCOPED_TRACE(std::string(ReportTitle(kind)) + (sorted ? ", sorted" : ", not sorted") + ", " +
+                                 std::to_string(threads) + " threads sharing subdirectories" +
+                                 (shares > 0 ? " from the start" : ""));
+                    Options().General.WalkThreads = threads;
+                    testing::ExpectLines(oneThread, harness.Produce(kind));
+                }
             }
-            Control().WalkShares = 0;
+            Control().WalkShares = -1;
         }
     }
 }

@@ -199,6 +199,8 @@ TEST_F(SharedWalk, TheClientHearsWhatAWalkAloneTellsIt) {
             for (int64_t join : {0, 3, 40})
                 failures += Compare(alone, WalkWith(base_, threads, 1, join),
                                     what + ", helpers joining after " + std::to_string(join) + " runs");
+            // The default: shares once the walk is seen not to wait.
+            failures += Compare(alone, WalkWith(base_, threads, -1), what + ", shares by default");
             // Workers held back after a few blocks recorded ahead of the walk.
             for (size_t bytes : {size_t{1}, size_t{100000}})
                 failures += Compare(alone, WalkWith(base_, threads, 1, -1, UINT64_MAX, bytes),
