@@ -46,6 +46,15 @@ void Recording::Finish() {
     readable_.notify_one();
 }
 
+bool Recording::SegmentRead() {
+    if (at_ >= reading_.size()) {
+        pool_.Released(reading_.capacity());
+        reading_ = std::string();
+        at_ = 0;
+    }
+    return --segmentsLeft_ == 0;
+}
+
 bool Recording::More() {
     if (at_ < reading_.size()) return true;
     pool_.Released(reading_.capacity());
@@ -95,12 +104,23 @@ SharePool::~SharePool() {
 Recording* SharePool::Post(Share& share) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_.load(std::memory_order_relaxed) || idle_ <= static_cast<int>(queue_.size())) return nullptr;
-    recordings_.push_back(std::make_unique<Recording>(*this));
-    share.Out = recordings_.back().get();
+    auto recording = std::make_shared<Recording>(*this);
+    recording->segmentsLeft_ = share.Names.size();
+    recordings_.emplace(recording.get(), recording);
+    share.Out = recording;
     queue_.push_back(std::move(share));
     hungry_.store(idle_ - static_cast<int>(queue_.size()), std::memory_order_relaxed);
     wake_.notify_one();
-    return recordings_.back().get();
+    return recording.get();
+}
+
+void SharePool::Done(const Recording* recording) {
+    std::shared_ptr<Recording> last;  // freed outside the lock
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = recordings_.find(recording);
+    if (it == recordings_.end()) return;
+    last = std::move(it->second);
+    recordings_.erase(it);
 }
 
 void SharePool::SetHead(const Recording* recording) {
@@ -153,6 +173,7 @@ void SharePool::Loop() {
         lock.unlock();
         walkShare_(share);
         share.Out->Finish();
+        share.Out.reset();
         lock.lock();
     }
 }

@@ -52,6 +52,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,9 @@ public:
         at_ += size;
         return at;
     }
+    // The reader is through with one of the share's subdirectories: true after the
+    // last, when the recording may go.
+    bool SegmentRead();
 
     // What the last entry written, and the last read, left: entries are stored as
     // differences from it (walk_recording.cpp).
@@ -105,6 +109,8 @@ private:
     std::deque<std::string> ready_;
     bool finished_ = false;
     std::atomic<bool> readerWaiting_{false};
+    size_t segmentsLeft_ = 0;  // the reader's; set before the share is posted
+    friend class SharePool;
 };
 
 // A range of subdirectories of one directory, handed to a worker.
@@ -116,7 +122,7 @@ struct Share {
     // The identities of the directories from the base down to the parent.
     std::vector<std::pair<dev_t, ino_t>> Path;
     std::vector<std::string> Names;  // in the order the walk meets them
-    Recording* Out = nullptr;
+    std::shared_ptr<Recording> Out;  // the worker's while it writes
 };
 
 class SharePool {
@@ -134,6 +140,8 @@ public:
     Recording* Post(Share& share);
     // The recording the main walk reads now, whose writer never waits for room.
     void SetHead(const Recording* recording);
+    // The main walk read the whole recording (Recording::SegmentRead).
+    void Done(const Recording* recording);
     bool Stopping() const { return stopping_.load(std::memory_order_relaxed); }
 
 private:
@@ -155,7 +163,8 @@ private:
     int writersWaiting_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<size_t> bytes_{0};
-    std::vector<std::unique_ptr<Recording>> recordings_;
+    // Until the main walk read them: references to them wait in other recordings.
+    std::unordered_map<const Recording*, std::shared_ptr<Recording>> recordings_;
     std::vector<pthread_t> threads_;
 };
 

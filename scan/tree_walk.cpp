@@ -491,7 +491,10 @@ private:
                 }
                 case WalkEvent::kChildEnd:
                     open.pop_back();
-                    while (!sources.empty() && open.size() < sources.back().Base) sources.pop_back();
+                    while (!sources.empty() && open.size() < sources.back().Base) {
+                        if (sources.back().In->SegmentRead()) pool_->Done(sources.back().In);
+                        sources.pop_back();
+                    }
                     if (sources.empty()) {
                         pool_->SetHead(nullptr);
                         return true;
@@ -539,7 +542,7 @@ private:
         Recorder recorder(*share.Out, shareNeeds_, client_);
         Walk walk(recorder, mounts_, context, 0, true, budget_);
         walk.pool_ = pool_;
-        walk.out_ = share.Out;
+        walk.out_ = share.Out.get();
         walk.baseDevice_ = baseDevice_;
         walk.baseInPseudo_ = baseInPseudo_;
         walk.WalkShare(share);
