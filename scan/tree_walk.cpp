@@ -67,6 +67,9 @@ constexpr size_t kWalkStackSize = size_t(1) << 30;
 constexpr size_t kShareBudget = 32;
 // Directories this deep or deeper are never shared.
 constexpr size_t kMaxShareDepth = 128;
+// Shares are given while the directories seen hold at least this many entries on
+// average.
+constexpr uint64_t kEntriesPerSharedDirectory = 4;
 
 // Descriptors the walk keeps for itself: its levels and what is read ahead. Deeper
 // levels than fit give back the ones nearest the base and reopen them on the way up.
@@ -426,6 +429,12 @@ private:
         }
     }
 
+    // Two threads walking directories of one or two entries each cost far more
+    // than one: the kernel's own work per directory grows by a quarter or more.
+    bool SharesPay() const {
+        return context_.Statistics.EntriesSearched >= kEntriesPerSharedDirectory * directoriesSeen_;
+    }
+
     // The recording that walks the subdirectory at index, if it was shared.
     static Recording* SharedAt(const Chunk& run, size_t index) {
         if (run.Shares.empty() || run.Listing.Entries[index].Type != DT_DIR) return nullptr;
@@ -467,6 +476,7 @@ private:
             Directory& here = open.back();
             switch (event.Event) {
                 case WalkEvent::kStart:
+                    ++directoriesSeen_;
                     here.Started = true;
                     client_.OnDirectoryStart(WalkDirectory{-1, here.Text, here.Depth});
                     break;
@@ -584,6 +594,7 @@ private:
             return false;
         }
         client_.OnDirectoryStart(WalkDirectory{levels_.back().Fd, text, depth});
+        ++directoriesSeen_;
         ScanStatistics& stats = context_.Statistics;
         bool stop = false;
         while (run && !stop) {
@@ -636,7 +647,7 @@ private:
                     if (here.Run != run.get()) shareFloor_ = std::min(shareFloor_, levels_.size() - 1);
                     here.Run = run.get();
                     here.Position = index;
-                    if (sharesWanted_ && !handing_ && pool_->Hungry()) OfferShare();
+                    if (sharesWanted_ && !handing_ && pool_->Hungry() && SharesPay()) OfferShare();
                     if (Recording* shared = SharedAt(*run, index)) {
                         // Its events, child end included, are the share's.
                         if (out_) {
@@ -849,6 +860,7 @@ private:
     // walk's own; on a worker, the recording it writes and the identities of the
     // directories above its share's parent.
     unsigned shareWorkers_ = 0;
+    uint64_t directoriesSeen_ = 0;  // walked here or replayed
     bool sharesWanted_ = false;
     // The levels above it have no subdirectory left to share: on a path hundreds of
     // thousands deep, offering a share must not look at every level.
