@@ -174,12 +174,18 @@ public:
     // Before Start: workers walk whole subdirectories the walk gives them, each on
     // a budget of descriptors the size of the walk's own.
     // atOnce: from the first subdirectory, else once the walk is seen not to wait.
+    // Each walk then keeps an equal part of the descriptors; until then the walk
+    // keeps them all, for the helpers that join it when it waits.
     void ShareWith(unsigned workers, bool atOnce) {
         workers = static_cast<unsigned>(std::min<size_t>(workers, budget_ / kShareBudget));
         if (workers < 1) return;
         shareWorkers_ = workers;
-        sharesWanted_ = atOnce;
-        budget_ /= workers + 1;
+        shareBudget_ = budget_ / (workers + 1);
+        if (atOnce) WantShares();
+    }
+    void WantShares() {
+        sharesWanted_ = true;
+        budget_ = std::min(budget_, shareBudget_);
     }
 
 private:
@@ -213,7 +219,7 @@ private:
             waitsSeen_ = waits;
             // A walk seen not to wait is one that workers share: a worker walking a
             // share alone on a slow disk would hold the walk up.
-            if (!join) sharesWanted_ = true;
+            if (!join && shareWorkers_ > 0 && !sharesWanted_) WantShares();
         }
         if (!join) return;
         if (!helpers_) StartHelpers();
@@ -550,7 +556,7 @@ private:
         ScanStatistics statistics;
         ReportContext context{context_.Options, context_.Run, statistics, context_.Control};
         Recorder recorder(*share.Out, shareNeeds_, client_);
-        Walk walk(recorder, mounts_, context, 0, true, budget_);
+        Walk walk(recorder, mounts_, context, 0, true, shareBudget_);
         walk.pool_ = pool_;
         walk.out_ = share.Out.get();
         walk.baseDevice_ = baseDevice_;
@@ -860,6 +866,7 @@ private:
     // walk's own; on a worker, the recording it writes and the identities of the
     // directories above its share's parent.
     unsigned shareWorkers_ = 0;
+    size_t shareBudget_ = 0;
     uint64_t directoriesSeen_ = 0;  // walked here or replayed
     bool sharesWanted_ = false;
     // The levels above it have no subdirectory left to share: on a path hundreds of
