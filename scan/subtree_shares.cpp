@@ -1,8 +1,11 @@
 #include "scan/subtree_shares.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 namespace quillory {
 
@@ -13,12 +16,37 @@ constexpr size_t kBlockBytes = 64 * 1024;
 
 }  // namespace
 
+RecordingBlock& RecordingBlock::operator=(RecordingBlock&& other) noexcept {
+    if (this != &other) {
+        Free();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+bool RecordingBlock::reserve(size_t capacity) {
+    void* at = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return false;
+    Free();
+    data_ = static_cast<char*>(at);
+    capacity_ = capacity;
+    return true;
+}
+
+void RecordingBlock::Free() {
+    if (data_) munmap(data_, capacity_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
 char* Recording::Append(size_t size) {
     if (!writing_.empty() && writing_.size() + size > kBlockBytes) {
         Publish();
         pool_.WaitForRoom(*this);
     }
-    if (writing_.capacity() == 0) writing_.reserve(std::max(kBlockBytes, size));
+    if (writing_.capacity() == 0 && !writing_.reserve(std::max(kBlockBytes, size))) throw std::bad_alloc();
     const size_t at = writing_.size();
     writing_.resize(at + size);
     return writing_.data() + at;
@@ -33,7 +61,7 @@ void Recording::Publish() {
         ready_.push_back(std::move(writing_));
         wake = readerWaiting_.load(std::memory_order_relaxed);
     }
-    writing_ = std::string();
+    writing_ = RecordingBlock();
     if (wake) readable_.notify_one();
 }
 
@@ -49,7 +77,7 @@ void Recording::Finish() {
 bool Recording::SegmentRead() {
     if (at_ >= reading_.size()) {
         pool_.Released(reading_.capacity());
-        reading_ = std::string();
+        reading_ = RecordingBlock();
         at_ = 0;
     }
     return --segmentsLeft_ == 0;
@@ -58,7 +86,7 @@ bool Recording::SegmentRead() {
 bool Recording::More() {
     if (at_ < reading_.size()) return true;
     pool_.Released(reading_.capacity());
-    reading_ = std::string();
+    reading_ = RecordingBlock();
     at_ = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     if (ready_.empty() && !finished_) {

@@ -60,6 +60,31 @@ namespace quillory {
 
 class SharePool;
 
+// A block of a recording, mapped by itself: written on one thread and freed on
+// another, in malloc it would stay with the writer's arena, resident, until the end.
+class RecordingBlock {
+public:
+    RecordingBlock() = default;
+    RecordingBlock(RecordingBlock&& other) noexcept { *this = std::move(other); }
+    RecordingBlock& operator=(RecordingBlock&& other) noexcept;
+    ~RecordingBlock() { Free(); }
+
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    char* data() { return data_; }
+    const char* data() const { return data_; }
+    // Room for capacity bytes in an empty block; false when none can be mapped.
+    bool reserve(size_t capacity);
+    void resize(size_t size) { size_ = size; }
+
+private:
+    void Free();
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 // One worker's walk of a share, as a stream of events in blocks.
 class Recording {
 public:
@@ -101,12 +126,12 @@ private:
     void Publish();
 
     SharePool& pool_;
-    std::string writing_;  // the writer's
-    std::string reading_;  // the reader's
+    RecordingBlock writing_;  // the writer's
+    RecordingBlock reading_;  // the reader's
     size_t at_ = 0;
     std::mutex mutex_;
     std::condition_variable readable_;
-    std::deque<std::string> ready_;
+    std::deque<RecordingBlock> ready_;
     bool finished_ = false;
     std::atomic<bool> readerWaiting_{false};
     size_t segmentsLeft_ = 0;  // the reader's; set before the share is posted
