@@ -171,11 +171,10 @@ public:
         return outcome_;
     }
 
-    // Before Start: workers walk whole subdirectories the walk gives them, each on
-    // a budget of descriptors the size of the walk's own.
-    // atOnce: from the first subdirectory, else once the walk is seen not to wait.
-    // Each walk then keeps an equal part of the descriptors; until then the walk
-    // keeps them all, for the helpers that join it when it waits.
+    // Before Start: workers walk whole subdirectories the walk gives them; atOnce,
+    // from the first subdirectory, else once the walk is seen not to wait. Each walk
+    // then keeps an equal part of the descriptors; until then the walk keeps them
+    // all, for the helpers that join it when it waits.
     void ShareWith(unsigned workers, bool atOnce) {
         workers = static_cast<unsigned>(std::min<size_t>(workers, budget_ / kShareBudget));
         if (workers < 1) return;
@@ -462,7 +461,7 @@ private:
         };
         struct Source {
             Recording* In;
-            size_t Base;  // it ends with the child end that closes directories_[Base - 1]
+            size_t Base;  // its part ends with the child end that closes open[Base - 1]
         };
         std::vector<Directory> open{{JoinPath(parentText, name), depth, false}};
         std::vector<Source> sources{{&recording, 1}};
