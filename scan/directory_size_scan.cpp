@@ -155,15 +155,18 @@ void DirectorySizeScan::OnFile(const WalkDirectory& dir, const WalkEntry& entry)
     // A later name of a file counted once is a file of its directory that takes no space.
     if (!CountsSpace(facts)) facts.Size = facts.AllocatedSize = 0;
     if (collector_) collector_->AddFile(dir.Text, entry.Name, facts);
-    if (rowsFromItems_) allocated_[itemStack_.back()] += facts.AllocatedSize;
-    uint64_t compressed = facts.Compressed ? facts.AllocatedSize : facts.Size;
+    AddFiles(1, facts.Size, facts.AllocatedSize, facts.Compressed ? facts.AllocatedSize : facts.Size);
+}
+
+void DirectorySizeScan::AddFiles(uint64_t count, uint64_t size, uint64_t allocated, uint64_t compressed) {
+    if (rowsFromItems_) allocated_[itemStack_.back()] += allocated;
     DirectoryItem& item = items_[itemStack_.back()];
-    item.TotalSize += facts.Size;
+    item.TotalSize += size;
     item.TotalCompressedSize += compressed;
-    ++item.FileCount;
-    totalSize_ += facts.Size;
+    item.FileCount += count;
+    totalSize_ += size;
     totalCompressedSize_ += compressed;
-    ++totalFiles_;
+    totalFiles_ += count;
 }
 
 bool DirectorySizeScan::FoldsFile(const WalkEntry& entry, const EntryFacts& facts) const {
@@ -172,14 +175,7 @@ bool DirectorySizeScan::FoldsFile(const WalkEntry& entry, const EntryFacts& fact
 
 void DirectorySizeScan::OnFolded(const WalkDirectory&, const FoldedFiles& files) {
     if (collector_) collector_->AddFiles(files);
-    if (rowsFromItems_) allocated_[itemStack_.back()] += files.AllocatedSize;
-    DirectoryItem& item = items_[itemStack_.back()];
-    item.TotalSize += files.Size;
-    item.TotalCompressedSize += files.CompressedSize;
-    item.FileCount += files.Count;
-    totalSize_ += files.Size;
-    totalCompressedSize_ += files.CompressedSize;
-    totalFiles_ += files.Count;
+    AddFiles(files.Count, files.Size, files.AllocatedSize, files.CompressedSize);
 }
 
 bool DirectorySizeScan::OnDirectory(const WalkDirectory& dir, const WalkEntry& entry) {

@@ -74,6 +74,8 @@ private:
     // Directories show their birth time; files share the one read of facts.
     unsigned FactsNeeded() const override { return kNeedBirthTime; }
     bool ReadsThroughDirectory() const override { return OwnersReadThroughDirectory(); }
+    // Files of the directory being walked, into its item and the totals.
+    void AddFiles(uint64_t count, uint64_t size, uint64_t allocated, uint64_t compressed);
     void AddBaseItem();
     void AddItem(const WalkDirectory& dir, const WalkEntry& entry);
     uint32_t InternOwner(std::string owner);

@@ -41,17 +41,21 @@ bool HistoryCollector::OnlyAddsUp(std::string_view name, const EntryFacts& facts
     return facts.Size < threshold_ && (watchedNames_.empty() || !watchedNames_.count(std::string(name)));
 }
 
-void HistoryCollector::AddFiles(const FoldedFiles& files) {
-    if (open_.empty()) return;
+void HistoryCollector::AddSizes(uint64_t files, uint64_t size, uint64_t allocated) {
     if (open_.back() != 0) {
         RecordedDirectories::Row& dir = directories_[open_.back() - 1];
-        dir.Files += files.Count;
-        dir.Size += files.Size;
-        dir.Allocated += files.AllocatedSize;
+        dir.Files += files;
+        dir.Size += size;
+        dir.Allocated += allocated;
     }
-    files_ += files.Count;
-    size_ += files.Size;
-    allocated_ += files.AllocatedSize;
+    files_ += files;
+    size_ += size;
+    allocated_ += allocated;
+}
+
+void HistoryCollector::AddFiles(const FoldedFiles& files) {
+    if (open_.empty()) return;
+    AddSizes(files.Count, files.Size, files.AllocatedSize);
     for (const FoldedFiles::Owner& folded : files.Owners) {
         OwnerTotal& owner = owners_[folded.Uid];
         owner.Files += folded.Files;
@@ -61,15 +65,7 @@ void HistoryCollector::AddFiles(const FoldedFiles& files) {
 
 void HistoryCollector::AddFile(const std::string& directoryText, std::string_view name, const EntryFacts& facts) {
     if (open_.empty()) return;
-    if (open_.back() != 0) {
-        RecordedDirectories::Row& dir = directories_[open_.back() - 1];
-        ++dir.Files;
-        dir.Size += facts.Size;
-        dir.Allocated += facts.AllocatedSize;
-    }
-    ++files_;
-    size_ += facts.Size;
-    allocated_ += facts.AllocatedSize;
+    AddSizes(1, facts.Size, facts.AllocatedSize);
     OwnerTotal& owner = owners_[facts.Uid];
     ++owner.Files;
     owner.Size += facts.Size;

@@ -51,6 +51,8 @@ private:
     };
 
     std::string_view BelowBase(const std::string& directoryText) const;
+    // Files of the directory being walked, into its row and the scan's totals.
+    void AddSizes(uint64_t files, uint64_t size, uint64_t allocated);
 
     std::string base_;
     uint64_t threshold_;

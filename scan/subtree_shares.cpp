@@ -137,7 +137,7 @@ Recording* SharePool::Post(Share& share) {
     recordings_.emplace(recording.get(), recording);
     share.Out = recording;
     queue_.push_back(std::move(share));
-    hungry_.store(idle_ - static_cast<int>(queue_.size()), std::memory_order_relaxed);
+    CountHungryLocked();
     wake_.notify_one();
     return recording.get();
 }
@@ -177,27 +177,27 @@ void SharePool::Held(size_t bytes) { bytes_.fetch_add(bytes, std::memory_order_r
 void SharePool::Released(size_t bytes) {
     if (bytes == 0) return;
     const size_t before = bytes_.fetch_sub(bytes, std::memory_order_relaxed);
-    if (before > maxBytesAhead_ && before - bytes <= maxBytesAhead_) {
+    if (before <= maxBytesAhead_ || before - bytes > maxBytesAhead_) return;
+    bool wake;
+    {
         // The lock orders this with a writer about to wait.
         std::lock_guard<std::mutex> lock(mutex_);
-        if (writersWaiting_ == 0) return;
-    } else {
-        return;
+        wake = writersWaiting_ > 0;
     }
-    room_.notify_all();
+    if (wake) room_.notify_all();
 }
 
 void SharePool::Loop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         ++idle_;
-        hungry_.store(idle_ - static_cast<int>(queue_.size()), std::memory_order_relaxed);
+        CountHungryLocked();
         wake_.wait(lock, [&] { return !queue_.empty() || stopping_.load(std::memory_order_relaxed); });
         --idle_;
         if (stopping_.load(std::memory_order_relaxed)) return;
         Share share = std::move(queue_.front());
         queue_.pop_front();
-        hungry_.store(idle_ - static_cast<int>(queue_.size()), std::memory_order_relaxed);
+        CountHungryLocked();
         lock.unlock();
         walkShare_(share);
         share.Out->Finish();

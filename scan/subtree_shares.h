@@ -175,6 +175,7 @@ private:
     void Held(size_t bytes);
     void Released(size_t bytes);
     void Loop();
+    void CountHungryLocked() { hungry_.store(idle_ - static_cast<int>(queue_.size()), std::memory_order_relaxed); }
 
     std::function<void(Share&)> walkShare_;
     const size_t maxBytesAhead_;

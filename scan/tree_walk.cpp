@@ -123,6 +123,13 @@ long WaitsSoFar() {
     return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
 }
 
+// Whether other threads may walk whole subdirectories for the client while the walk
+// goes on (it replays what they found in its own order); helpers may still join it
+// and read ahead when it waits.
+bool WalkMayShare(const ReportControl& control, const TreeWalkClient& client, unsigned threads) {
+    return threads > 1 && control.WalkShares != 0 && client.WalksSubdirectories() && !client.ReadsThroughDirectory();
+}
+
 class Walk {
 public:
     // helpers: the threads that may read ahead; with alone, they join only once the
@@ -466,7 +473,6 @@ private:
         std::vector<Directory> open{{JoinPath(parentText, name), depth, false}};
         std::vector<Source> sources{{&recording, 1}};
         pool_->SetHead(&recording);
-        const unsigned needs = client_.FactsNeeded();
         ScanStatistics& stats = context_.Statistics;
         RecordedEvent event;
         auto stopHere = [&] {
@@ -477,7 +483,7 @@ private:
             return false;
         };
         for (;;) {
-            if (!NextRecordedEvent(*sources.back().In, needs, event)) return stopHere();
+            if (!NextRecordedEvent(*sources.back().In, shareNeeds_, event)) return stopHere();
             Directory& here = open.back();
             switch (event.Event) {
                 case WalkEvent::kStart:
@@ -888,10 +894,6 @@ unsigned WalkThreads(const ReportControl& control, int32_t setting) {
     // extra threads cost little.
     if (wanted <= 0) return std::min(kThreadsPerCore * CoresAvailable(), kMaxDefaultThreads);
     return static_cast<unsigned>(std::min(wanted, 256));
-}
-
-bool WalkMayShare(const ReportControl& control, const TreeWalkClient& client, unsigned threads) {
-    return threads > 1 && control.WalkShares != 0 && client.WalksSubdirectories() && !client.ReadsThroughDirectory();
 }
 
 bool HelpersJoinWhenWaiting(const ReportControl& control) {

@@ -86,11 +86,6 @@ public:
     virtual void OnFolded(const WalkDirectory&, const FoldedFiles&) {}
 };
 
-// Whether other threads walk whole subdirectories for the client while the walk goes
-// on (it replays what they found in its own order); helpers may still join it and
-// read ahead when it waits.
-bool WalkMayShare(const ReportControl& control, const TreeWalkClient& client, unsigned threads);
-
 // The threads a walk uses for a setting of GeneralOptions.WalkThreads (unless the
 // control overrides it): 0 is four per core the process may use (at most 64), 1 the
 // walk alone; more read directories and their entries' facts ahead of the walk. The
